@@ -1,0 +1,168 @@
+#include "platform/console.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/types.h>
+
+namespace platform {
+
+namespace {
+
+const uint8_t font[95][8] = {
+#include "platform/font8x8.inc"
+};
+
+constexpr uint8_t text_grey = 192;
+
+struct Console {
+    char cells[console_rows][console_columns];
+    int row, column;
+    // Escape sequence being read: 0 none, 1 after ESC, 2 inside "[...".
+    int escape;
+    int params[2];
+    int param_count;
+    uint64_t version;
+};
+
+Console console;
+
+void set_cell(int row, int column, char c) {
+    if (row < 0 || row >= console_rows || column < 0 || column >= console_columns) {
+        return;
+    }
+    if (console.cells[row][column] != c) {
+        console.cells[row][column] = c;
+        console.version++;
+    }
+}
+
+void clear() {
+    for (int r = 0; r < console_rows; r++) {
+        for (int k = 0; k < console_columns; k++) {
+            set_cell(r, k, ' ');
+        }
+    }
+    console.row = 0;
+    console.column = 0;
+}
+
+void finish_escape(char final) {
+    const int first = console.params[0];
+    const int second = console.params[1];
+    if (final == 'J' && console.param_count >= 1 && first == 2) {
+        clear();
+    } else if (final == 'f' || final == 'H') {
+        console.row = first;
+        console.column = second;
+    }
+    console.escape = 0;
+}
+
+void take(char c) {
+    if (console.escape == 1) {
+        if (c == '[') {
+            console.escape = 2;
+            console.params[0] = console.params[1] = 0;
+            console.param_count = 0;
+        } else {
+            console.escape = 0;
+        }
+        return;
+    }
+    if (console.escape == 2) {
+        if (c >= '0' && c <= '9') {
+            if (console.param_count == 0) {
+                console.param_count = 1;
+            }
+            int& p = console.params[console.param_count - 1];
+            // Cap the value: any position this far out is off the grid anyway.
+            if (p < 100000) {
+                p = p * 10 + (c - '0');
+            }
+        } else if (c == ';') {
+            if (console.param_count == 0) {
+                console.param_count = 1;
+            }
+            if (console.param_count < 2) {
+                console.param_count++;
+            }
+        } else {
+            finish_escape(c);
+        }
+        return;
+    }
+    if (c == '\x1b') {
+        console.escape = 1;
+    } else if (c == '\n') {
+        console.row++;
+        console.column = 0;
+    } else {
+        set_cell(console.row, console.column, c);
+        if (console.column < console_columns) {
+            console.column++;
+        }
+    }
+}
+
+ssize_t cookie_write(void*, const char* bytes, size_t count) {
+    console_write(bytes, count);
+    return static_cast<ssize_t>(count);
+}
+
+}  // namespace
+
+void console_write(const char* bytes, size_t count) {
+    for (size_t i = 0; i < count; i++) {
+        take(bytes[i]);
+    }
+}
+
+char console_cell(int row, int column) {
+    return console.cells[row][column];
+}
+
+uint64_t console_version() {
+    return console.version;
+}
+
+void console_reset() {
+    std::memset(console.cells, ' ', sizeof console.cells);
+    console.row = console.column = 0;
+    console.escape = 0;
+    console.version++;
+}
+
+void console_render(uint8_t* rgb) {
+    for (int y = 0; y < console_rows * 8; y++) {
+        uint8_t* line = rgb + static_cast<size_t>(y) * console_columns * 8 * 3;
+        for (int k = 0; k < console_columns; k++) {
+            const unsigned char c = static_cast<unsigned char>(console.cells[y / 8][k]);
+            const uint8_t bits = (c >= 32 && c <= 126) ? font[c - 32][y % 8] : 0;
+            for (int x = 0; x < 8; x++) {
+                const uint8_t v = (bits & (0x80 >> x)) ? text_grey : 0;
+                uint8_t* p = line + (k * 8 + x) * 3;
+                p[0] = p[1] = p[2] = v;
+            }
+        }
+    }
+}
+
+void open_console() {
+    console_reset();
+    clear();
+    // Every printf reaches the console at once: an unbuffered stream whose
+    // writes go straight to the interpreter.
+    static FILE* stream = nullptr;
+    if (stream == nullptr) {
+        cookie_io_functions_t io{};
+        io.write = cookie_write;
+        stream = fopencookie(nullptr, "w", io);
+        if (stream == nullptr) {
+            return;
+        }
+        setvbuf(stream, nullptr, _IONBF, 0);
+    }
+    stdout = stream;
+}
+
+}  // namespace platform

@@ -1,0 +1,185 @@
+#include "platform/host.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "game/frame_loop.h"
+#include "platform/frame_output.h"
+#include "platform/options.h"
+#include "platform/session.h"
+#include "platform/storage.h"
+#if GLIMBY_WITH_SDL
+#include "platform/backend_sdl.h"
+#endif
+
+namespace platform {
+
+namespace {
+
+constexpr const char* version_text = "glimby-pixel 1.1";
+
+void on_signal(int signal_number) {
+    request_stop(signal_number);
+}
+
+void install_signal_handlers() {
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// mkdir -p, for the default data directory.
+bool make_directories(const std::string& path) {
+    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    return is_directory(path);
+}
+
+std::string default_card_directory() {
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home != nullptr && data_home[0] == '/') {
+        return std::string(data_home) + "/glimby-pixel";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.local/share/glimby-pixel";
+    }
+    return "";
+}
+
+// The SD card directory. An explicit directory that does not exist is a
+// missing card; one that names something else is a mistake on the command
+// line.
+bool set_up_card(const Options& options, std::string* error) {
+    if (options.sd_given) {
+        struct stat st;
+        if (::stat(options.sd.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            *error = "--sd " + options.sd + ": not a directory";
+            return false;
+        }
+        sd_set_directory(options.sd.c_str());
+        return true;
+    }
+    const std::string dir = default_card_directory();
+    if (dir.empty() || !make_directories(dir)) {
+        std::fprintf(stderr, "glimby-pixel: no data directory%s%s; the highscore will not be kept\n",
+                     dir.empty() ? "" : " at ", dir.c_str());
+    }
+    sd_set_directory(dir.c_str());
+    return true;
+}
+
+bool set_up_dumps(const Options& options, std::string* error) {
+    if (options.dump_frames.empty()) {
+        return true;
+    }
+    if (!make_directories(options.dump_dir)) {
+        *error = "--dump-dir " + options.dump_dir + ": cannot create the directory";
+        return false;
+    }
+    frame_dumps_set(options.dump_dir, options.dump_frames);
+    return true;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "glimby-pixel: %s\n", message.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int host_run(int argc, const char* const* argv) {
+    Options options;
+    std::string error;
+    if (!parse_options(argc, argv, &options, &error)) {
+        return fail(error);
+    }
+    if (options.help) {
+        std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", version_text);
+        return 0;
+    }
+
+    session_reset();
+    install_signal_handlers();
+    if (!set_up_card(options, &error)) {
+        return fail(error);
+    }
+
+    auto replay = std::make_unique<ReplayReader>();
+    if (!options.replay.empty()) {
+        if (!replay->open(options.replay, &error)) {
+            // A replay error already names its file and line.
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        set_replay(replay.get());
+    }
+    auto recorder = std::make_unique<Recorder>();
+    if (!options.record.empty()) {
+        if (!recorder->open(options.record, &error)) {
+            return fail(error);
+        }
+        set_recorder(recorder.get());
+    }
+    if (!options.frame_log.empty() && !frame_log_open(options.frame_log, &error)) {
+        return fail(error);
+    }
+    if (!set_up_dumps(options, &error)) {
+        return fail(error);
+    }
+
+    if (!options.headless) {
+#if GLIMBY_WITH_SDL
+        const Driver* window = sdl_driver_start(options, &error);
+        if (window == nullptr) {
+            return fail(error);
+        }
+        set_driver(window);
+#else
+        return fail("this build has no window; run with --headless --replay FILE");
+#endif
+    }
+
+    game::main();
+
+    current_driver()->stop();
+    int status = 0;
+    if (!recorder->close(&error)) {
+        std::fprintf(stderr, "glimby-pixel: %s\n", error.c_str());
+        status = 1;
+    }
+    if (!frame_output_close(&error)) {
+        std::fprintf(stderr, "glimby-pixel: %s\n", error.c_str());
+        status = 1;
+    }
+    const int signal_number = stop_signal();
+    session_reset();
+    return signal_number != 0 ? 128 + signal_number : status;
+}
+
+}  // namespace platform

@@ -1,0 +1,6 @@
+// The process entry: the host start-up code runs the game's main.
+#include "platform/host.h"
+
+int main(int argc, char** argv) {
+    return platform::host_run(argc, argv);
+}

@@ -1,0 +1,49 @@
+#include "platform/input.h"
+
+#include "platform/session.h"
+
+namespace platform {
+
+namespace {
+
+uint32_t held_before = 0;
+uint32_t held_now = 0;
+uint16_t touch_x = 0;
+uint16_t touch_y = 0;
+
+}  // namespace
+
+void input_reset() {
+    held_before = held_now = 0;
+    touch_x = touch_y = 0;
+}
+
+uint32_t input_feed(const HeldInput& held) {
+    held_before = held_now;
+    held_now = held.keys & ~KEY_TOUCH;
+    if (held.touched) {
+        held_now |= KEY_TOUCH;
+        touch_x = held.px;
+        touch_y = held.py;
+    } else {
+        touch_x = touch_y = 0;
+    }
+    return held_now & ~held_before;
+}
+
+void scan_input() {
+    HeldInput held;
+    session_read_frame(&held);
+    input_feed(held);
+}
+
+void read_touch(uint16_t* px, uint16_t* py) {
+    *px = touch_x;
+    *py = touch_y;
+}
+
+uint32_t keys_down() {
+    return held_now & ~held_before;
+}
+
+}  // namespace platform

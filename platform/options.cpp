@@ -1,0 +1,178 @@
+#include "platform/options.h"
+
+#include <cstring>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+bool parse_count(const std::string& text, uint64_t limit, uint64_t* out) {
+    if (text.empty() || text.size() > 20) {
+        return false;
+    }
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (limit - digit) / 10) {
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    *out = value;
+    return true;
+}
+
+bool parse_frame_list(const std::string& text, std::vector<uint64_t>* out) {
+    out->clear();
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        uint64_t frame = 0;
+        if (!parse_count(item, std::numeric_limits<uint64_t>::max(), &frame) || frame < 1) {
+            return false;
+        }
+        out->push_back(frame);
+        if (comma == std::string::npos) {
+            return true;
+        }
+        start = comma + 1;
+    }
+}
+
+}  // namespace
+
+std::string usage_text() {
+    return "Usage: glimby-pixel [options]\n"
+           "Flap the glimby through the pipes. Without options the game opens a window.\n"
+           "\n"
+           "Options:\n"
+           "  --headless            no window: input from --replay, frames as fast as they go\n"
+           "  --replay FILE         take each frame's input from a replay file\n"
+           "  --record FILE         write the input of every frame as a replay file\n"
+           "  --sd DIR              the directory that stands for the SD card\n"
+           "                        (default: $XDG_DATA_HOME/glimby-pixel)\n"
+           "  --frame-log FILE      one line per presented frame: number and CRC-32 of the\n"
+           "                        top screen, then the console text whenever it changed\n"
+           "  --dump-dir DIR        where --dump-frames writes its PNG images\n"
+           "  --dump-frames LIST    frames to save as top-NNNNNN.png and bottom-NNNNNN.png\n"
+           "                        (LIST like 1,50,200)\n"
+           "  --scale N             window scale, 1 to 16 (default 2)\n"
+           "  --layout L            stacked (default), side or large\n"
+           "  --help                this text\n"
+           "  --version             the version\n"
+           "\n"
+           "Keys: A, B, X, Y, L, R on the same letters; Space is A as well; arrows are the\n"
+           "D-pad; Q and E are ZL and ZR; Escape is START (ends the game); Backspace is\n"
+           "SELECT. The left mouse button on the bottom screen is the stylus.\n"
+           "F10 changes the layout, F11 or Alt+Enter toggles fullscreen, F12 saves a\n"
+           "screenshot.\n";
+}
+
+bool parse_options(int argc, const char* const* argv, Options* out, std::string* error) {
+    *out = Options{};
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        std::string value;
+        bool has_value = false;
+        const size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            has_value = true;
+        }
+
+        const auto takes_value = [&](const char* name) -> bool {
+            if (arg != name) {
+                return false;
+            }
+            if (!has_value) {
+                if (i + 1 >= argc) {
+                    *error = std::string(name) + " needs a value";
+                    return true;
+                }
+                value = argv[++i];
+                has_value = true;
+            }
+            if (value.empty()) {
+                *error = std::string(name) + " needs a value";
+            }
+            return true;
+        };
+        const auto flag = [&](const char* name) -> bool {
+            if (arg != name) {
+                return false;
+            }
+            if (has_value) {
+                *error = std::string(name) + " takes no value";
+            }
+            return true;
+        };
+
+        if (flag("--headless")) {
+            out->headless = true;
+        } else if (flag("--help") || arg == "-h") {
+            out->help = true;
+        } else if (flag("--version")) {
+            out->version = true;
+        } else if (takes_value("--replay")) {
+            out->replay = value;
+        } else if (takes_value("--record")) {
+            out->record = value;
+        } else if (takes_value("--sd")) {
+            out->sd = value;
+            out->sd_given = true;
+        } else if (takes_value("--frame-log")) {
+            out->frame_log = value;
+        } else if (takes_value("--dump-dir")) {
+            out->dump_dir = value;
+        } else if (takes_value("--dump-frames")) {
+            if (error->empty() && !parse_frame_list(value, &out->dump_frames)) {
+                *error = "--dump-frames wants frame numbers from 1 up, separated by commas, like 1,50,200";
+            }
+        } else if (takes_value("--scale")) {
+            uint64_t scale = 0;
+            if (error->empty() && (!parse_count(value, 1000, &scale) || scale < 1 || scale > 16)) {
+                *error = "--scale wants a whole number from 1 to 16";
+            }
+            out->scale = static_cast<int>(scale);
+        } else if (takes_value("--layout")) {
+            if (value == "stacked") {
+                out->layout = Layout::Stacked;
+            } else if (value == "side") {
+                out->layout = Layout::Side;
+            } else if (value == "large") {
+                out->layout = Layout::Large;
+            } else if (error->empty()) {
+                *error = "--layout wants stacked, side or large";
+            }
+        } else {
+            *error = "unknown option '" + std::string(argv[i]) + "' (see --help)";
+        }
+        if (!error->empty()) {
+            return false;
+        }
+    }
+    if (out->help || out->version) {
+        return true;
+    }
+    if (out->headless && out->replay.empty()) {
+        *error = "--headless needs --replay FILE";
+        return false;
+    }
+    if (!out->dump_frames.empty() && out->dump_dir.empty()) {
+        *error = "--dump-frames needs --dump-dir DIR";
+        return false;
+    }
+    if (!out->dump_dir.empty() && out->dump_frames.empty()) {
+        *error = "--dump-dir needs --dump-frames LIST";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

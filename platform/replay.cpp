@@ -1,0 +1,328 @@
+#include "platform/replay.h"
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    uint32_t bit;
+};
+
+// The names a replay may hold, in the order the recorder writes them.
+constexpr KeyName key_names[] = {
+    {"A", KEY_A}, {"B", KEY_B}, {"X", KEY_X}, {"Y", KEY_Y}, {"L", KEY_L}, {"R", KEY_R},
+    {"ZL", KEY_ZL}, {"ZR", KEY_ZR}, {"START", KEY_START}, {"SELECT", KEY_SELECT},
+    {"DUP", KEY_DUP}, {"DDOWN", KEY_DDOWN}, {"DLEFT", KEY_DLEFT}, {"DRIGHT", KEY_DRIGHT},
+    {"CPAD_UP", KEY_CPAD_UP}, {"CSTICK_UP", KEY_CSTICK_UP},
+};
+
+bool same_name(std::string_view token, const char* name) {
+    if (token.size() != std::strlen(name)) {
+        return false;
+    }
+    for (size_t i = 0; i < token.size(); i++) {
+        char c = token[i];
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+        if (c != name[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A plain decimal number: digits only, no sign, no overflow past `limit`.
+bool parse_number(std::string_view text, uint64_t limit, uint64_t* out) {
+    if (text.empty() || text.size() > 20) {
+        return false;
+    }
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (limit - digit) / 10) {
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    *out = value;
+    return true;
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string quoted(std::string_view token) {
+    std::string shown;
+    for (char c : token.substr(0, 40)) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 32 && u < 127) {
+            shown += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", u);
+            shown += hex;
+        }
+    }
+    if (token.size() > 40) {
+        shown += "...";
+    }
+    return "'" + shown + "'";
+}
+
+bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_touch, bool* has_repeat,
+                 std::string* error) {
+    if (token == "-") {
+        *dash = true;
+        return true;
+    }
+    if (token.size() > 6 && same_name(token.substr(0, 6), "TOUCH=")) {
+        if (*has_touch) {
+            *error = "touch given twice";
+            return false;
+        }
+        const std::string_view point = token.substr(6);
+        const size_t comma = point.find(',');
+        uint64_t x = 0, y = 0;
+        if (comma == std::string_view::npos || !parse_number(point.substr(0, comma), 319, &x) ||
+            !parse_number(point.substr(comma + 1), 239, &y)) {
+            *error = "bad touch point " + quoted(token) + " (want touch=X,Y with X 0..319 and Y 0..239)";
+            return false;
+        }
+        *has_touch = true;
+        out->held.touched = true;
+        out->held.px = static_cast<uint16_t>(x);
+        out->held.py = static_cast<uint16_t>(y);
+        return true;
+    }
+    if (token.size() > 6 && same_name(token.substr(0, 6), "CLOCK=")) {
+        if (out->has_clock) {
+            *error = "clock given twice";
+            return false;
+        }
+        if (!parse_number(token.substr(6), std::numeric_limits<uint64_t>::max(), &out->clock)) {
+            *error = "bad clock " + quoted(token) + " (want clock=MS, a whole number of milliseconds)";
+            return false;
+        }
+        out->has_clock = true;
+        return true;
+    }
+    if (token[0] == '*') {
+        if (*has_repeat) {
+            *error = "repeat count given twice";
+            return false;
+        }
+        uint64_t n = 0;
+        if (!parse_number(token.substr(1), std::numeric_limits<uint64_t>::max(), &n) || n < 1) {
+            *error = "bad repeat count " + quoted(token) + " (want *N with N 1 or more)";
+            return false;
+        }
+        *has_repeat = true;
+        out->frames = n;
+        return true;
+    }
+    for (const KeyName& key : key_names) {
+        if (same_name(token, key.name)) {
+            if (out->held.keys & key.bit) {
+                *error = std::string("key ") + key.name + " given twice";
+                return false;
+            }
+            out->held.keys |= key.bit;
+            return true;
+        }
+    }
+    *error = "unknown token " + quoted(token);
+    return false;
+}
+
+}  // namespace
+
+bool parse_replay_line(std::string_view line, ReplayLine* out, std::string* error) {
+    *out = ReplayLine{};
+    const size_t hash = line.find('#');
+    if (hash != std::string_view::npos) {
+        line = line.substr(0, hash);
+    }
+    bool dash = false, has_touch = false, has_repeat = false, any = false;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && is_blank(line[i])) {
+            i++;
+        }
+        size_t end = i;
+        while (end < line.size() && !is_blank(line[end])) {
+            end++;
+        }
+        if (end > i) {
+            const std::string_view token = line.substr(i, end - i);
+            if (std::memchr(token.data(), '\0', token.size()) != nullptr) {
+                *error = "binary data";
+                return false;
+            }
+            if (!parse_token(token, out, &dash, &has_touch, &has_repeat, error)) {
+                return false;
+            }
+            any = true;
+        }
+        i = end;
+    }
+    if (!any) {
+        out->frames = 0;
+        return true;
+    }
+    if (dash && (out->held.keys != 0 || has_touch)) {
+        *error = "'-' means nothing held: it takes no keys or touch";
+        return false;
+    }
+    if (!has_repeat) {
+        out->frames = 1;
+    }
+    return true;
+}
+
+uint32_t replay_key_mask() {
+    uint32_t mask = 0;
+    for (const KeyName& key : key_names) {
+        mask |= key.bit;
+    }
+    return mask;
+}
+
+std::string format_replay_line(const ReplayLine& line) {
+    std::string text;
+    const auto add = [&text](const std::string& token) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += token;
+    };
+    for (const KeyName& key : key_names) {
+        if (line.held.keys & key.bit) {
+            add(key.name);
+        }
+    }
+    if (line.held.touched) {
+        char token[32];
+        std::snprintf(token, sizeof token, "touch=%u,%u", static_cast<unsigned>(line.held.px),
+                      static_cast<unsigned>(line.held.py));
+        add(token);
+    }
+    if (line.has_clock) {
+        char token[32];
+        std::snprintf(token, sizeof token, "clock=%llu", static_cast<unsigned long long>(line.clock));
+        add(token);
+    }
+    if (line.frames > 1) {
+        char token[32];
+        std::snprintf(token, sizeof token, "*%llu", static_cast<unsigned long long>(line.frames));
+        add(token);
+    }
+    if (text.empty()) {
+        text.push_back('-');
+    }
+    text += '\n';
+    return text;
+}
+
+ReplayReader::~ReplayReader() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+// Reads one line without its line feed; a line longer than replay_max_line
+// is skipped to its end and reported as too long.
+bool ReplayReader::read_line(std::string* line, bool* too_long) {
+    line->clear();
+    *too_long = false;
+    int c = std::getc(file_);
+    if (c == EOF) {
+        return false;
+    }
+    while (c != EOF && c != '\n') {
+        if (line->size() < replay_max_line) {
+            line->push_back(static_cast<char>(c));
+        } else {
+            *too_long = true;
+        }
+        c = std::getc(file_);
+    }
+    return true;
+}
+
+bool ReplayReader::open(const std::string& path, std::string* error) {
+    path_ = path;
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) {
+        *error = path + ": cannot open replay: " + std::strerror(errno);
+        return false;
+    }
+    std::string line;
+    bool too_long = false;
+    uint64_t number = 0;
+    ReplayLine parsed{};
+    while (read_line(&line, &too_long)) {
+        number++;
+        std::string what;
+        if (too_long) {
+            what = "line longer than " + std::to_string(replay_max_line) + " bytes";
+        } else if (!parse_replay_line(line, &parsed, &what)) {
+            // what is set
+        } else {
+            continue;
+        }
+        *error = path + ":" + std::to_string(number) + ": " + what;
+        return false;
+    }
+    if (std::ferror(file_)) {
+        *error = path + ": cannot read replay: " + std::strerror(errno);
+        return false;
+    }
+    std::rewind(file_);
+    return true;
+}
+
+// Moves to the next line that holds frames.
+bool ReplayReader::fill() {
+    std::string line, ignored;
+    bool too_long = false;
+    while (left_in_line_ == 0) {
+        if (at_end_ || file_ == nullptr || !read_line(&line, &too_long)) {
+            at_end_ = true;
+            return false;
+        }
+        // Checked whole by open; a file changed since ends the replay here.
+        if (too_long || !parse_replay_line(line, &current_, &ignored)) {
+            at_end_ = true;
+            return false;
+        }
+        left_in_line_ = current_.frames;
+    }
+    return true;
+}
+
+bool ReplayReader::exhausted() {
+    return !fill();
+}
+
+bool ReplayReader::next(HeldInput* held, uint64_t* clock) {
+    if (!fill()) {
+        return false;
+    }
+    *held = current_.held;
+    *clock = current_.has_clock ? current_.clock : frame_index_ * 1000 / 60;
+    left_in_line_--;
+    frame_index_++;
+    return true;
+}
+
+}  // namespace platform

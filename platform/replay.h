@@ -1,0 +1,70 @@
+// Replay files: the input of every frame as text, one frame a line.
+//
+//   A B X Y L R ZL ZR START SELECT DUP DDOWN DLEFT DRIGHT CPAD_UP CSTICK_UP
+//                  keys held in that frame (any case)
+//   touch=X,Y      stylus down at bottom-screen pixel (X, Y)
+//   clock=MS       the clock of that frame; without it frame k reads k*1000/60
+//   *N             the line stands for N frames
+//   -              nothing held
+//   # ...          comment; blank lines are no frames
+//
+// The file is read as a stream, twice: once to check it whole before any
+// frame runs, then frame by frame, so its size does not bound memory.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/input.h"
+
+namespace platform {
+
+// One line of a replay. `frames` is 0 for a line that holds no frame.
+struct ReplayLine {
+    HeldInput held;
+    bool has_clock;
+    uint64_t clock;
+    uint64_t frames;
+};
+
+// Lines longer than this are refused rather than buffered.
+constexpr size_t replay_max_line = 4096;
+
+// Parses one line (without its line feed). On failure returns false and
+// says what is wrong in *error.
+bool parse_replay_line(std::string_view line, ReplayLine* out, std::string* error);
+// The keys a replay can name; others are not recorded.
+uint32_t replay_key_mask();
+// Writes one line in the same format, ending in a line feed.
+std::string format_replay_line(const ReplayLine& line);
+
+class ReplayReader {
+public:
+    ReplayReader() = default;
+    ReplayReader(const ReplayReader&) = delete;
+    ReplayReader& operator=(const ReplayReader&) = delete;
+    ~ReplayReader();
+
+    // Opens and checks the whole file. On failure *error is one line,
+    // "FILE:LINE: what is wrong" (or "FILE: ..." when it cannot be read).
+    bool open(const std::string& path, std::string* error);
+    // Whether no frame is left.
+    bool exhausted();
+    // The next frame's held input and clock; false once none is left.
+    bool next(HeldInput* held, uint64_t* clock);
+
+private:
+    bool read_line(std::string* line, bool* too_long);
+    bool fill();
+
+    FILE* file_ = nullptr;
+    std::string path_;
+    ReplayLine current_{};
+    uint64_t left_in_line_ = 0;
+    uint64_t frame_index_ = 0;
+    bool at_end_ = false;
+};
+
+}  // namespace platform

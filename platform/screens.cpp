@@ -1,0 +1,46 @@
+#include "platform/screens.h"
+
+#include "platform/console.h"
+#include "platform/driver.h"
+#include "platform/frame_output.h"
+
+namespace platform {
+
+namespace {
+
+uint8_t top_buffers[2][top_buffer_size];
+int shown = 0;  // index of the top buffer on display
+uint8_t bottom_image[bottom_width * bottom_height * 3];
+uint64_t rendered_version = ~0ull;
+uint64_t presented = 0;
+
+}  // namespace
+
+void open_screens() {
+    shown = 0;
+    presented = 0;
+    rendered_version = ~0ull;
+}
+
+uint8_t* top_back_buffer() {
+    return top_buffers[shown ^ 1];
+}
+
+void flush_screens() {
+    // The bottom image is painted from the console only when its text changed.
+    if (console_version() != rendered_version) {
+        console_render(bottom_image);
+        rendered_version = console_version();
+    }
+}
+
+void present_screens() {
+    shown ^= 1;
+    presented++;
+    current_driver()->show(top_buffers[shown], bottom_image);
+    frame_output_present(presented, top_buffers[shown], bottom_image);
+}
+
+void close_screens() {}
+
+}  // namespace platform

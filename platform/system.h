@@ -1,0 +1,19 @@
+// The run loop, frame pacing and the clock.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Called by the game's main before the first frame and after every frame:
+// false once the program is asked to close (window closed, signal, replay run
+// out). While the host holds the program (window minimised, page hidden) it
+// does not return.
+bool app_running();
+// Called first in every frame: returns at the next vertical blank.
+void wait_vblank();
+// Called by the game when it seeds its random source: milliseconds. The value
+// is taken once per frame at scan_input, so a replay can fix it.
+uint64_t clock_ms();
+
+}  // namespace platform

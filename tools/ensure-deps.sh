@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages a make target needs are installed: installs
+# the missing ones with apt-get when run as root, otherwise prints the exact
+# command to run and fails.
+#   tools/ensure-deps.sh build|test|web|fuzz ...
+set -eu
+
+packages_for() {
+  case "$1" in
+    build) echo "cmake g++ make pkg-config zlib1g-dev libpng-dev libsdl2-dev libgtest-dev libbenchmark-dev" ;;
+    test)  echo "xvfb x11-apps imagemagick xdotool clang libclang-rt-14-dev emscripten chromium nodejs npm" ;;
+    fuzz)  echo "clang libclang-rt-14-dev" ;;
+    web)   echo "emscripten nodejs npm" ;;
+    *) echo "ensure-deps: unknown set '$1'" >&2; exit 2 ;;
+  esac
+}
+
+wanted=()
+for set in "$@"; do
+  for p in $(packages_for "$set"); do wanted+=("$p"); done
+done
+
+missing=()
+for p in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+  echo "Installing missing packages: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+else
+  echo "Missing packages: ${missing[*]}" >&2
+  echo "Install them with:  sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
