@@ -8,9 +8,9 @@ set -eu
 packages_for() {
   case "$1" in
     build) echo "cmake g++ make pkg-config zlib1g-dev libpng-dev libsdl2-dev libgtest-dev libbenchmark-dev" ;;
-    test)  echo "xvfb x11-apps imagemagick xdotool clang libclang-rt-14-dev emscripten chromium nodejs npm" ;;
+    test)  echo "xvfb x11-apps imagemagick xdotool clang libclang-rt-14-dev emscripten chromium nodejs" ;;
     fuzz)  echo "clang libclang-rt-14-dev" ;;
-    web)   echo "emscripten nodejs npm" ;;
+    web)   echo "emscripten nodejs" ;;
     *) echo "ensure-deps: unknown set '$1'" >&2; exit 2 ;;
   esac
 }
@@ -18,6 +18,11 @@ packages_for() {
 wanted=()
 for set in "$@"; do
   for p in $(packages_for "$set"); do wanted+=("$p"); done
+done
+
+# Some Node.js packages carry npm themselves; Debian's does not.
+for p in "${wanted[@]}"; do
+  if [ "$p" = nodejs ] && ! command -v npm >/dev/null; then wanted+=(npm); break; fi
 done
 
 missing=()
