@@ -7,9 +7,8 @@ namespace platform {
 
 namespace {
 
-bool same_frame(const ReplayLine& run, const HeldInput& held, uint64_t clock) {
-    return run.held.keys == held.keys && run.held.touched == held.touched && run.held.px == held.px &&
-           run.held.py == held.py && run.clock == clock;
+bool same_input(const HeldInput& a, const HeldInput& b) {
+    return a.keys == b.keys && a.touched == b.touched && a.px == b.px && a.py == b.py;
 }
 
 }  // namespace
@@ -39,12 +38,32 @@ void Recorder::frame(const HeldInput& held, uint64_t clock) {
     if (!kept.touched) {
         kept.px = kept.py = 0;
     }
-    if (run_.frames > 0 && same_frame(run_, kept, clock)) {
+    if (has_current_) {
+        add_to_run(current_, current_clock_, current_clock_used_);
+    }
+    has_current_ = true;
+    current_ = kept;
+    current_clock_ = clock;
+    current_clock_used_ = false;
+}
+
+void Recorder::clock_used() {
+    current_clock_used_ = true;
+}
+
+void Recorder::add_to_run(const HeldInput& held, uint64_t clock, bool clock_matters) {
+    const bool clocks_agree = !clock_matters || !run_clock_fixed_ || run_.clock == clock;
+    if (run_.frames > 0 && same_input(run_.held, held) && clocks_agree) {
+        if (clock_matters && !run_clock_fixed_) {
+            run_.clock = clock;
+            run_clock_fixed_ = true;
+        }
         run_.frames++;
         return;
     }
     flush_run();
-    run_ = ReplayLine{kept, true, clock, 1};
+    run_ = ReplayLine{held, true, clock, 1};
+    run_clock_fixed_ = clock_matters;
 }
 
 void Recorder::flush_run() {
@@ -57,6 +76,10 @@ void Recorder::flush_run() {
 bool Recorder::close(std::string* error) {
     if (file_ == nullptr) {
         return true;
+    }
+    if (has_current_) {
+        add_to_run(current_, current_clock_, current_clock_used_);
+        has_current_ = false;
     }
     flush_run();
     const bool failed = std::ferror(file_) != 0;

@@ -50,6 +50,9 @@ void session_read_frame(HeldInput* held) {
 }
 
 uint64_t session_clock() {
+    if (recorder != nullptr) {
+        recorder->clock_used();
+    }
     return frame_clock;
 }
 

@@ -26,7 +26,8 @@ bool session_has_input();
 // Called by scan_input: this frame's held input, from the replay while it
 // lasts and then from the backend; latches the frame's clock and records.
 void session_read_frame(HeldInput* held);
-// The clock latched by the last session_read_frame.
+// The clock latched by the last session_read_frame; the recording keeps it
+// for the frames that read it.
 uint64_t session_clock();
 
 }  // namespace platform
