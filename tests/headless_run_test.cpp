@@ -1,0 +1,185 @@
+// Whole runs of the program without a window: hand-written replays in, the
+// frame log and PNG dumps out.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using test_support::LoggedFrame;
+using test_support::Rgb;
+using test_support::TempDir;
+
+std::string fixture(const char* name) { return std::string(GLIMBY_SOURCE_DIR) + "/tests/fixtures/" + name; }
+
+struct ReplayRun {
+    test_support::RunResult result;
+    std::vector<LoggedFrame> frames;
+};
+
+ReplayRun run_replay(const TempDir& dir, const char* replay, std::vector<std::string> extra = {}) {
+    const std::string log = dir.file("frames.log");
+    std::vector<std::string> args{"--headless", "--replay", fixture(replay), "--frame-log", log, "--sd", dir.path()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ReplayRun run{test_support::run_binary(args, dir), {}};
+    run.frames = test_support::read_frame_log(log);
+    return run;
+}
+
+std::string crc_of(const std::vector<uint8_t>& picture) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08lx",
+                  static_cast<unsigned long>(crc32(0L, picture.data(), static_cast<uInt>(picture.size()))));
+    return hex;
+}
+
+TEST(HeadlessRun, NoFramesMeansNoPage) {
+    TempDir dir;
+    const ReplayRun run = run_replay(dir, "no_frames.replay");
+    EXPECT_EQ(run.result.status, 0) << run.result.error_output;
+    EXPECT_TRUE(test_support::read_file(dir.file("frames.log")).empty());
+}
+
+TEST(HeadlessRun, TitlePageAndPictureFromTheFirstFrame) {
+    TempDir dir;
+    test_support::write_file(dir.file("glimbypixel.bin"), "\x34\x12");
+    const ReplayRun run = run_replay(dir, "title_idle.replay");
+    EXPECT_EQ(run.result.status, 0) << run.result.error_output;
+
+    ASSERT_EQ(run.frames.size(), 5u);
+    const std::string title_crc = crc_of(test_support::default_title_picture());
+    for (size_t i = 0; i < run.frames.size(); i++) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(run.frames[i].number, i + 1);
+        EXPECT_EQ(run.frames[i].crc, title_crc);
+        // The page is written once, in the first frame.
+        EXPECT_EQ(run.frames[i].text.size(), i == 0 ? 30u : 0u);
+    }
+    const std::vector<std::string>& page = run.frames[0].text;
+    ASSERT_EQ(page.size(), 30u);
+    EXPECT_EQ(page[8].substr(13, 12), "Glimby Pixel");
+    EXPECT_EQ(page[19].substr(18, 5), "4660 ");
+    EXPECT_EQ(page[0].substr(0, 9), "Ver. 1.1 ");
+}
+
+TEST(HeadlessRun, NothingAfterTheStartFrame) {
+    TempDir dir;
+    const ReplayRun run = run_replay(dir, "start_on_third_frame.replay");
+    EXPECT_EQ(run.result.status, 0) << run.result.error_output;
+    ASSERT_EQ(run.frames.size(), 2u);
+    EXPECT_EQ(run.frames[0].number, 1u);
+    EXPECT_EQ(run.frames[1].number, 2u);
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    Rgb at(int x, int y) const {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Image read_png(const std::string& path) {
+    Image image;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        ADD_FAILURE() << path << ": " << png.message;
+        return image;
+    }
+    png.format = PNG_FORMAT_RGB;
+    image.rgb.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
+        ADD_FAILURE() << path << ": " << png.message;
+        png_image_free(&png);
+        return image;
+    }
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    return image;
+}
+
+struct Probe {
+    int column, row;  // picture coordinates, from 1
+    Rgb colour;
+    const char* what;
+};
+
+TEST(HeadlessRun, DumpedFramesShowTheSceneColours) {
+    TempDir dir;
+    const std::string dumps = dir.file("dumps");
+    const ReplayRun run = run_replay(dir, "first_pipe.replay", {"--dump-dir", dumps, "--dump-frames", "1,21"});
+    ASSERT_EQ(run.result.status, 0) << run.result.error_output;
+    ASSERT_EQ(run.frames.size(), 21u);
+
+    // Frame 1: the start of the flight, glimby at velocity 16, pipes off screen.
+    // Frame 21, after 20 updates: pipe 0 at column 361 (to 396) with its gap
+    // rows 21 to 89; the glimby has risen to height 159 (rows 81 to 94) and
+    // falls with velocity -4.
+    struct Dump {
+        const char* file;
+        std::vector<Probe> probes;
+    };
+    const Dump dumps_expected[] = {
+        {"top-000001.png",
+         {{75, 120, {176, 224, 224}, "glimby top-left"},
+          {88, 133, {176, 224, 224}, "glimby bottom-right"},
+          {89, 133, test_support::sky, "right of the glimby"},
+          {10, 10, test_support::sky, "sky"},
+          {400, 224, test_support::sky, "sky, no pipe yet"},
+          {10, 225, test_support::grass, "grass line"},
+          {10, 235, test_support::ground, "ground"},
+          {8, 226, test_support::grass, "stripe"}}},
+        {"top-000021.png",
+         {{361, 1, test_support::pipe_grey, "upper part"},
+          {396, 20, test_support::pipe_grey, "upper part, last row"},
+          {380, 21, test_support::sky, "gap, first row"},
+          {380, 89, test_support::sky, "gap, last row"},
+          {380, 90, test_support::pipe_grey, "lower part"},
+          {396, 224, test_support::pipe_grey, "lower part, last row"},
+          {380, 225, test_support::grass, "grass under the pipe"},
+          {397, 10, test_support::sky, "right of the pipe"},
+          {360, 10, test_support::sky, "left of the pipe"},
+          {80, 88, {206, 194, 194}, "falling glimby"},
+          {80, 80, test_support::sky, "above the glimby"},
+          {80, 95, test_support::sky, "below the glimby"}}},
+    };
+    for (const Dump& d : dumps_expected) {
+        SCOPED_TRACE(d.file);
+        const Image image = read_png(dumps + "/" + d.file);
+        ASSERT_EQ(image.width, 400);
+        ASSERT_EQ(image.height, 240);
+        for (const Probe& p : d.probes) {
+            const Rgb got = image.at(p.column - 1, p.row - 1);
+            EXPECT_EQ(got, p.colour) << p.what << " at " << p.column << "," << p.row << ": " << int(got.red) << ","
+                                     << int(got.green) << "," << int(got.blue);
+        }
+    }
+
+    // The bottom image: the score page in light grey on black.
+    const Image bottom = read_png(dumps + "/bottom-000001.png");
+    ASSERT_EQ(bottom.width, 320);
+    ASSERT_EQ(bottom.height, 240);
+    int lit_in_score = 0, lit_elsewhere = 0;
+    for (int y = 0; y < 240; y++) {
+        for (int x = 0; x < 320; x++) {
+            const Rgb p = bottom.at(x, y);
+            ASSERT_TRUE(p == (Rgb{192, 192, 192}) || p == (Rgb{0, 0, 0})) << x << "," << y;
+            const bool lit = p.red == 192;
+            // "Score" in row 8 from column 16, "0" in row 10 at column 18
+            const bool in_text = (y / 8 == 8 && x / 8 >= 16 && x / 8 <= 20) || (y / 8 == 10 && x / 8 == 18);
+            (in_text ? lit_in_score : lit_elsewhere) += lit ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit_in_score, 6 * 8);
+    EXPECT_EQ(lit_elsewhere, 0);
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// Replay files: the line parser, the reader's frames and clocks, and how the
+// program refuses a bad file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/replay.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace platform;
+using test_support::TempDir;
+
+struct Valid {
+    std::string line;
+    uint32_t keys;
+    bool touched;
+    uint16_t px, py;
+    bool has_clock;
+    uint64_t clock;
+    uint64_t frames;
+};
+
+TEST(ReplayLine, ParsesValidLines) {
+    const Valid cases[] = {
+        {"A", KEY_A, false, 0, 0, false, 0, 1},
+        {"a b", KEY_A | KEY_B, false, 0, 0, false, 0, 1},
+        {"Start select", KEY_START | KEY_SELECT, false, 0, 0, false, 0, 1},
+        {"X Y L R ZL ZR", KEY_X | KEY_Y | KEY_L | KEY_R | KEY_ZL | KEY_ZR, false, 0, 0, false, 0, 1},
+        {"DUP DDOWN DLEFT DRIGHT", KEY_DUP | KEY_DDOWN | KEY_DLEFT | KEY_DRIGHT, false, 0, 0, false, 0, 1},
+        {"cpad_up CSTICK_UP", KEY_CPAD_UP | KEY_CSTICK_UP, false, 0, 0, false, 0, 1},
+        {"touch=0,0", 0, true, 0, 0, false, 0, 1},
+        {"TOUCH=319,239", 0, true, 319, 239, false, 0, 1},
+        {"A touch=160,120 clock=5 *3", KEY_A, true, 160, 120, true, 5, 3},
+        {"clock=18446744073709551615", 0, false, 0, 0, true, 18446744073709551615ull, 1},
+        {"-", 0, false, 0, 0, false, 0, 1},
+        {"- *19", 0, false, 0, 0, false, 0, 19},
+        {"- clock=1000", 0, false, 0, 0, true, 1000, 1},
+        {"*1", 0, false, 0, 0, false, 0, 1},
+        {"\tA\t\tB  ", KEY_A | KEY_B, false, 0, 0, false, 0, 1},
+        {"A\r", KEY_A, false, 0, 0, false, 0, 1},
+        {"A # flap", KEY_A, false, 0, 0, false, 0, 1},
+        {"A#flap", KEY_A, false, 0, 0, false, 0, 1},
+        // lines that hold no frame
+        {"", 0, false, 0, 0, false, 0, 0},
+        {"   ", 0, false, 0, 0, false, 0, 0},
+        {"\r", 0, false, 0, 0, false, 0, 0},
+        {"# START", 0, false, 0, 0, false, 0, 0},
+    };
+    for (const Valid& c : cases) {
+        SCOPED_TRACE("'" + c.line + "'");
+        ReplayLine parsed{};
+        std::string error;
+        ASSERT_TRUE(parse_replay_line(c.line, &parsed, &error)) << error;
+        EXPECT_EQ(parsed.held.keys, c.keys);
+        EXPECT_EQ(parsed.held.touched, c.touched);
+        EXPECT_EQ(parsed.held.px, c.px);
+        EXPECT_EQ(parsed.held.py, c.py);
+        EXPECT_EQ(parsed.has_clock, c.has_clock);
+        if (c.has_clock) {
+            EXPECT_EQ(parsed.clock, c.clock);
+        }
+        EXPECT_EQ(parsed.frames, c.frames);
+    }
+}
+
+struct Invalid {
+    std::string line;
+    const char* says;  // part of the message
+};
+
+TEST(ReplayLine, RefusesBadLines) {
+    const Invalid cases[] = {
+        {"HOME", "unknown token 'HOME'"},
+        {"A AB", "unknown token 'AB'"},
+        {"touch", "unknown token"},
+        {"clock=", "unknown token"},
+        {"touch=320,0", "bad touch point"},
+        {"touch=0,240", "bad touch point"},
+        {"touch=-1,5", "bad touch point"},
+        {"touch=5", "bad touch point"},
+        {"touch=5,", "bad touch point"},
+        {"touch=1,2,3", "bad touch point"},
+        {"touch=99999999999999999999999,1", "bad touch point"},
+        {"clock=12a", "bad clock"},
+        {"clock=-1", "bad clock"},
+        {"clock=18446744073709551616", "bad clock"},
+        {"*0", "bad repeat count"},
+        {"*", "bad repeat count"},
+        {"*-2", "bad repeat count"},
+        {"*x", "bad repeat count"},
+        {"A a", "given twice"},
+        {"touch=1,1 touch=2,2", "given twice"},
+        {"clock=1 clock=2", "given twice"},
+        {"*2 *3", "given twice"},
+        {"- -", "given twice"},
+        {"- A", "'-'"},
+        {"- touch=1,1", "'-'"},
+        {std::string("A\0B", 3), "binary"},
+    };
+    for (const Invalid& c : cases) {
+        SCOPED_TRACE("'" + c.line + "'");
+        ReplayLine parsed{};
+        std::string error;
+        EXPECT_FALSE(parse_replay_line(c.line, &parsed, &error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+TEST(ReplayReader, ExpandsRepeatsAndCountsTheClock) {
+    TempDir dir;
+    const std::string path = dir.file("run.replay");
+    test_support::write_file(path, "# comment\r\nA\r\n\r\n- *2\ntouch=3,4 clock=90000\nB");
+    ReplayReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(path, &error)) << error;
+
+    struct Expected {
+        uint32_t keys;
+        bool touched;
+        uint64_t clock;  // frame k without clock= reads k * 1000 / 60
+    };
+    const Expected frames[] = {
+        {KEY_A, false, 0}, {0, false, 16}, {0, false, 33}, {0, true, 90000}, {KEY_B, false, 66},
+    };
+    for (const Expected& e : frames) {
+        ASSERT_FALSE(reader.exhausted());
+        HeldInput held{};
+        uint64_t clock = 1;
+        ASSERT_TRUE(reader.next(&held, &clock));
+        EXPECT_EQ(held.keys, e.keys);
+        EXPECT_EQ(held.touched, e.touched);
+        EXPECT_EQ(clock, e.clock);
+    }
+    EXPECT_TRUE(reader.exhausted());
+    HeldInput held{};
+    uint64_t clock = 0;
+    EXPECT_FALSE(reader.next(&held, &clock));
+}
+
+struct BadFile {
+    const char* name;
+    std::string content;
+    int line;  // of the message FILE:LINE:
+};
+
+const std::vector<BadFile>& bad_files() {
+    static const std::vector<BadFile> files = {
+        {"unknown token after comments and blanks", "# c\n\nA\n- *3\nJUMP\n", 5},
+        {"bad number", "A\nclock=1x\n", 2},
+        {"touch off screen", "touch=10,10\ntouch=400,10\n", 2},
+        {"repeat of zero", "*0\n", 1},
+        {"error on a last line without line feed", "A\r\nB\r\nA A", 3},
+        {"line too long", "A\n" + std::string(5000, ' ') + "A\n", 2},
+    };
+    return files;
+}
+
+TEST(ReplayReader, NamesFileAndLineOfAnError) {
+    for (const BadFile& f : bad_files()) {
+        SCOPED_TRACE(f.name);
+        TempDir dir;
+        const std::string path = dir.file("bad.replay");
+        test_support::write_file(path, f.content);
+        ReplayReader reader;
+        std::string error;
+        EXPECT_FALSE(reader.open(path, &error));
+        EXPECT_EQ(error.rfind(path + ":" + std::to_string(f.line) + ": ", 0), 0u) << error;
+    }
+}
+
+TEST(ReplayReader, ProgramExitsWithStatus2BeforeAnyFrame) {
+    for (const BadFile& f : bad_files()) {
+        SCOPED_TRACE(f.name);
+        TempDir dir;
+        const std::string path = dir.file("bad.replay");
+        const std::string log = dir.file("frames.log");
+        test_support::write_file(path, f.content);
+        const test_support::RunResult run =
+            test_support::run_binary({"--headless", "--replay", path, "--frame-log", log, "--sd", dir.path()}, dir);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.error_output.find(path + ":" + std::to_string(f.line) + ": "), std::string::npos)
+            << run.error_output;
+        EXPECT_TRUE(test_support::read_file(log).empty());
+    }
+}
+
+TEST(ReplayReader, MissingFileIsAnError) {
+    TempDir dir;
+    const test_support::RunResult run =
+        test_support::run_binary({"--headless", "--replay", dir.file("none.replay"), "--sd", dir.path()}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.error_output.find(dir.file("none.replay") + ": "), std::string::npos) << run.error_output;
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// Helpers shared by the test suites: temporary directories, runs of the
+// built program, the frame log it writes, and the console as text.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+extern char** environ;
+
+namespace test_support {
+
+// A fresh directory under /tmp, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir() {
+        char name[] = "/tmp/glimby-test-XXXXXX";
+        path_ = ::mkdtemp(name) != nullptr ? name : "";
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct RunResult {
+    int status;  // exit status, or 128 + signal
+    std::string error_output;
+};
+
+// Runs the built program with the arguments; its standard output is dropped
+// and its standard error kept.
+inline RunResult run_binary(const std::vector<std::string>& args, const TempDir& scratch) {
+    const std::string err_path = scratch.file("stderr.txt");
+    std::vector<std::string> all{GLIMBY_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return {-1, "cannot start " + all[0]};
+    }
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    const int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    return {status, read_file(err_path)};
+}
+
+// One frame of the frame log: its number, the CRC of the top picture and,
+// when the console's text changed in that frame, its 30 rows.
+struct LoggedFrame {
+    uint64_t number;
+    std::string crc;
+    std::vector<std::string> text;
+};
+
+inline std::vector<LoggedFrame> read_frame_log(const std::string& path) {
+    std::vector<LoggedFrame> frames;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '|') {
+            if (!frames.empty()) {
+                frames.back().text.push_back(line.substr(1));
+            }
+            continue;
+        }
+        LoggedFrame frame{};
+        std::istringstream fields(line);
+        fields >> frame.number >> frame.crc;
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+// The console's 30 rows of 40 characters.
+using Grid = std::vector<std::string>;
+
+inline Grid blank_grid() {
+    return Grid(platform::console_rows, std::string(platform::console_columns, ' '));
+}
+
+inline Grid console_grid() {
+    Grid grid = blank_grid();
+    for (int r = 0; r < platform::console_rows; r++) {
+        for (int k = 0; k < platform::console_columns; k++) {
+            grid[r][k] = platform::console_cell(r, k);
+        }
+    }
+    return grid;
+}
+
+// Writes text into the grid from (row, column) rightward, as the console
+// paints it.
+inline void place(Grid& grid, int row, int column, const std::string& text) {
+    for (size_t i = 0; i < text.size(); i++) {
+        grid[row][column + i] = text[i];
+    }
+}
+
+// Prints a grid with row numbers, so a failing comparison shows where.
+inline std::string show(const Grid& grid) {
+    std::string out = "\n";
+    for (size_t r = 0; r < grid.size(); r++) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%2zu |", r);
+        out += number + grid[r] + "|\n";
+    }
+    return out;
+}
+
+// The colours of the top picture, red, green, blue.
+struct Rgb {
+    uint8_t red, green, blue;
+    bool operator==(const Rgb&) const = default;
+};
+constexpr Rgb sky{150, 150, 255};
+constexpr Rgb ground{20, 170, 20};
+constexpr Rgb grass{10, 100, 10};
+constexpr Rgb pipe_grey{100, 100, 100};
+constexpr Rgb crashed{220, 0, 0};
+
+// Byte offset of picture pixel (column, row), both counted from 1.
+constexpr size_t pixel_offset(int column, int row) { return (static_cast<size_t>(column - 1) * 240 + (240 - row)) * 3; }
+
+// The picture of the title page with the default settings and the first
+// pipe at column 401: sky to row 224, grass line 225, ground below with one
+// stripe pixel every 8 columns in rows 226 to 229, starting at columns 8, 7,
+// 6 and 5.
+inline Rgb default_title_pixel(int column, int row) {
+    if (row <= 224) {
+        return sky;
+    }
+    if (row == 225) {
+        return grass;
+    }
+    const int first_stripe_column[4] = {8, 7, 6, 5};
+    if (row <= 229 && column % 8 == first_stripe_column[row - 226] % 8) {
+        return grass;
+    }
+    return ground;
+}
+
+inline std::vector<uint8_t> default_title_picture() {
+    std::vector<uint8_t> fb(400 * 240 * 3);
+    for (int c = 1; c <= 400; c++) {
+        for (int r = 1; r <= 240; r++) {
+            const Rgb colour = default_title_pixel(c, r);
+            uint8_t* p = &fb[pixel_offset(c, r)];
+            p[0] = colour.blue;
+            p[1] = colour.green;
+            p[2] = colour.red;
+        }
+    }
+    return fb;
+}
+
+// While alive, the game's formatted output goes to the console (opened
+// afresh and so cleared). Keep it to a narrow scope: the test's own output,
+// failure messages included, goes to the console as well until it ends.
+class ConsoleOutput {
+public:
+    ConsoleOutput() : saved_(stdout) { platform::open_console(); }
+    ~ConsoleOutput() {
+        std::fflush(stdout);
+        stdout = saved_;
+    }
+    ConsoleOutput(const ConsoleOutput&) = delete;
+    ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+
+private:
+    FILE* saved_;
+};
+
+// Runs `print` with the game's output on the console; checks come after.
+template <typename Print>
+void on_console(Print print) {
+    const ConsoleOutput console;
+    print();
+}
+
+}  // namespace test_support
