@@ -11,7 +11,10 @@ namespace {
 
 constexpr int columns = 400;
 constexpr int rows = 240;
-constexpr int column_bytes = rows * 3;
+constexpr size_t column_bytes = rows * 3;
+constexpr size_t picture_bytes = columns * column_bytes;
+constexpr size_t block_bytes = 8 * column_bytes;
+static_assert(picture_bytes % block_bytes == 0);
 
 struct Colour {
     uint8_t red, green, blue;
@@ -26,6 +29,32 @@ constexpr Colour crashed{220, 0, 0};
 // Byte offset of pixel (column, row): columns of 240 pixels, bottom row first.
 inline size_t pixel_offset(int column, int row) {
     return (static_cast<size_t>(column - 1) * rows + (rows - row)) * 3;
+}
+
+// A run of pixels that lie one after another in memory: the first pixel is
+// written, then the painted part is copied onto the rest, doubling each time.
+void fill_run(uint8_t* run, size_t pixels, Colour colour) {
+    run[0] = colour.blue;
+    run[1] = colour.green;
+    run[2] = colour.red;
+    const size_t bytes = pixels * 3;
+    for (size_t done = 3; done < bytes; done *= 2) {
+        std::memcpy(run + done, run, done < bytes - done ? done : bytes - done);
+    }
+}
+
+// Copies a run onto the same rows of another column. A run is at most one
+// column, so the two never overlap. Runs are short: moving them in 16-byte
+// pieces, the last one flush with the end, beats a library call per column.
+void copy_run(uint8_t* to, const uint8_t* from, size_t bytes) {
+    if (bytes < 16) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    for (size_t i = 0; i < bytes - 16; i += 16) {
+        std::memcpy(to + i, from + i, 16);
+    }
+    std::memcpy(to + bytes - 16, from + bytes - 16, 16);
 }
 
 // The velocity colour's conversion: 0 below zero, else the integer part
@@ -47,24 +76,48 @@ Colour glimby_colour() {
     return Colour{red, cyan, cyan};
 }
 
+// Bounds are reduced to the primitives' widths here: columns modulo 65536,
+// rows modulo 256.
 void fill(uint8_t* fb, int c0, int r0, int c1, int r1, Colour colour) {
     fill_rect(fb, static_cast<uint16_t>(c0), static_cast<uint8_t>(r0), static_cast<uint16_t>(c1),
               static_cast<uint8_t>(r1), colour.red, colour.green, colour.blue);
 }
 
-void paint_background(uint8_t* fb, uint8_t g) {
-    fill(fb, 1, 1, columns, g, sky);
-    fill(fb, 1, g, columns, rows, ground);
+void put(uint8_t* fb, int column, int row, Colour colour) {
+    put_pixel(fb, static_cast<uint16_t>(column), static_cast<uint8_t>(row), colour.red, colour.green, colour.blue);
+}
 
+// Sky, ground and grass line are the same in every column: column 1 is
+// painted and then copied onto the others. The columns are contiguous, so
+// column 1 is doubled into a block of 8 columns and the block is copied
+// across; a block small enough to stay in the first-level cache makes the
+// copy faster than doubling all the way.
+void paint_background(uint8_t* fb, uint8_t g) {
+    fill(fb, 1, 1, 1, g, sky);
+    fill(fb, 1, g, 1, rows, ground);
+    put(fb, 1, g, grass);
+    for (size_t done = column_bytes; done < block_bytes; done *= 2) {
+        std::memcpy(fb + done, fb, done < block_bytes - done ? done : block_bytes - done);
+    }
+    for (size_t done = block_bytes; done < picture_bytes; done += block_bytes) {
+        std::memcpy(fb + done, fb, block_bytes);
+    }
+}
+
+// Row g + k carries a stripe pixel in every column c where c - x0 + k is
+// divisible by 8 (x0 the column of pipe 0): one column in 8, starting at the
+// first such column from 1.
+void paint_stripes(uint8_t* fb, uint8_t g) {
     const int x0 = state.flight.pipes[0].x;
-    for (int c = 1; c <= columns; c++) {
-        put_pixel(fb, static_cast<uint16_t>(c), g, grass.red, grass.green, grass.blue);
-        for (int k = 1; k <= 4; k++) {
-            // Divisible by 8, negative differences included: low three bits 0.
-            if (((static_cast<uint32_t>(c - x0 + k)) & 7u) == 0) {
-                put_pixel(fb, static_cast<uint16_t>(c), static_cast<uint8_t>(g + k), grass.red, grass.green,
-                          grass.blue);
-            }
+    for (int k = 1; k <= 4; k++) {
+        const int row = (g + k) & 0xff;
+        if (row < 1 || row > rows) {
+            continue;
+        }
+        // The low three bits of c - x0 + k are zero: c = x0 - k modulo 8.
+        const int first = 1 + ((x0 - k - 1) & 7);
+        for (int c = first; c <= columns; c += 8) {
+            put(fb, c, row, grass);
         }
     }
 }
@@ -118,19 +171,16 @@ void fill_rect(uint8_t* fb, uint16_t first_column, uint8_t first_row, uint16_t l
     // first column, then copy that run across the others.
     uint8_t* run = fb + pixel_offset(c0, r1);
     const size_t run_bytes = static_cast<size_t>(r1 - r0 + 1) * 3;
-    for (size_t i = 0; i < run_bytes; i += 3) {
-        run[i] = blue;
-        run[i + 1] = green;
-        run[i + 2] = red;
-    }
+    fill_run(run, static_cast<size_t>(r1 - r0 + 1), Colour{red, green, blue});
     for (int c = c0 + 1; c <= c1; c++) {
-        std::memcpy(run + static_cast<size_t>(c - c0) * column_bytes, run, run_bytes);
+        copy_run(run + static_cast<size_t>(c - c0) * column_bytes, run, run_bytes);
     }
 }
 
 void paint_scene(uint8_t* fb) {
     const uint8_t g = static_cast<uint8_t>(240 - state.settings.floor_height);
     paint_background(fb, g);
+    paint_stripes(fb, g);
     if (state.screen == Title) {
         return;
     }

@@ -1,0 +1,269 @@
+// What one frame costs, measured against the floor that no renderer can
+// beat: a plain copy of the 288000 bytes that every frame writes. After the
+// run a table gives each measurement as a multiple of that copy.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "game/flight.h"
+#include "game/game_state.h"
+#include "game/menus.h"
+#include "game/scene.h"
+#include "game/text_pages.h"
+#include "platform/frame_output.h"
+#include "platform/platform.h"
+#include "platform/replay.h"
+#include "platform/session.h"
+#include "tests/reference_painter.h"
+
+namespace {
+
+using platform::top_buffer_size;
+
+const char* const copy_floor_name = "copy floor (memcpy 288000 B)";
+
+uint8_t copy_source[top_buffer_size];
+uint8_t copy_target[top_buffer_size];
+
+void set_title() {
+    game::reset_settings();
+    game::reset_flight();
+    game::state.screen = game::Title;
+}
+
+// The defaults in mid-flight, with as many pipes on screen as fit: five,
+// the outer two cut by the picture's edges.
+void set_playing() {
+    game::reset_settings();
+    game::reset_flight();
+    const uint8_t gap_tops[game::pipe_capacity] = {30, 90, 60, 120, 45, 100};
+    for (int i = 0; i < game::pipe_capacity; i++) {
+        game::state.flight.pipes[i].x = static_cast<int16_t>(-20 + 100 * i);
+        game::state.flight.pipes[i].gap_top = gap_tops[i];
+    }
+    game::state.flight.velocity = -5;
+    game::state.highscore = 65535;  // no crash ever saves
+}
+
+// The most paint the editor allows: the widest pipes packed without spacing,
+// no gap, the lowest floor and the biggest glimby at the left edge.
+void set_settings_extreme() {
+    game::reset_settings();
+    game::reset_flight();
+    game::Settings& s = game::state.settings;
+    s.glimby_size = 255;
+    s.pipe_width = 255;
+    s.pipe_spacing = 0;
+    s.gap_height = 0;
+    s.floor_height = 5;
+    s.glimby_x = 1;
+    game::state.game_intact = 0;
+    game::state.screen = game::SettingsMenu;
+    game::layout_preview();
+}
+
+void copy_floor(benchmark::State& st) {
+    std::memset(copy_source, 7, sizeof copy_source);
+    uint8_t* target = copy_target;
+    const uint8_t* source = copy_source;
+    for (auto _ : st) {
+        // The pointers escape, so the copy cannot be dropped as unread.
+        benchmark::DoNotOptimize(target);
+        benchmark::DoNotOptimize(source);
+        std::memcpy(target, source, top_buffer_size);
+        benchmark::ClobberMemory();
+    }
+    st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * static_cast<int64_t>(top_buffer_size));
+}
+
+void draw_scene(benchmark::State& st, void (*set_up)()) {
+    set_up();
+    for (auto _ : st) {
+        game::draw_scene();
+        benchmark::ClobberMemory();
+    }
+}
+
+void reference_painter(benchmark::State& st) {
+    set_playing();
+    for (auto _ : st) {
+        reference::paint_scene(platform::top_back_buffer(), game::state);
+        benchmark::ClobberMemory();
+    }
+}
+
+void update_flight(benchmark::State& st) {
+    set_playing();
+    uint32_t frame = 0;
+    for (auto _ : st) {
+        game::update_flight(frame % 34 == 0 ? platform::KEY_A : 0);
+        frame++;
+        benchmark::ClobberMemory();
+    }
+}
+
+// A long flight replay: A starts, then a flap every 34 frames keeps the
+// glimby near its height, and the same Y restarts after a crash.
+std::string write_flight_replay() {
+    char path[] = "/tmp/glimby-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        return "";
+    }
+    FILE* f = fdopen(fd, "w");
+    std::fputs("A\n", f);
+    for (int i = 0; i < 100000; i++) {
+        std::fputs("- *33\nY\n", f);
+    }
+    std::fclose(f);
+    return path;
+}
+
+// The body of game::main's loop, fed by the replay through the headless
+// backend without a frame log: scan, update, paint, page, present.
+void headless_frame(benchmark::State& st) {
+    const std::string path = write_flight_replay();
+    std::string error;
+    platform::ReplayReader replay;
+    if (path.empty() || !replay.open(path, &error)) {
+        st.SkipWithError("cannot write the replay");
+        return;
+    }
+    FILE* const terminal = stdout;
+    platform::session_reset();
+    platform::set_replay(&replay);
+    platform::open_screens();
+    platform::open_console();
+    game::reset_settings();
+    game::reset_flight();
+    game::state.screen = game::Title;
+    game::state.highscore = 65535;  // no crash ever saves
+    for (auto _ : st) {
+        platform::wait_vblank();
+        platform::scan_input();
+        platform::read_touch(&game::state.touch.px, &game::state.touch.py);
+        const uint32_t keys = platform::keys_down();
+        switch (game::state.screen) {
+            case game::Playing: game::update_flight(keys); break;
+            case game::GameOver: game::handle_game_over(keys); break;
+            case game::Title: game::handle_title(keys); break;
+            case game::SettingsMenu: game::handle_settings(keys); break;
+        }
+        game::handle_break_touch(keys);
+        game::draw_scene();
+        game::draw_text_page();
+        platform::flush_screens();
+        platform::present_screens();
+    }
+    platform::close_screens();
+    stdout = terminal;
+    platform::session_reset();
+    std::remove(path.c_str());
+}
+
+void crc32_top(benchmark::State& st) {
+    set_playing();
+    game::paint_scene(copy_source);
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(crc32(crc32(0L, Z_NULL, 0), copy_source, static_cast<uInt>(top_buffer_size)));
+    }
+}
+
+// What the frame log adds to a presented frame: the CRC line, the console
+// text check, and the page when it changed.
+void frame_log(benchmark::State& st) {
+    std::string error;
+    if (!platform::frame_log_open("/dev/null", &error)) {
+        st.SkipWithError(error.c_str());
+        return;
+    }
+    set_playing();
+    game::paint_scene(copy_source);
+    static uint8_t bottom[platform::bottom_width * platform::bottom_height * 3];
+    uint64_t frame = 1;
+    for (auto _ : st) {
+        platform::frame_output_present(frame++, copy_source, bottom);
+    }
+    platform::frame_output_close(&error);
+}
+
+// Prints the usual table, then every measurement as a multiple of the copy
+// floor (the median over repetitions when there are several).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                const std::string name = run.run_name.str();
+                if (times_.find(name) == times_.end()) {
+                    order_.push_back(name);
+                }
+                times_[name].push_back(run.GetAdjustedRealTime());
+            }
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::ostream& out = GetOutputStream();
+        const auto floor = times_.find(copy_floor_name);
+        if (floor == times_.end()) {
+            return;
+        }
+        const double floor_us = median(floor->second);
+        char line[160];
+        out << "\nAs a multiple of the copy floor (median real time):\n";
+        for (const std::string& name : order_) {
+            const double us = median(times_[name]);
+            std::snprintf(line, sizeof line, "  %-44s %9.2f us  %6.2f x\n", name.c_str(), us, us / floor_us);
+            out << line;
+        }
+    }
+
+private:
+    static double median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
+    std::vector<std::string> order_;
+    std::map<std::string, std::vector<double>> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<benchmark::internal::Benchmark*> all = {
+        benchmark::RegisterBenchmark(copy_floor_name, copy_floor),
+        benchmark::RegisterBenchmark("draw_scene Title", draw_scene, set_title),
+        benchmark::RegisterBenchmark("draw_scene Playing", draw_scene, set_playing),
+        benchmark::RegisterBenchmark("draw_scene SettingsMenu extreme", draw_scene, set_settings_extreme),
+        benchmark::RegisterBenchmark("reference painter Playing", reference_painter),
+        benchmark::RegisterBenchmark("update_flight", update_flight),
+        benchmark::RegisterBenchmark("headless frame, no frame log", headless_frame),
+        benchmark::RegisterBenchmark("crc32 of the top screen", crc32_top),
+        benchmark::RegisterBenchmark("frame log per frame", frame_log),
+    };
+    for (benchmark::internal::Benchmark* b : all) {
+        b->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
