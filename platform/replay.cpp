@@ -82,6 +82,10 @@ std::string quoted(std::string_view token) {
 bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_touch, bool* has_repeat,
                  std::string* error) {
     if (token == "-") {
+        if (*dash) {
+            *error = "'-' given twice";
+            return false;
+        }
         *dash = true;
         return true;
     }
