@@ -68,7 +68,10 @@ std::string usage_text() {
            "\n"
            "Keys: A, B, X, Y, L, R on the same letters; Space is A as well; arrows are the\n"
            "D-pad; Q and E are ZL and ZR; Escape is START (ends the game); Backspace is\n"
-           "SELECT. The left mouse button on the bottom screen is the stylus.\n"
+           "SELECT. The left mouse button on the bottom screen is the stylus. Gamepads:\n"
+           "face buttons where the handheld has them (east A, south B, north X, west Y),\n"
+           "shoulders L and R, triggers ZL and ZR, Start is START, Back is SELECT, the\n"
+           "left stick the Circle Pad, the right stick the C-stick.\n"
            "F10 changes the layout, F11 or Alt+Enter toggles fullscreen, F12 saves a\n"
            "screenshot.\n";
 }

@@ -1,0 +1,68 @@
+#include "platform/screenshot.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/screens.h"
+
+namespace platform {
+
+namespace {
+
+// Copies an image into its rectangle, each source pixel repeated to fill it.
+void blit(const uint8_t* src, int src_w, int src_h, const Rect& to, uint8_t* dst, int dst_w) {
+    for (int y = 0; y < to.h; y++) {
+        const int sy = y * src_h / to.h;
+        for (int x = 0; x < to.w; x++) {
+            const int sx = x * src_w / to.w;
+            std::memcpy(dst + ((to.y + y) * dst_w + to.x + x) * 3, src + (sy * src_w + sx) * 3, 3);
+        }
+    }
+}
+
+bool is_directory(const char* path) {
+    struct stat st;
+    return path != nullptr && path[0] == '/' && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::vector<uint8_t> compose_screens(Layout layout, const uint8_t* top_rgb, const uint8_t* bottom_rgb, Size* size) {
+    *size = layout_size(layout);
+    const Placement at_one = place_screens(layout, size->w, size->h);
+    std::vector<uint8_t> image(static_cast<size_t>(size->w) * size->h * 3, 0);
+    blit(top_rgb, top_width, top_height, at_one.top, image.data(), size->w);
+    blit(bottom_rgb, bottom_width, bottom_height, at_one.bottom, image.data(), size->w);
+    return image;
+}
+
+std::string screenshot_directory() {
+    const char* pictures = std::getenv("XDG_PICTURES_DIR");
+    if (is_directory(pictures)) {
+        return pictures;
+    }
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home != nullptr && data_home[0] == '/') {
+        return std::string(data_home) + "/glimby-pixel";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.local/share/glimby-pixel";
+    }
+    return "";
+}
+
+std::string screenshot_path(const std::string& dir, const timespec& when) {
+    struct tm local {};
+    localtime_r(&when.tv_sec, &local);
+    char name[96];
+    std::snprintf(name, sizeof name, "/glimby-pixel-%04d%02d%02d-%02d%02d%02d-%03ld.png", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<long>(when.tv_nsec / 1000000));
+    return dir + name;
+}
+
+}  // namespace platform

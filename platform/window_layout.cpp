@@ -1,0 +1,128 @@
+#include "platform/window_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/screens.h"
+
+namespace platform {
+
+namespace {
+
+// Both screens at scale 1.
+Placement unit_placement(Layout layout) {
+    switch (layout) {
+        case Layout::Side:
+            return {{0, 0, top_width, top_height}, {top_width, 0, bottom_width, bottom_height}, 1.0};
+        case Layout::Large:
+            return {{0, 0, 2 * top_width, 2 * top_height},
+                    {2 * top_width, (2 * top_height - bottom_height) / 2, bottom_width, bottom_height},
+                    1.0};
+        case Layout::Stacked:
+            break;
+    }
+    return {{0, 0, top_width, top_height},
+            {(top_width - bottom_width) / 2, top_height, bottom_width, bottom_height},
+            1.0};
+}
+
+Rect scaled(const Rect& r, double s, int ox, int oy) {
+    const int x0 = ox + static_cast<int>(std::lround(s * r.x));
+    const int y0 = oy + static_cast<int>(std::lround(s * r.y));
+    const int x1 = ox + static_cast<int>(std::lround(s * (r.x + r.w)));
+    const int y1 = oy + static_cast<int>(std::lround(s * (r.y + r.h)));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+Size layout_size(Layout layout) {
+    const Placement unit = unit_placement(layout);
+    return {std::max(unit.top.x + unit.top.w, unit.bottom.x + unit.bottom.w),
+            std::max(unit.top.y + unit.top.h, unit.bottom.y + unit.bottom.h)};
+}
+
+Layout next_layout(Layout layout) {
+    switch (layout) {
+        case Layout::Stacked: return Layout::Side;
+        case Layout::Side: return Layout::Large;
+        case Layout::Large: break;
+    }
+    return Layout::Stacked;
+}
+
+Placement place_screens(Layout layout, int output_w, int output_h) {
+    if (output_w <= 0 || output_h <= 0) {
+        return {{0, 0, 0, 0}, {0, 0, 0, 0}, 0.0};
+    }
+    const Size unit = layout_size(layout);
+    const int whole = std::min(output_w / unit.w, output_h / unit.h);
+    // Whole-number scales keep every screen pixel the same size; below
+    // scale 1 that cannot be had, so the picture just fits.
+    const double s = whole >= 1 ? whole
+                                : std::min(static_cast<double>(output_w) / unit.w,
+                                           static_cast<double>(output_h) / unit.h);
+    const int ox = (output_w - static_cast<int>(std::lround(s * unit.w))) / 2;
+    const int oy = (output_h - static_cast<int>(std::lround(s * unit.h))) / 2;
+    const Placement unit_screens = unit_placement(layout);
+    return {scaled(unit_screens.top, s, ox, oy), scaled(unit_screens.bottom, s, ox, oy), s};
+}
+
+int fitting_scale(Layout layout, int wanted, int available_w, int available_h) {
+    const Size unit = layout_size(layout);
+    int scale = wanted;
+    while (scale > 1 && (scale * unit.w > available_w || scale * unit.h > available_h)) {
+        scale--;
+    }
+    return std::max(scale, 1);
+}
+
+bool touch_point(const Rect& bottom, double x, double y, uint16_t* px, uint16_t* py) {
+    const double dx = x - bottom.x;
+    const double dy = y - bottom.y;
+    if (bottom.w <= 0 || bottom.h <= 0 || !(dx >= 0 && dx < bottom.w && dy >= 0 && dy < bottom.h)) {
+        return false;
+    }
+    *px = static_cast<uint16_t>(std::min(bottom_width - 1, static_cast<int>(dx * bottom_width / bottom.w)));
+    *py = static_cast<uint16_t>(std::min(bottom_height - 1, static_cast<int>(dy * bottom_height / bottom.h)));
+    return true;
+}
+
+void Stylus::press(const Rect& bottom, double x, double y) {
+    held_ = touch_point(bottom, x, y, &px_, &py_);
+    on_screen_ = held_;
+    pending_ = pending_ || held_;
+}
+
+void Stylus::move(const Rect& bottom, double x, double y) {
+    if (!held_) {
+        return;
+    }
+    uint16_t px = 0, py = 0;
+    const bool was_on_screen = on_screen_;
+    on_screen_ = touch_point(bottom, x, y, &px, &py);
+    if (on_screen_) {
+        px_ = px;
+        py_ = py;
+        // Coming back onto the screen is a new touch: a frame must see it.
+        pending_ = pending_ || !was_on_screen;
+    }
+}
+
+void Stylus::release() {
+    held_ = on_screen_ = false;
+}
+
+void Stylus::lift() {
+    held_ = on_screen_ = pending_ = false;
+}
+
+bool Stylus::read(uint16_t* px, uint16_t* py) {
+    const bool touched = (held_ && on_screen_) || pending_;
+    pending_ = false;
+    *px = touched ? px_ : 0;
+    *py = touched ? py_ : 0;
+    return touched;
+}
+
+}  // namespace platform
