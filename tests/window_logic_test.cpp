@@ -1,0 +1,410 @@
+// The desktop window's arithmetic and tables, without a display: key and
+// button mapping, screen placement and window-to-touch conversion, the
+// stylus, frame pacing, the screenshot picture and the recording's clocks.
+#include <SDL_keyboard.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/frame_pacer.h"
+#include "platform/input.h"
+#include "platform/key_map.h"
+#include "platform/recorder.h"
+#include "platform/replay.h"
+#include "platform/screenshot.h"
+#include "platform/window_layout.h"
+
+namespace {
+
+using namespace platform;
+
+TEST(KeyMap, KeyboardKeys) {
+    const struct {
+        SDL_Keycode keycode;
+        uint32_t key;
+    } cases[] = {
+        {SDLK_a, KEY_A},          {SDLK_SPACE, KEY_A},      {SDLK_b, KEY_B},        {SDLK_x, KEY_X},
+        {SDLK_y, KEY_Y},          {SDLK_l, KEY_L},          {SDLK_r, KEY_R},        {SDLK_q, KEY_ZL},
+        {SDLK_e, KEY_ZR},         {SDLK_UP, KEY_DUP},       {SDLK_DOWN, KEY_DDOWN}, {SDLK_LEFT, KEY_DLEFT},
+        {SDLK_RIGHT, KEY_DRIGHT}, {SDLK_ESCAPE, KEY_START}, {SDLK_BACKSPACE, KEY_SELECT},
+        // Window commands and other keys are no handheld keys.
+        {SDLK_F10, 0}, {SDLK_F11, 0}, {SDLK_F12, 0}, {SDLK_RETURN, 0}, {SDLK_z, 0}, {SDLK_LSHIFT, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(key_for_keycode(c.keycode), c.key) << SDL_GetKeyName(c.keycode);
+    }
+}
+
+TEST(KeyMap, GamepadButtonsSitWhereTheHandheldHasThem) {
+    const struct {
+        SDL_GameControllerButton button;
+        uint32_t key;
+    } cases[] = {
+        {SDL_CONTROLLER_BUTTON_B, KEY_A},  // east
+        {SDL_CONTROLLER_BUTTON_A, KEY_B},  // south
+        {SDL_CONTROLLER_BUTTON_Y, KEY_X},  // north
+        {SDL_CONTROLLER_BUTTON_X, KEY_Y},  // west
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KEY_L},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KEY_R},
+        {SDL_CONTROLLER_BUTTON_START, KEY_START},
+        {SDL_CONTROLLER_BUTTON_BACK, KEY_SELECT},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, KEY_DUP},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KEY_DDOWN},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KEY_DLEFT},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KEY_DRIGHT},
+        {SDL_CONTROLLER_BUTTON_GUIDE, 0},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(key_for_button(c.button), c.key) << SDL_GameControllerGetStringForButton(c.button);
+    }
+}
+
+TEST(KeyMap, SticksAndTriggersPastTheThreshold) {
+    const int past = axis_threshold + 1;
+    const struct {
+        PadAxes axes;
+        uint32_t keys;
+    } cases[] = {
+        {{0, 0, 0, 0, 0, 0}, 0},
+        {{axis_threshold, -axis_threshold, 0, 0, axis_threshold, 0}, 0},  // at the threshold: at rest
+        {{0, -past, 0, 0, 0, 0}, KEY_CPAD_UP},                           // SDL's y grows downward
+        {{0, 32767, 0, 0, 0, 0}, KEY_CPAD_DOWN},
+        {{-32768, 0, 0, 0, 0, 0}, KEY_CPAD_LEFT},
+        {{past, -past, 0, 0, 0, 0}, KEY_CPAD_RIGHT | KEY_CPAD_UP},
+        {{0, 0, 0, -past, 0, 0}, KEY_CSTICK_UP},
+        {{0, 0, -past, past, 0, 0}, KEY_CSTICK_LEFT | KEY_CSTICK_DOWN},
+        {{0, 0, past, 0, 0, 0}, KEY_CSTICK_RIGHT},
+        {{0, 0, 0, 0, past, 0}, KEY_ZL},
+        {{0, 0, 0, 0, 0, 32767}, KEY_ZR},
+    };
+    for (const auto& c : cases) {
+        const PadAxes& a = c.axes;
+        EXPECT_EQ(keys_for_axes(a), c.keys) << a.left_x << "," << a.left_y << " " << a.right_x << "," << a.right_y
+                                            << " " << a.trigger_left << "," << a.trigger_right;
+    }
+}
+
+TEST(KeyMap, KeyboardHeldState) {
+    KeyboardKeys keys;
+    keys.press(SDLK_a);
+    keys.press(SDLK_SPACE);
+    keys.press(SDLK_F1);
+    EXPECT_EQ(keys.read(), KEY_A);
+    keys.release(SDLK_SPACE);
+    EXPECT_EQ(keys.read(), KEY_A) << "A is still down";
+    keys.release(SDLK_a);
+    EXPECT_EQ(keys.read(), 0u);
+
+    // A tap between two frames is seen by one frame only.
+    keys.press(SDLK_ESCAPE);
+    keys.release(SDLK_ESCAPE);
+    EXPECT_EQ(keys.read(), KEY_START);
+    EXPECT_EQ(keys.read(), 0u);
+
+    keys.press(SDLK_q);
+    keys.press(SDLK_UP);
+    keys.release_all();
+    EXPECT_EQ(keys.read(), 0u) << "focus lost releases everything";
+}
+
+struct PlacementCase {
+    const char* what;
+    Layout layout;
+    int out_w, out_h;
+    Rect top, bottom;
+};
+
+TEST(WindowLayout, ScreensPlacedAtWholeScalesCentredOnBlack) {
+    const PlacementCase cases[] = {
+        {"stacked at 1", Layout::Stacked, 400, 480, {0, 0, 400, 240}, {40, 240, 320, 240}},
+        {"stacked at 2", Layout::Stacked, 800, 960, {0, 0, 800, 480}, {80, 480, 640, 480}},
+        {"stacked, a little wider than 3", Layout::Stacked, 1280, 1440, {40, 0, 1200, 720}, {160, 720, 960, 720}},
+        {"stacked fullscreen 1080p", Layout::Stacked, 1920, 1080, {560, 60, 800, 480}, {640, 540, 640, 480}},
+        {"side at 1", Layout::Side, 720, 240, {0, 0, 400, 240}, {400, 0, 320, 240}},
+        {"side fullscreen 1080p", Layout::Side, 1920, 1080, {240, 300, 800, 480}, {1040, 300, 640, 480}},
+        {"large at 1", Layout::Large, 1120, 480, {0, 0, 800, 480}, {800, 120, 320, 240}},
+        {"large fullscreen 1080p", Layout::Large, 1920, 1080, {400, 300, 800, 480}, {1200, 420, 320, 240}},
+        {"stacked at half, below scale 1", Layout::Stacked, 200, 240, {0, 0, 200, 120}, {20, 120, 160, 120}},
+        {"side squeezed", Layout::Side, 360, 400, {0, 140, 200, 120}, {200, 140, 160, 120}},
+    };
+    for (const PlacementCase& c : cases) {
+        const Placement at = place_screens(c.layout, c.out_w, c.out_h);
+        const Rect got[] = {at.top, at.bottom};
+        const Rect want[] = {c.top, c.bottom};
+        for (int i = 0; i < 2; i++) {
+            EXPECT_EQ(got[i].x, want[i].x) << c.what << (i ? " bottom" : " top");
+            EXPECT_EQ(got[i].y, want[i].y) << c.what << (i ? " bottom" : " top");
+            EXPECT_EQ(got[i].w, want[i].w) << c.what << (i ? " bottom" : " top");
+            EXPECT_EQ(got[i].h, want[i].h) << c.what << (i ? " bottom" : " top");
+        }
+    }
+    const Placement none = place_screens(Layout::Stacked, 0, 0);
+    EXPECT_EQ(none.bottom.w, 0);
+}
+
+TEST(WindowLayout, WindowPointToTouchPoint) {
+    const struct {
+        const char* what;
+        Layout layout;
+        int out_w, out_h;
+        int x, y;  // the output pixel; its centre is the point
+        bool touched;
+        int px, py;
+    } cases[] = {
+        {"scale 1 corner", Layout::Stacked, 400, 480, 40, 240, true, 0, 0},
+        {"scale 1 far corner", Layout::Stacked, 400, 480, 359, 479, true, 319, 239},
+        {"scale 1 right of it", Layout::Stacked, 400, 480, 360, 300, false, 0, 0},
+        {"scale 2 corner", Layout::Stacked, 800, 960, 80, 480, true, 0, 0},
+        {"scale 2 far corner", Layout::Stacked, 800, 960, 719, 959, true, 319, 239},
+        {"scale 2 middle", Layout::Stacked, 800, 960, 400, 700, true, 160, 110},
+        {"scale 2 left surround", Layout::Stacked, 800, 960, 79, 600, false, 0, 0},
+        {"scale 2 on the top screen", Layout::Stacked, 800, 960, 400, 479, false, 0, 0},
+        {"scale 3 second pixel", Layout::Stacked, 1280, 1440, 163, 723, true, 1, 1},
+        {"scale 3 far corner", Layout::Stacked, 1280, 1440, 1119, 1439, true, 319, 239},
+        {"letterboxed corner", Layout::Stacked, 1920, 1080, 640, 540, true, 0, 0},
+        {"letterboxed far corner", Layout::Stacked, 1920, 1080, 1279, 1019, true, 319, 239},
+        {"letterboxed in the band below", Layout::Stacked, 1920, 1080, 1000, 1020, false, 0, 0},
+        {"letterboxed beside", Layout::Stacked, 1920, 1080, 639, 600, false, 0, 0},
+        {"side letterboxed", Layout::Side, 1920, 1080, 1360, 540, true, 160, 120},
+        {"large: bottom at 1 beside the top at 2", Layout::Large, 1120, 480, 1119, 359, true, 319, 239},
+        {"large: above the bottom screen", Layout::Large, 1120, 480, 900, 119, false, 0, 0},
+        {"half scale far corner", Layout::Stacked, 200, 240, 179, 239, true, 319, 239},
+        {"half scale", Layout::Stacked, 200, 240, 100, 180, true, 161, 121},
+    };
+    for (const auto& c : cases) {
+        const Placement at = place_screens(c.layout, c.out_w, c.out_h);
+        uint16_t px = 0, py = 0;
+        ASSERT_EQ(touch_point(at.bottom, c.x + 0.5, c.y + 0.5, &px, &py), c.touched) << c.what;
+        if (c.touched) {
+            EXPECT_EQ(px, c.px) << c.what;
+            EXPECT_EQ(py, c.py) << c.what;
+        }
+    }
+}
+
+TEST(WindowLayout, FirstWindowScaleFitsTheDesktop) {
+    const struct {
+        Layout layout;
+        int wanted, avail_w, avail_h, scale;
+    } cases[] = {
+        {Layout::Stacked, 2, 1920, 1050, 2},
+        {Layout::Stacked, 4, 1920, 1050, 2},
+        {Layout::Side, 4, 1920, 1050, 2},
+        {Layout::Large, 2, 1920, 1050, 1},
+        {Layout::Large, 2, 2560, 1400, 2},
+        {Layout::Stacked, 3, 100, 100, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fitting_scale(c.layout, c.wanted, c.avail_w, c.avail_h), c.scale)
+            << c.wanted << " in " << c.avail_w << "x" << c.avail_h;
+    }
+    EXPECT_EQ(next_layout(Layout::Stacked), Layout::Side);
+    EXPECT_EQ(next_layout(Layout::Side), Layout::Large);
+    EXPECT_EQ(next_layout(Layout::Large), Layout::Stacked);
+}
+
+TEST(WindowLayout, Stylus) {
+    const Rect bottom = place_screens(Layout::Stacked, 800, 960).bottom;  // 80, 480, 640 x 480
+    Stylus stylus;
+    uint16_t px = 9, py = 9;
+
+    stylus.press(bottom, 400, 300);  // on the top screen
+    stylus.move(bottom, 400.5, 700.5);
+    EXPECT_FALSE(stylus.read(&px, &py)) << "a press off the bottom screen does not become a touch";
+    EXPECT_EQ(px, 0);
+    stylus.release();
+
+    stylus.press(bottom, 80.5, 480.5);
+    ASSERT_TRUE(stylus.read(&px, &py));
+    EXPECT_EQ(px, 0);
+    EXPECT_EQ(py, 0);
+    stylus.move(bottom, 400.5, 700.5);
+    ASSERT_TRUE(stylus.read(&px, &py)) << "dragging follows the pointer";
+    EXPECT_EQ(px, 160);
+    EXPECT_EQ(py, 110);
+    stylus.move(bottom, 40, 700);
+    EXPECT_FALSE(stylus.read(&px, &py)) << "leaving the screen lifts the stylus";
+    EXPECT_EQ(px, 0);
+    EXPECT_EQ(py, 0);
+    stylus.move(bottom, 700.5, 900.5);
+    ASSERT_TRUE(stylus.read(&px, &py)) << "coming back puts it down";
+    EXPECT_EQ(px, 310);
+    EXPECT_EQ(py, 210);
+    stylus.release();
+    EXPECT_FALSE(stylus.read(&px, &py));
+
+    // A click between two frames still touches for one frame.
+    stylus.press(bottom, 100.5, 500.5);
+    stylus.release();
+    ASSERT_TRUE(stylus.read(&px, &py));
+    EXPECT_EQ(px, 10);
+    EXPECT_EQ(py, 10);
+    EXPECT_FALSE(stylus.read(&px, &py));
+
+    // Focus lost takes the pending click too.
+    stylus.press(bottom, 100.5, 500.5);
+    stylus.lift();
+    EXPECT_FALSE(stylus.read(&px, &py));
+    stylus.move(bottom, 400.5, 700.5);
+    EXPECT_FALSE(stylus.read(&px, &py)) << "after a lift only a new press touches";
+}
+
+TEST(FramePacer, HandheldRateWithoutDrift) {
+    EXPECT_EQ(frame_offset_ns(0), 0);
+    // 1 / 59.8261... s = 16.71368087... ms
+    EXPECT_EQ(frame_offset_ns(1), 16713680);
+    EXPECT_EQ(frame_offset_ns(3), 50141042);
+    // 268111856 / 4481136 = 16756991 / 280071 Hz exactly: 16756991 frames
+    // last 280071 s to the nanosecond, however many frames came before.
+    EXPECT_EQ(frame_offset_ns(16756991), 280071LL * 1000000000);
+    EXPECT_EQ(frame_offset_ns(2 * 16756991ull), 2 * 280071LL * 1000000000);
+
+    FramePacer pacer;
+    const int64_t start = 5'000'000'000;
+    EXPECT_EQ(pacer.next_due(start), start) << "the first frame at once";
+    int64_t due = 0;
+    for (uint64_t n = 1; n <= 36000; n++) {  // ten minutes, each frame woken a little late
+        due = pacer.next_due(due == 0 ? start + 1000 : due + 200000);
+    }
+    EXPECT_EQ(due, start + frame_offset_ns(36000));
+}
+
+TEST(FramePacer, StartsAfreshWhenFarBehindOrHeld) {
+    FramePacer pacer;
+    const int64_t start = 1'000'000'000;
+    pacer.next_due(start);
+    EXPECT_EQ(pacer.next_due(start + 3 * frame_offset_ns(1)), start + frame_offset_ns(1))
+        << "two frames behind: catch up";
+    const int64_t late = start + 100 * frame_offset_ns(1);
+    EXPECT_EQ(pacer.next_due(late), late) << "far behind: no burst of frames";
+    EXPECT_EQ(pacer.next_due(late), late + frame_offset_ns(1));
+    pacer.restart();
+    EXPECT_EQ(pacer.next_due(late + 7), late + 7);
+}
+
+TEST(Screenshot, BothScreensAsTheLayoutPlacesThem) {
+    static uint8_t top[400 * 240 * 3];
+    static uint8_t bottom[320 * 240 * 3];
+    for (int i = 0; i < 400 * 240; i++) {
+        top[i * 3] = static_cast<uint8_t>(i % 400);       // column
+        top[i * 3 + 1] = static_cast<uint8_t>(i / 400);   // row
+        top[i * 3 + 2] = 1;
+    }
+    for (int i = 0; i < 320 * 240; i++) {
+        bottom[i * 3] = static_cast<uint8_t>(i % 320);
+        bottom[i * 3 + 1] = static_cast<uint8_t>(i / 320);
+        bottom[i * 3 + 2] = 2;
+    }
+    const auto pixel = [](const std::vector<uint8_t>& image, const Size& size, int x, int y) {
+        const uint8_t* p = &image[(static_cast<size_t>(y) * size.w + x) * 3];
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    };
+
+    Size size{};
+    std::vector<uint8_t> image = compose_screens(Layout::Stacked, top, bottom, &size);
+    ASSERT_EQ(size.w, 400);
+    ASSERT_EQ(size.h, 480);
+    EXPECT_EQ(pixel(image, size, 0, 0), "0,0,1");
+    EXPECT_EQ(pixel(image, size, 399, 239), "143,239,1");  // column 399 as a byte
+    EXPECT_EQ(pixel(image, size, 40, 240), "0,0,2");
+    EXPECT_EQ(pixel(image, size, 359, 479), "63,239,2");
+    EXPECT_EQ(pixel(image, size, 39, 240), "0,0,0") << "black surround";
+    EXPECT_EQ(pixel(image, size, 360, 479), "0,0,0");
+
+    image = compose_screens(Layout::Large, top, bottom, &size);
+    ASSERT_EQ(size.w, 1120);
+    ASSERT_EQ(size.h, 480);
+    EXPECT_EQ(pixel(image, size, 1, 1), "0,0,1") << "the top screen doubled";
+    EXPECT_EQ(pixel(image, size, 2, 5), "1,2,1");
+    EXPECT_EQ(pixel(image, size, 800, 120), "0,0,2");
+    EXPECT_EQ(pixel(image, size, 800, 119), "0,0,0");
+
+    image = compose_screens(Layout::Side, top, bottom, &size);
+    ASSERT_EQ(size.w, 720);
+    ASSERT_EQ(size.h, 240);
+    EXPECT_EQ(pixel(image, size, 400, 0), "0,0,2");
+}
+
+TEST(Screenshot, TimeStampedNameInThePicturesOrDataDirectory) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const timespec when = {1798020907, 42000000};  // 2026-12-23 10:15:07.042 UTC
+    EXPECT_EQ(screenshot_path("/pics", when), "/pics/glimby-pixel-20261223-101507-042.png");
+
+    char dir[] = "/tmp/glimby-shot-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    setenv("XDG_PICTURES_DIR", dir, 1);
+    EXPECT_EQ(screenshot_directory(), dir);
+    setenv("XDG_PICTURES_DIR", "/no/such/dir", 1);
+    setenv("XDG_DATA_HOME", "/data", 1);
+    EXPECT_EQ(screenshot_directory(), "/data/glimby-pixel");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_PICTURES_DIR");
+    setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(screenshot_directory(), "/home/player/.local/share/glimby-pixel");
+    rmdir(dir);
+}
+
+// A live recording keeps the clock only of the frames that read it, so runs
+// of the same input merge even though the live clock moves every frame.
+TEST(Recording, KeepsTheClocksThatWereReadAndMergesTheRest) {
+    char path[] = "/tmp/glimby-recording-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const HeldInput nothing{0, false, 0, 0};
+    const HeldInput a{KEY_A, false, 0, 0};
+    const struct {
+        HeldInput held;
+        uint64_t clock;
+        bool read;
+    } frames[] = {
+        {nothing, 0, false}, {nothing, 16, false}, {nothing, 33, true}, {nothing, 50, false},
+        {a, 66, false},      {a, 83, true},        {a, 100, true},      {nothing, 116, false},
+    };
+    {
+        Recorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.open(path, &error)) << error;
+        for (const auto& f : frames) {
+            recorder.frame(f.held, f.clock);
+            if (f.read) {
+                recorder.clock_used();
+            }
+        }
+        ASSERT_TRUE(recorder.close(&error)) << error;
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "# glimby-pixel recording: one frame a line\n"
+              "clock=33 *4\n"
+              "A clock=83 *2\n"
+              "A clock=100\n"
+              "clock=116\n");
+
+    ReplayReader replay;
+    std::string error;
+    ASSERT_TRUE(replay.open(path, &error)) << error;
+    for (const auto& f : frames) {
+        HeldInput held{};
+        uint64_t clock = 0;
+        ASSERT_TRUE(replay.next(&held, &clock));
+        EXPECT_EQ(held.keys, f.held.keys);
+        if (f.read) {
+            EXPECT_EQ(clock, f.clock);
+        }
+    }
+    EXPECT_TRUE(replay.exhausted());
+    std::remove(path);
+}
+
+}  // namespace

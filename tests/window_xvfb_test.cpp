@@ -1,0 +1,390 @@
+// The real window on a virtual X display (Xvfb): what it shows, read back
+// from outside the program, the keyboard and mouse reaching the game, a live
+// recording replayed headless frame for frame, and the start without a
+// display. Each test starts its own Xvfb and always stops it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A child process with its own environment and its output in files.
+class Process {
+public:
+    Process(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out,
+            const std::string& err, int keep_fd = -1) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(o, 1);
+            dup2(e, 2);
+            for (int fd = 3; fd < 256; fd++) {
+                if (fd != keep_fd) close(fd);
+            }
+            std::vector<char*> argv, envp;
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            for (const std::string& v : env) envp.push_back(const_cast<char*>(v.c_str()));
+            envp.push_back(nullptr);
+            execvpe(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process() { kill_and_reap(); }
+
+    // The exit status (128 + signal for a killed process), or -1 if it is
+    // still running after the timeout.
+    int wait_for(double seconds) {
+        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+        while (pid_ > 0) {
+            int status = 0;
+            const pid_t done = waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (Clock::now() > until) {
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    void signal(int number) {
+        if (pid_ > 0) ::kill(pid_, number);
+    }
+    void kill_and_reap() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            if (wait_for(3) < 0 && pid_ > 0) {
+                ::kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+            }
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+struct Image {
+    int w = 0, h = 0;
+    std::string rgb;
+    std::string at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= w || y >= h) return "outside";
+        const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+        return std::to_string(static_cast<uint8_t>(rgb[i])) + "," + std::to_string(static_cast<uint8_t>(rgb[i + 1])) +
+               "," + std::to_string(static_cast<uint8_t>(rgb[i + 2]));
+    }
+};
+
+// A binary PPM as ImageMagick writes it.
+Image read_ppm(const std::string& path) {
+    Image image;
+    const std::string data = read_file(path);
+    std::istringstream in(data);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> image.w >> image.h >> maxval;
+    if (magic != "P6" || maxval != 255) return Image{};
+    in.get();
+    image.rgb = data.substr(static_cast<size_t>(in.tellg()));
+    if (image.rgb.size() < static_cast<size_t>(image.w) * image.h * 3) return Image{};
+    return image;
+}
+
+class WindowOnXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir_template[] = "/tmp/glimby-window-XXXXXX";
+        ASSERT_NE(mkdtemp(dir_template), nullptr);
+        dir_ = dir_template;
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        // Xvfb picks a free display number and writes it to the pipe.
+        xvfb_ = std::make_unique<Process>(
+            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                     "-nolisten", "tcp", "-noreset"},
+            std::vector<std::string>{"PATH=/usr/bin:/bin"}, dir_ + "/xvfb.out", dir_ + "/xvfb.err", fds[1]);
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        const auto until = Clock::now() + std::chrono::seconds(15);
+        while (Clock::now() < until && number.find('\n') == std::string::npos) {
+            if (poll(&p, 1, 200) > 0) {
+                char c;
+                if (read(fds[0], &c, 1) != 1) break;
+                number += c;
+            }
+        }
+        close(fds[0]);
+        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start: " << read_file(dir_ + "/xvfb.err");
+        display_ = ":" + number.substr(0, number.find('\n'));
+        ASSERT_EQ(mkdir((dir_ + "/sd").c_str(), 0755), 0);
+    }
+
+    void TearDown() override {
+        game_.reset();
+        xvfb_.reset();
+        if (!HasFailure()) {
+            std::system(("rm -rf " + dir_).c_str());
+        } else {
+            std::fprintf(stderr, "files kept in %s\n", dir_.c_str());
+        }
+    }
+
+    std::vector<std::string> env() const {
+        // Leak reports from the X and SDL libraries are not the game's.
+        return {"PATH=/usr/bin:/bin", "DISPLAY=" + display_, "HOME=" + dir_, "XDG_PICTURES_DIR=" + dir_,
+                "ASAN_OPTIONS=detect_leaks=0"};
+    }
+
+    void start_game(const std::vector<std::string>& options) {
+        std::vector<std::string> args = {GLIMBY_BINARY, "--sd", dir_ + "/sd"};
+        args.insert(args.end(), options.begin(), options.end());
+        game_ = std::make_unique<Process>(args, env(), dir_ + "/game.out", dir_ + "/game.err");
+    }
+
+    // Runs a tool to its end; its exit status, -1 on a timeout.
+    int tool(const std::vector<std::string>& args, std::string* out = nullptr) {
+        Process p(args, env(), dir_ + "/tool.out", dir_ + "/tool.err");
+        const int status = p.wait_for(10);
+        if (out != nullptr) *out = read_file(dir_ + "/tool.out");
+        return status;
+    }
+
+    std::string find_window() {
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < until) {
+            std::string out;
+            if (tool({"xdotool", "search", "--name", "Glimby Pixel"}, &out) == 0 && !out.empty()) {
+                return out.substr(0, out.find('\n'));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+
+    Image capture(const std::string& window) {
+        const std::string path = dir_ + "/shot.ppm";
+        std::remove(path.c_str());
+        if (tool({"import", "-window", window, "-depth", "8", "ppm:" + path}) != 0) return Image{};
+        return read_ppm(path);
+    }
+
+    std::string dir_;
+    std::string display_;
+    std::unique_ptr<Process> xvfb_;
+    std::unique_ptr<Process> game_;
+};
+
+// Picture pixel (column c, row r, both from 1) of the top screen at scale 2
+// in the stacked layout: the window's top left 800 x 480.
+std::string top_pixel(const Image& shot, int c, int r) {
+    return shot.at(2 * c - 1, 2 * r - 1);
+}
+
+struct Expected {
+    const char* what;
+    int c, r;
+    const char* rgb;
+};
+
+// The settings page with the default values: its preview stands still, with
+// pipes at columns 20, 120, 220, 320 (36 columns wide), gap tops 24, 119,
+// 107, 124 and gaps of 70 rows, the glimby at height 126 (rows 114 to 127,
+// columns 75 to 88) in the colour of velocity 16, left by the start-up's
+// reset_flight: red 200 - 24, green and blue 200 + 24.
+const Expected settings_preview[] = {
+    {"sky between the pipes", 100, 50, "150,150,255"},
+    {"sky above the glimby", 80, 113, "150,150,255"},
+    {"sky below the glimby", 80, 128, "150,150,255"},
+    {"sky left of the glimby", 74, 120, "150,150,255"},
+    {"sky right of the glimby", 89, 120, "150,150,255"},
+    {"glimby top left", 75, 114, "176,224,224"},
+    {"glimby bottom right", 88, 127, "176,224,224"},
+    {"first pipe, upper part", 20, 24, "100,100,100"},
+    {"first pipe's gap", 55, 25, "150,150,255"},
+    {"first pipe's gap, last row", 40, 93, "150,150,255"},
+    {"first pipe, lower part", 55, 94, "100,100,100"},
+    {"right of the first pipe", 56, 10, "150,150,255"},
+    {"second pipe, upper part", 120, 119, "100,100,100"},
+    {"second pipe's gap", 140, 120, "150,150,255"},
+    {"second pipe, lower part", 155, 224, "100,100,100"},
+    {"ground", 200, 235, "20,170,20"},
+};
+
+TEST_F(WindowOnXvfb, ShowsTheScreensWhereTheyBelong) {
+    // Title, then a tap on "Tap here to break the game", then the page stays.
+    write_file(dir_ + "/settings.replay", "- *30\ntouch=150,225\n- *3600\nSTART\n");
+    start_game({"--replay", dir_ + "/settings.replay"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+
+    // The window shows the page a moment after it opens; look until it does.
+    Image shot;
+    std::string mismatch = "no picture";
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < until && !mismatch.empty()) {
+        shot = capture(window);
+        mismatch.clear();
+        if (shot.w != 800 || shot.h != 960) {
+            mismatch = "window " + std::to_string(shot.w) + "x" + std::to_string(shot.h) + ", not 800x960";
+        }
+        for (const Expected& e : settings_preview) {
+            if (mismatch.empty() && top_pixel(shot, e.c, e.r) != e.rgb) {
+                mismatch = std::string(e.what) + " is " + top_pixel(shot, e.c, e.r) + ", not " + e.rgb;
+            }
+        }
+        if (!mismatch.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_EQ(mismatch, "");
+
+    // Each screen pixel is a 2 x 2 block.
+    EXPECT_EQ(shot.at(2 * 74, 2 * 113), "176,224,224");
+    EXPECT_EQ(shot.at(2 * 74 - 1, 2 * 113), "150,150,255");
+    // The bottom screen, 640 x 480 centred below: light grey text on black,
+    // black beside it.
+    int text = 0, black = 0, other = 0;
+    for (int y = 480; y < 960; y++) {
+        for (int x = 80; x < 720; x++) {
+            const std::string p = shot.at(x, y);
+            (p == "192,192,192" ? text : p == "0,0,0" ? black : other)++;
+        }
+    }
+    EXPECT_GT(text, 5000);
+    EXPECT_GT(black, text);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(shot.at(79, 700), "0,0,0");
+    EXPECT_EQ(shot.at(720, 700), "0,0,0");
+
+    // F12 saves what is shown, at scale 1.
+    EXPECT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
+    EXPECT_EQ(tool({"xdotool", "key", "F12"}), 0);
+    std::string said;
+    for (int i = 0; i < 100 && said.find("screenshot saved to ") == std::string::npos; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        said = read_file(dir_ + "/game.err");
+    }
+    const size_t at = said.find("screenshot saved to ");
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string png = said.substr(at + 20, said.find('\n', at) - at - 20);
+    EXPECT_EQ(png.rfind(dir_ + "/glimby-pixel-", 0), 0u) << png;
+    EXPECT_EQ(tool({"convert", png, "-depth", "8", "ppm:" + dir_ + "/saved.ppm"}), 0);
+    const Image saved = read_ppm(dir_ + "/saved.ppm");
+    ASSERT_EQ(saved.w, 400);
+    ASSERT_EQ(saved.h, 480);
+    EXPECT_EQ(saved.at(74, 113), "176,224,224");
+    EXPECT_EQ(saved.at(99, 49), "150,150,255");
+
+    // SIGTERM ends it like the handheld's power button would: at once, 143.
+    game_->signal(SIGTERM);
+    EXPECT_EQ(game_->wait_for(10), 143) << read_file(dir_ + "/game.err");
+}
+
+// Input from the X server's keyboard and mouse, recorded, replays headless
+// with the same frame log: the live clock that seeds the pipe gaps included.
+TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
+    write_file(dir_ + "/lead-in.replay", "- *20\n");
+    start_game({"--replay", dir_ + "/lead-in.replay", "--record", dir_ + "/live.replay", "--frame-log",
+                dir_ + "/window.log"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
+    // Start a flight, flap with keys and a tap on the bottom screen (window
+    // 400,700 is bottom pixel 160,110), then START.
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "space", "space", "x"}), 0);
+    ASSERT_EQ(tool({"xdotool", "mousemove", "--window", window, "400", "700", "click", "1"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Up", "q", "e", "l", "r", "Escape"}), 0);
+    ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+
+    const std::string recording = read_file(dir_ + "/live.replay");
+    EXPECT_NE(recording.find("touch=160,110 clock="), std::string::npos) << recording;
+    EXPECT_NE(recording.find("START clock="), std::string::npos) << recording;
+    std::istringstream lines(recording);
+    std::string line;
+    int frame_lines = 0;
+    bool merged = false;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        frame_lines++;
+        EXPECT_NE(line.find("clock="), std::string::npos) << line;
+        merged = merged || line.find(" *") != std::string::npos;
+    }
+    EXPECT_TRUE(merged) << recording;
+    EXPECT_LT(frame_lines, 60) << "runs of the same input are one line each";
+
+    ASSERT_EQ(mkdir((dir_ + "/sd2").c_str(), 0755), 0);  // as empty as the first run's card
+    Process headless({GLIMBY_BINARY, "--headless", "--sd", dir_ + "/sd2", "--replay", dir_ + "/live.replay",
+                      "--frame-log", dir_ + "/headless.log"},
+                     env(), dir_ + "/headless.out", dir_ + "/headless.err");
+    ASSERT_EQ(headless.wait_for(30), 0) << read_file(dir_ + "/headless.err");
+    const std::string window_log = read_file(dir_ + "/window.log");
+    EXPECT_GT(window_log.size(), 1000u);
+    EXPECT_TRUE(window_log == read_file(dir_ + "/headless.log")) << "frame logs differ; see " << dir_;
+}
+
+TEST(WindowWithoutDisplay, SaysSoAndSuggestsHeadless) {
+    const std::string err = "/tmp/glimby-nodisplay.err";
+    // Only the X driver, with no X server named: no display at all.
+    Process game({GLIMBY_BINARY, "--sd", "/nonexistent"}, {"PATH=/usr/bin:/bin", "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"},
+                 "/dev/null", err);
+    EXPECT_EQ(game.wait_for(20), 2);
+    const std::string said = read_file(err);
+    EXPECT_EQ(said.find("glimby-pixel: no display"), 0u) << said;
+    EXPECT_NE(said.find("--headless"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    std::remove(err.c_str());
+}
+
+TEST(WindowInstall, ProgramMenuEntryAndIcons) {
+    char dir[] = "/tmp/glimby-install-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string build = std::string(GLIMBY_BINARY).substr(0, std::string(GLIMBY_BINARY).rfind('/'));
+    const std::string command = "cmake --install '" + build + "' --prefix '" + dir + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string prefix = dir;
+    struct stat st;
+    for (const std::string file : {"/bin/glimby-pixel", "/share/applications/glimby-pixel.desktop",
+                                   "/share/icons/hicolor/32x32/apps/glimby-pixel.png",
+                                   "/share/icons/hicolor/256x256/apps/glimby-pixel.png"}) {
+        EXPECT_EQ(stat((prefix + file).c_str(), &st), 0) << file;
+    }
+    const std::string entry = read_file(prefix + "/share/applications/glimby-pixel.desktop");
+    EXPECT_NE(entry.find("\nExec=glimby-pixel\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon=glimby-pixel\n"), std::string::npos) << entry;
+    std::system(("rm -rf '" + prefix + "'").c_str());
+}
+
+}  // namespace
