@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <vector>
 
 #include "game/frame_loop.h"
@@ -107,15 +108,24 @@ struct Script {
     std::vector<HeldInput> frames;
     size_t next = 0;
     int shown = 0;
+    int stop_after = -1;  // frames after which a signal asks to stop
     std::vector<Grid> pages_at_show;  // the console as each frame went on display
+    std::vector<test_support::Rgb> glimby_corner_at_show;  // picture pixel (75, 120)
+    std::vector<uint64_t> console_version_at_show;         // grows with every write
 };
 Script script;
 
 bool script_running() { return script.next < script.frames.size(); }
 void script_read(HeldInput* out) { *out = script.frames[script.next++]; }
-void script_show(const uint8_t*, const uint8_t*) {
+void script_show(const uint8_t* top, const uint8_t*) {
     script.shown++;
     script.pages_at_show.push_back(test_support::console_grid());
+    const uint8_t* corner = top + test_support::pixel_offset(75, 120);
+    script.glimby_corner_at_show.push_back({corner[2], corner[1], corner[0]});
+    script.console_version_at_show.push_back(platform::console_version());
+    if (script.shown == script.stop_after) {
+        platform::request_stop(SIGTERM);
+    }
 }
 void no_wait() {}
 uint64_t zero_clock() { return 0; }
@@ -125,11 +135,14 @@ const platform::Driver script_driver = {script_show, script_running, no_wait, sc
 HeldInput keys(uint32_t held) { return HeldInput{held, false, 0, 0}; }
 const HeldInput idle = keys(0);
 
+HeldInput touch(uint16_t px, uint16_t py, uint32_t held = 0) { return HeldInput{held, true, px, py}; }
+
 // Runs game::main over the frames; returns its result.
-int run_main(std::vector<HeldInput> frames) {
+int run_main(std::vector<HeldInput> frames, int stop_after = -1) {
     platform::session_reset();  // the input scan starts afresh, as at program start
     script = Script{};
     script.frames = std::move(frames);
+    script.stop_after = stop_after;
     platform::set_driver(&script_driver);
     int result = -1;
     test_support::on_console([&result] { result = game::main(); });
@@ -328,6 +341,29 @@ TEST_F(Spine, StartEndsTheRunMidFlight) {
     EXPECT_EQ(script.shown, 3);
     EXPECT_EQ(script.next, 4u);  // nothing read after the START frame
     EXPECT_TRUE(std::filesystem::is_empty(card.path()));  // nothing saved at the end
+}
+
+TEST_F(Spine, StopRequestEndsTheLoopAfterTheFrame) {
+    EXPECT_EQ(run_main({idle, idle, idle, idle}, 2), 0);
+    EXPECT_EQ(script.shown, 2);
+    EXPECT_EQ(script.next, 2u);
+}
+
+TEST_F(Spine, BreakTouchActsAfterTheScreenOperation) {
+    const HeldInput on_break_text = touch(100, 220);
+    EXPECT_EQ(run_main({on_break_text, idle, touch(100, 220, platform::KEY_A)}), 0);
+    ASSERT_EQ(script.shown, 3);
+    // Frame 1: the title's touch opens the settings page, drawn in that
+    // frame with the glimby where start-up left it.
+    EXPECT_EQ(script.pages_at_show[0][1].substr(1, 10), "A: Confirm");
+    EXPECT_EQ(script.glimby_corner_at_show[0], (test_support::Rgb{176, 224, 224}));
+    // Frame 3: A leaves for the title and the new touch brings the settings
+    // page straight back, written again.
+    EXPECT_EQ(game::state.screen, game::SettingsMenu);
+    EXPECT_EQ(script.pages_at_show[2][1].substr(1, 10), "A: Confirm");
+    EXPECT_EQ(script.console_version_at_show[1], script.console_version_at_show[0]);  // frame 2 writes nothing
+    EXPECT_GT(script.console_version_at_show[2], script.console_version_at_show[1]);
+    EXPECT_EQ(game::state.text_drawn, 1);
 }
 
 }  // namespace
