@@ -24,5 +24,11 @@ test:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The frame's costs against the copy floor (median of 5 runs each), then the
+# headless runner's frames per second over a long flight replay.
+bench: build
+	./$(BUILD)/glimby-bench --benchmark_repetitions=5 --benchmark_display_aggregates_only=true
+	bench/headless_fps.sh $(BUILD)/glimby-pixel
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz

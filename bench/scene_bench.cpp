@@ -197,18 +197,24 @@ void frame_log(benchmark::State& st) {
 }
 
 // Prints the usual table, then every measurement as a multiple of the copy
-// floor (the median over repetitions when there are several).
+// floor: the median over repetitions when there are several.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                const std::string name = run.run_name.str();
-                if (times_.find(name) == times_.end()) {
-                    order_.push_back(name);
-                }
-                times_[name].push_back(run.GetAdjustedRealTime());
+            if (run.error_occurred) {
+                continue;
+            }
+            const std::string name = run.run_name.str();
+            if (times_.find(name) == times_.end()) {
+                order_.push_back(name);
+            }
+            Times& t = times_[name];
+            if (run.run_type == Run::RT_Iteration) {
+                t.iterations.push_back(run.GetAdjustedRealTime());
+            } else if (run.aggregate_name == "median") {
+                t.median = run.GetAdjustedRealTime();
             }
         }
     }
@@ -220,25 +226,34 @@ public:
         if (floor == times_.end()) {
             return;
         }
-        const double floor_us = median(floor->second);
+        const double floor_us = floor->second.value();
         char line[160];
         out << "\nAs a multiple of the copy floor (median real time):\n";
         for (const std::string& name : order_) {
-            const double us = median(times_[name]);
-            std::snprintf(line, sizeof line, "  %-44s %9.2f us  %6.2f x\n", name.c_str(), us, us / floor_us);
+            const double us = times_[name].value();
+            std::snprintf(line, sizeof line, "  %-36s %10.3f us  %6.2f x\n", name.c_str(), us, us / floor_us);
             out << line;
         }
     }
 
 private:
-    static double median(std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
+    struct Times {
+        std::vector<double> iterations;
+        double median = -1;  // the library's, when it reported one
+
+        double value() const {
+            if (median >= 0) {
+                return median;
+            }
+            std::vector<double> v = iterations;
+            std::sort(v.begin(), v.end());
+            const size_t n = v.size();
+            return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        }
+    };
 
     std::vector<std::string> order_;
-    std::map<std::string, std::vector<double>> times_;
+    std::map<std::string, Times> times_;
 };
 
 }  // namespace
