@@ -15,6 +15,7 @@
 #include "platform/driver.h"
 #include "platform/session.h"
 #include "platform/storage.h"
+#include "state_invariants.h"
 #include "test_support.h"
 
 namespace {
@@ -57,18 +58,10 @@ SoakRun* run = nullptr;
 uint64_t below(uint64_t n) { return run->random() % n; }
 
 std::string check_invariants() {
-    const game::GameState& s = game::state;
-    if (s.screen > game::SettingsMenu) return "screen " + std::to_string(s.screen);
-    if (s.game_intact > 1) return "game_intact " + std::to_string(s.game_intact);
-    if (s.new_highscore > 1) return "new_highscore " + std::to_string(s.new_highscore);
-    if (s.text_drawn > 1) return "text_drawn " + std::to_string(s.text_drawn);
-    if (s.settings.pipe_count != 6) return "pipe_count " + std::to_string(s.settings.pipe_count);
-    if (s.settings.floor_height < 5 || s.settings.floor_height > 237)
-        return "floor_height " + std::to_string(s.settings.floor_height);
-    if (s.settings.glimby_x < 1 || s.settings.glimby_x > 400) return "glimby_x " + std::to_string(s.settings.glimby_x);
-    if (s.repeat_counter > 5) return "repeat_counter " + std::to_string(s.repeat_counter);
+    const std::string broken = test_support::broken_invariant(game::state);
+    if (!broken.empty()) return broken;
     // Only a raise moves it, and the save file carries it into the next start.
-    if (s.highscore < run->highest_highscore) return "highscore fell to " + std::to_string(s.highscore);
+    if (game::state.highscore < run->highest_highscore) return "highscore fell to " + std::to_string(game::state.highscore);
     return "";
 }
 

@@ -1,0 +1,73 @@
+// Replay files from anywhere: every line through the line parser, and the
+// whole input as a file through the streaming reader.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/replay.h"
+
+namespace {
+
+bool same_line(const platform::ReplayLine& a, const platform::ReplayLine& b) {
+    return a.held.keys == b.held.keys && a.held.touched == b.held.touched && a.held.px == b.held.px &&
+           a.held.py == b.held.py && a.has_clock == b.has_clock && a.clock == b.clock && a.frames == b.frames;
+}
+
+// A line that parses must read back the same after the recorder's formatting.
+void check_line(std::string_view line) {
+    platform::ReplayLine parsed{};
+    std::string error;
+    if (!platform::parse_replay_line(line, &parsed, &error)) {
+        if (error.empty() || error.find('\n') != std::string::npos) __builtin_trap();
+        return;
+    }
+    if (parsed.frames == 0) return;
+    std::string formatted = platform::format_replay_line(parsed);
+    if (formatted.empty() || formatted.back() != '\n') __builtin_trap();
+    formatted.pop_back();
+    platform::ReplayLine again{};
+    if (!platform::parse_replay_line(formatted, &again, &error) || !same_line(parsed, again)) __builtin_trap();
+}
+
+// A long *N would run for ever; a few thousand frames show the reader works.
+constexpr int frames_read = 5000;
+
+void check_file(const uint8_t* data, size_t size) {
+    static const std::string path = "/tmp/glimby-replay-fuzz-" + std::to_string(::getpid());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    {
+        platform::ReplayReader reader;
+        std::string error;
+        if (reader.open(path, &error)) {
+            platform::HeldInput held{};
+            uint64_t clock = 0;
+            for (int i = 0; i < frames_read && reader.next(&held, &clock); i++) {
+                if (held.touched && (held.px > 319 || held.py > 239)) __builtin_trap();
+            }
+        } else if (error.rfind(path + ":", 0) != 0 || error.find('\n') != std::string::npos) {
+            __builtin_trap();  // the message names the file, on one line
+        }
+    }
+    std::remove(path.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find('\n', start);
+        check_line(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    check_file(data, size);
+    return 0;
+}
