@@ -3,100 +3,16 @@
 // recording replayed headless frame for frame, and the start without a
 // display. Each test starts its own Xvfb and always stops it.
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
+
+#include "tests/window_support.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// A child process with its own environment and its output in files.
-class Process {
-public:
-    Process(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& out,
-            const std::string& err, int keep_fd = -1) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
-            dup2(e, 2);
-            for (int fd = 3; fd < 256; fd++) {
-                if (fd != keep_fd) close(fd);
-            }
-            std::vector<char*> argv, envp;
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            for (const std::string& v : env) envp.push_back(const_cast<char*>(v.c_str()));
-            envp.push_back(nullptr);
-            execvpe(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    ~Process() { kill_and_reap(); }
-
-    // The exit status (128 + signal for a killed process), or -1 if it is
-    // still running after the timeout.
-    int wait_for(double seconds) {
-        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-        while (pid_ > 0) {
-            int status = 0;
-            const pid_t done = waitpid(pid_, &status, WNOHANG);
-            if (done == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            if (Clock::now() > until) {
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    void signal(int number) {
-        if (pid_ > 0) ::kill(pid_, number);
-    }
-    void kill_and_reap() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            if (wait_for(3) < 0 && pid_ > 0) {
-                ::kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-            }
-            pid_ = -1;
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-};
+using namespace window_test;
 
 struct Image {
     int w = 0, h = 0;
@@ -130,27 +46,8 @@ protected:
         char dir_template[] = "/tmp/glimby-window-XXXXXX";
         ASSERT_NE(mkdtemp(dir_template), nullptr);
         dir_ = dir_template;
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        // Xvfb picks a free display number and writes it to the pipe.
-        xvfb_ = std::make_unique<Process>(
-            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                                     "-nolisten", "tcp", "-noreset"},
-            std::vector<std::string>{"PATH=/usr/bin:/bin"}, dir_ + "/xvfb.out", dir_ + "/xvfb.err", fds[1]);
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        const auto until = Clock::now() + std::chrono::seconds(15);
-        while (Clock::now() < until && number.find('\n') == std::string::npos) {
-            if (poll(&p, 1, 200) > 0) {
-                char c;
-                if (read(fds[0], &c, 1) != 1) break;
-                number += c;
-            }
-        }
-        close(fds[0]);
-        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start: " << read_file(dir_ + "/xvfb.err");
-        display_ = ":" + number.substr(0, number.find('\n'));
+        display_ = start_xvfb(&xvfb_, dir_);
+        ASSERT_NE(display_, "") << "Xvfb did not start: " << read_file(dir_ + "/xvfb.err");
         ASSERT_EQ(mkdir((dir_ + "/sd").c_str(), 0755), 0);
     }
 
