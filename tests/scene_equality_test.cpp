@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,17 @@
 #include "game/menus.h"
 #include "game/scene.h"
 #include "tests/reference_painter.h"
+
+namespace {
+const char* const screen_names[] = {"Playing", "GameOver", "Title", "SettingsMenu"};
+}  // namespace
+
+namespace game {
+// Test names and messages show the screen by name, not as a raw byte.
+void PrintTo(ScreenState screen, std::ostream* out) {
+    *out << screen_names[screen];
+}
+}  // namespace game
 
 namespace {
 
@@ -138,8 +150,7 @@ TEST_P(SceneEquality, RandomStatesPaintLikeTheReference) {
 }
 
 std::string screen_name(const testing::TestParamInfo<game::ScreenState>& info) {
-    static const char* const names[] = {"Playing", "GameOver", "Title", "SettingsMenu"};
-    return names[info.param];
+    return screen_names[info.param];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, SceneEquality,
