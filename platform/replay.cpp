@@ -1,5 +1,7 @@
 #include "platform/replay.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -265,6 +267,12 @@ bool ReplayReader::read_line(std::string* line, bool* too_long) {
 
 bool ReplayReader::open(const std::string& path, std::string* error) {
     path_ = path;
+    // Read twice, so it must be a plain file; a pipe would also block here.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *error = path + ": not a plain file (a replay is read twice)";
+        return false;
+    }
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) {
         *error = path + ": cannot open replay: " + std::strerror(errno);
