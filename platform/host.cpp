@@ -29,12 +29,18 @@ void on_signal(int signal_number) {
     request_stop(signal_number);
 }
 
+// The handler only asks the loop to stop, so a save in progress completes.
+// Interrupted file calls restart rather than fail, and a second signal ends
+// the program at once. A file size limit makes writes fail (the save keeps
+// the old file) instead of killing the game.
 void install_signal_handlers() {
     struct sigaction action {};
     action.sa_handler = on_signal;
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool is_directory(const std::string& path) {
@@ -74,7 +80,8 @@ std::string default_card_directory() {
 bool set_up_card(const Options& options, std::string* error) {
     if (options.sd_given) {
         struct stat st;
-        if (::stat(options.sd.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        const bool found = ::stat(options.sd.c_str(), &st) == 0;
+        if ((found && !S_ISDIR(st.st_mode)) || (!found && errno == ENOTDIR)) {
             *error = "--sd " + options.sd + ": not a directory";
             return false;
         }
@@ -100,6 +107,14 @@ bool set_up_dumps(const Options& options, std::string* error) {
     }
     frame_dumps_set(options.dump_dir, options.dump_frames);
     return true;
+}
+
+// Writing the recording or the frame log over the replay being read would
+// destroy it.
+bool overwrites_replay(const Options& options, const std::string& output) {
+    struct stat replay, out;
+    return !options.replay.empty() && !output.empty() && ::stat(options.replay.c_str(), &replay) == 0 &&
+           ::stat(output.c_str(), &out) == 0 && replay.st_dev == out.st_dev && replay.st_ino == out.st_ino;
 }
 
 int fail(const std::string& message) {
@@ -128,6 +143,13 @@ int host_run(int argc, const char* const* argv) {
     install_signal_handlers();
     if (!set_up_card(options, &error)) {
         return fail(error);
+    }
+
+    if (overwrites_replay(options, options.record)) {
+        return fail("--record " + options.record + ": that is the replay being read");
+    }
+    if (overwrites_replay(options, options.frame_log)) {
+        return fail("--frame-log " + options.frame_log + ": that is the replay being read");
     }
 
     auto replay = std::make_unique<ReplayReader>();
