@@ -35,39 +35,39 @@ SettingRow band_row(uint16_t left, uint16_t right) {
     return NoRow;
 }
 
+// Every change of a value breaks the game.
 template <typename T>
-void store_if_changed(T& field, int value) {
-    const T narrowed = static_cast<T>(value);
-    if (narrowed != field) {
-        field = narrowed;
-        state.game_intact = 0;
-    }
+void change(T& field, int value) {
+    field = static_cast<T>(value);
+    state.game_intact = 0;
 }
 
-// One press of a sign: delta is -1 or +1.
+// One press of a sign: delta is -1 or +1. A value without bounds wraps at
+// its width, so a press always changes it; a value held at a bound is left
+// alone, and so is game_intact.
 void apply_rule(SettingRow row, int delta) {
     Settings& s = state.settings;
     switch (row) {
-        case GlimbySize: store_if_changed(s.glimby_size, s.glimby_size + delta); break;
-        case PipeWidth: store_if_changed(s.pipe_width, s.pipe_width + delta); break;
-        case PipeSpacing: store_if_changed(s.pipe_spacing, s.pipe_spacing + delta); break;
-        case GapHeight: store_if_changed(s.gap_height, s.gap_height + delta); break;
+        case GlimbySize: change(s.glimby_size, s.glimby_size + delta); break;
+        case PipeWidth: change(s.pipe_width, s.pipe_width + delta); break;
+        case PipeSpacing: change(s.pipe_spacing, s.pipe_spacing + delta); break;
+        case GapHeight: change(s.gap_height, s.gap_height + delta); break;
         case FloorHeight:
             if ((delta < 0 && s.floor_height > 5) || (delta > 0 && s.floor_height < 237)) {
-                store_if_changed(s.floor_height, s.floor_height + delta);
+                change(s.floor_height, s.floor_height + delta);
             }
             break;
-        case FlapPower: store_if_changed(s.flap_power, s.flap_power + delta); break;
-        case VelocityDivider: store_if_changed(s.velocity_divider, s.velocity_divider + delta); break;
-        case Gravity: store_if_changed(s.gravity, s.gravity + delta); break;
+        case FlapPower: change(s.flap_power, s.flap_power + delta); break;
+        case VelocityDivider: change(s.velocity_divider, s.velocity_divider + delta); break;
+        case Gravity: change(s.gravity, s.gravity + delta); break;
         case Speed:
             if (delta > 0 || s.speed > 1) {
-                store_if_changed(s.speed, s.speed + delta);
+                change(s.speed, s.speed + delta);
             }
             break;
         case GlimbyX:
             if ((delta < 0 && s.glimby_x > 1) || (delta > 0 && s.glimby_x < 400)) {
-                store_if_changed(s.glimby_x, s.glimby_x + delta);
+                change(s.glimby_x, s.glimby_x + delta);
             }
             break;
         case NoRow: break;
