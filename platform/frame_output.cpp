@@ -18,6 +18,7 @@ namespace {
 FILE* log_file = nullptr;
 std::string log_path;
 char logged_text[console_rows][console_columns];
+uint64_t checked_version;  // console_version() at the last text check
 std::string dump_dir;
 std::vector<uint64_t> dump_frames;
 bool dump_failed = false;
@@ -26,6 +27,12 @@ void log_frame(uint64_t frame, const uint8_t* top) {
     const uLong crc = crc32(crc32(0L, Z_NULL, 0), top, static_cast<uInt>(top_buffer_size));
     std::fprintf(log_file, "%llu %08lx\n", static_cast<unsigned long long>(frame), static_cast<unsigned long>(crc));
 
+    // The text can only differ from the logged page when the console's
+    // contents changed; most frames skip the comparison.
+    if (console_version() == checked_version) {
+        return;
+    }
+    checked_version = console_version();
     char text[console_rows][console_columns];
     for (int r = 0; r < console_rows; r++) {
         for (int k = 0; k < console_columns; k++) {
@@ -70,6 +77,7 @@ bool frame_log_open(const std::string& path, std::string* error) {
     }
     // The console starts blank, so the first page always shows in the log.
     std::memset(logged_text, ' ', sizeof logged_text);
+    checked_version = ~console_version();
     return true;
 }
 
