@@ -1,6 +1,7 @@
 // The window backend inside this process, on a private Xvfb: gamepads
 // plugged in and out (SDL's virtual joysticks stand in for real ones), focus
-// loss releasing what is held, and the hold while the window is hidden.
+// loss releasing what is held, the hold while the window is hidden, and the
+// window manager closing the window.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include "platform/input.h"
 #include "platform/session.h"
 #include "tests/window_support.h"
+// Last: Xlib's macros (None, Bool) would clash with the test framework's names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 // The X and SDL libraries keep memory to the end of the process, which
 // LeakSanitizer would report; it is not the game's.
@@ -149,6 +153,30 @@ TEST_F(WindowBackend, HeldWhileHiddenUntilShownOrStopped) {
     EXPECT_TRUE(stopped) << "running() returned while the window was hidden";
     stop.join();
     EXPECT_EQ(stop_signal(), SIGTERM);
+}
+
+TEST_F(WindowBackend, ClosingTheWindowEndsTheRun) {
+    // What a window manager sends when the player closes the window.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window(), &info)) << SDL_GetError();
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    Display* x = info.info.x11.display;
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = info.info.x11.window;
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    ASSERT_NE(XSendEvent(x, info.info.x11.window, False, NoEventMask, &close), 0);
+    XFlush(x);
+    bool running = true;
+    for (int i = 0; i < 200 && running; i++) {
+        running = driver_->running();
+        if (running) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(running);
 }
 
 }  // namespace
