@@ -1,0 +1,151 @@
+// SIGINT and SIGTERM during a headless run: the frame loop ends after the
+// frame in progress, the program shuts down cleanly (the frame log is
+// complete) and exits with 128 + the signal, so an interrupted replay never
+// looks like a finished one. A save in progress completes: the save file
+// always holds the last highscore the run reached, whole.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using test_support::TempDir;
+
+class ProgramRun {
+public:
+    ProgramRun(const std::string& replay, const TempDir& dir) : log_(dir.file("log")) {
+        std::vector<std::string> args{GLIMBY_BINARY, "--headless", "--replay", replay, "--frame-log", log_,
+                                      "--sd", dir.file("card")};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    // Waits until the frame log has grown to the given size, which shows
+    // that frames are running; false if the program ended before.
+    bool wait_for_log(off_t bytes) {
+        struct stat st {};
+        while (::stat(log_.c_str(), &st) != 0 || st.st_size < bytes) {
+            int ignored = 0;
+            if (pid_ < 0 || waitpid(pid_, &ignored, WNOHANG) != 0) return false;
+            usleep(1000);
+        }
+        return true;
+    }
+
+    // Sends the signal and waits for the end: the exit status, or 1000 +
+    // the signal if the program was killed by it.
+    int stop_with(int signal_number) {
+        kill(pid_, signal_number);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+
+private:
+    std::string log_;
+    pid_t pid_ = -1;
+};
+
+// The log is whole: frames numbered 1, 2, 3, ... each with its CRC, and
+// the text ends in a line feed.
+void expect_complete_log(const std::string& path) {
+    const std::string text = test_support::read_file(path);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    const auto frames = test_support::read_frame_log(path);
+    for (size_t i = 0; i < frames.size(); i++) {
+        ASSERT_EQ(frames[i].number, i + 1);
+        ASSERT_EQ(frames[i].crc.size(), 8u);
+    }
+}
+
+TEST(Signals, StopTheRunWithStatus128PlusSignal) {
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        TempDir dir;
+        test_support::write_file(dir.file("long.replay"), "- *100000000\n");
+        ProgramRun run(dir.file("long.replay"), dir);
+        ASSERT_TRUE(run.wait_for_log(1));
+        EXPECT_EQ(run.stop_with(signal_number), 128 + signal_number);
+        EXPECT_EQ(test_support::read_file(dir.file("stderr")), "");
+        expect_complete_log(dir.file("log"));
+    }
+}
+
+// Flights that each beat the last, so that every crash saves. Every clock
+// reads 44: srand(44) makes the first draw r with r % 115 = 50, so every
+// gap spans rows 70 to 140. Flapping every 35 frames from the first update
+// keeps the glimby's top edge between heights 120 and 165, its rows within
+// 75 to 133, inside the gap; flight k flaps for 5 + 2k periods, 70 updates
+// (more than one pipe) longer than the one before, then falls and crashes.
+std::string scoring_flights(int count) {
+    std::string replay = "A clock=44\n";
+    for (int k = 1; k <= count; k++) {
+        if (k > 1) replay += "Y clock=44\n";
+        for (int i = 0; i < 5 + 2 * k; i++) replay += "B clock=44\n- clock=44 *34\n";
+        replay += "- clock=44 *300\n";
+    }
+    return replay;
+}
+
+// The score of the last game-over page that announced a new highscore: the
+// highscore in memory when the run stopped. -1 when there was none.
+int last_new_highscore(const std::string& log) {
+    int last = -1;
+    for (const auto& frame : test_support::read_frame_log(log)) {
+        if (frame.text.size() == 30 && frame.text[15].find("NEW HIGHSCORE!") != std::string::npos) {
+            last = std::stoi(frame.text[11]);
+        }
+    }
+    return last;
+}
+
+TEST(Signals, SaveInProgressCompletes) {
+    // Stopped around the first save (after about 10 kB of log), after a few
+    // flights and after many.
+    for (const off_t log_bytes : {1 << 10, 100 << 10, 400 << 10}) {
+        SCOPED_TRACE(log_bytes);
+        TempDir dir;
+        std::filesystem::create_directory(dir.file("card"));
+        test_support::write_file(dir.file("flights.replay"), scoring_flights(40));
+        ProgramRun run(dir.file("flights.replay"), dir);
+        ASSERT_TRUE(run.wait_for_log(log_bytes));
+        EXPECT_EQ(run.stop_with(SIGTERM), 128 + SIGTERM);
+        expect_complete_log(dir.file("log"));
+
+        const int highscore = last_new_highscore(dir.file("log"));
+        if (log_bytes >= 100 << 10) EXPECT_GE(highscore, 1) << "the run saved";
+        const std::string save = dir.file("card/glimbypixel.bin");
+        if (highscore < 0) {
+            EXPECT_FALSE(std::filesystem::exists(save));
+        } else {
+            const std::string bytes = test_support::read_file(save);
+            ASSERT_EQ(bytes.size(), 2u);
+            EXPECT_EQ(static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8, highscore);
+        }
+        size_t entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("card"))) {
+            (void)entry;
+            entries++;
+        }
+        EXPECT_LE(entries, 1u) << "no temporary file left";
+    }
+}
+
+}  // namespace
