@@ -130,7 +130,9 @@ TEST(Signals, SaveInProgressCompletes) {
         expect_complete_log(dir.file("log"));
 
         const int highscore = last_new_highscore(dir.file("log"));
-        if (log_bytes >= 100 << 10) EXPECT_GE(highscore, 1) << "the run saved";
+        if (log_bytes >= 100 << 10) {
+            EXPECT_GE(highscore, 1) << "the run saved";
+        }
         const std::string save = dir.file("card/glimbypixel.bin");
         if (highscore < 0) {
             EXPECT_FALSE(std::filesystem::exists(save));
