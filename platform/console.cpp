@@ -1,8 +1,6 @@
 #include "platform/console.h"
 
-#include <cstdio>
 #include <cstring>
-#include <sys/types.h>
 
 namespace platform {
 
@@ -104,11 +102,6 @@ void take(char c) {
     }
 }
 
-ssize_t cookie_write(void*, const char* bytes, size_t count) {
-    console_write(bytes, count);
-    return static_cast<ssize_t>(count);
-}
-
 }  // namespace
 
 void console_write(const char* bytes, size_t count) {
@@ -150,19 +143,7 @@ void console_render(uint8_t* rgb) {
 void open_console() {
     console_reset();
     clear();
-    // Every printf reaches the console at once: an unbuffered stream whose
-    // writes go straight to the interpreter.
-    static FILE* stream = nullptr;
-    if (stream == nullptr) {
-        cookie_io_functions_t io{};
-        io.write = cookie_write;
-        stream = fopencookie(nullptr, "w", io);
-        if (stream == nullptr) {
-            return;
-        }
-        setvbuf(stream, nullptr, _IONBF, 0);
-    }
-    stdout = stream;
+    route_stdout_to_console();
 }
 
 }  // namespace platform

@@ -29,5 +29,9 @@ uint64_t console_version();
 void console_render(uint8_t* rgb);
 // Forgets every cell and the cursor, as at program start.
 void console_reset();
+// Called by open_console: every write to standard output reaches
+// console_write at once, unbuffered. The native build and the web page route
+// it each in their own way (console_stream.cpp, console_web.cpp).
+void route_stdout_to_console();
 
 }  // namespace platform

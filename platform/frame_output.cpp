@@ -1,8 +1,5 @@
 #include "platform/frame_output.h"
 
-#include <png.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -24,7 +21,7 @@ std::vector<uint64_t> dump_frames;
 bool dump_failed = false;
 
 void log_frame(uint64_t frame, const uint8_t* top) {
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), top, static_cast<uInt>(top_buffer_size));
+    const uint32_t crc = crc32_of(top, top_buffer_size);
     std::fprintf(log_file, "%llu %08lx\n", static_cast<unsigned long long>(frame), static_cast<unsigned long>(crc));
 
     // The text can only differ from the logged page when the console's
@@ -125,17 +122,6 @@ void top_to_rgb(const uint8_t* top, uint8_t* rgb) {
             dst[2] = src[0];
         }
     }
-}
-
-bool write_png(const std::string& path, const uint8_t* rgb, int width, int height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb, width * 3, nullptr);
-    png_image_free(&image);
-    return ok != 0;
 }
 
 }  // namespace platform
