@@ -7,12 +7,15 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "game/frame_loop.h"
 #include "game/game_state.h"
 #include "platform/driver.h"
+#include "platform/screens.h"
 #include "platform/session.h"
 #include "platform/storage.h"
 #include "state_invariants.h"
@@ -192,12 +195,26 @@ void soak_read_input(HeldInput* out) {
 }
 
 uint64_t soak_clock() { return run->clock; }
-void show_nothing(const uint8_t*, const uint8_t*) {}
+
+// The two top buffers lie side by side, where the sanitizer sees no border:
+// painting a frame must leave the buffer on display exactly as it was shown.
+std::vector<uint8_t> shown_copy(platform::top_buffer_size);
+const uint8_t* shown_buffer = nullptr;
+
+void check_shown(const uint8_t* top, const uint8_t*) {
+    if (shown_buffer != nullptr && shown_buffer != top &&
+        std::memcmp(shown_buffer, shown_copy.data(), shown_copy.size()) != 0 && run->failure.empty()) {
+        run->failure = "frame " + std::to_string(run->frames) + " painted over the buffer on display";
+    }
+    std::memcpy(shown_copy.data(), top, shown_copy.size());
+    shown_buffer = top;
+}
+
 void no_wait() {}
 void nothing_to_stop() {}
 
 const platform::Driver soak_driver = {
-    show_nothing, soak_running, no_wait, soak_read_input, soak_clock, nothing_to_stop,
+    check_shown, soak_running, no_wait, soak_read_input, soak_clock, nothing_to_stop,
 };
 
 uint16_t stored_highscore(const std::string& path) {
@@ -222,6 +239,7 @@ TEST_P(Soak, InvariantsHoldEveryFrame) {
     game::state = game::GameState{};
     platform::session_reset();
     platform::set_driver(&soak_driver);
+    shown_buffer = nullptr;
     platform::sd_set_directory(card.path().c_str());
     {
         test_support::ConsoleOutput console;
