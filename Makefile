@@ -7,7 +7,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS := replay_fuzzer game_fuzzer
 
-.PHONY: build run test bench fuzz web web-serve clean
+.PHONY: build run test bench fuzz web web-serve web-test clean
 
 build:
 	@tools/ensure-deps.sh build
@@ -28,6 +28,7 @@ test:
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	@if command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10; \
 	else echo "clang++ not found: skipping the short fuzz run"; fi
+	$(MAKE) --no-print-directory web-test
 
 # The libFuzzer targets (clang), each run for FUZZ_SECONDS. New inputs go to
 # $(FUZZ_BUILD)/corpus, crashing ones to $(FUZZ_BUILD)/crashes; the seeds in
@@ -50,6 +51,31 @@ fuzz:
 bench: build
 	./$(BUILD)/glimby-bench --benchmark_repetitions=5 --benchmark_display_aggregates_only=true
 	bench/headless_fps.sh $(BUILD)/glimby-pixel
+
+# The web page with Debian's emscripten: build-web/index.html with the .js
+# and .wasm it loads. Debian's emscripten keeps its JavaScript modules in
+# /usr/share/nodejs, where a Node.js from elsewhere does not look.
+WEB_BUILD := build-web
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+WEB_PORT ?= 8000
+
+web:
+	@tools/ensure-deps.sh web
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "Serving the game at http://localhost:$(WEB_PORT)/ (Ctrl-C to stop)"
+	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The page in headless Chromium (the one on PATH), checked against the
+# native headless runner; playwright-core comes from npm, pinned.
+tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json
+	cd tests/web && npm ci --no-audit --no-fund
+
+web-test: build web tests/web/node_modules/.package-lock.json
+	@tools/ensure-deps.sh test
+	timeout 300 node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/glimby-pixel
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz

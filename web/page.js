@@ -1,7 +1,8 @@
 // The page around the game: loads glimby-pixel.js, scales the canvas, passes
 // keyboard and pointer events to the game and shows how a run ended.
 //
-//   index.html                    play; the highscore is kept in the browser
+//   index.html                    play; the highscore is kept in the browser;
+//                                 on a touch screen, buttons below the screens
 //   index.html?replay=URL         watch the replay at URL at the game's pace
 //   index.html?replay=URL&fast    run it as fast as the browser can
 //
@@ -12,6 +13,7 @@
 
 (() => {
   const canvas = document.getElementById('screens');
+  const pad = document.getElementById('pad');
   const context = canvas.getContext('2d', {alpha: false});
   const notice = document.getElementById('notice');
   const noticeText = document.getElementById('notice-text');
@@ -47,7 +49,7 @@
   const fit = () => {
     const ratio = window.devicePixelRatio || 1;
     const width = window.innerWidth;
-    const height = window.innerHeight;
+    const height = window.innerHeight - pad.offsetHeight;
     const whole = Math.floor(Math.min(width * ratio / canvas.width, height * ratio / canvas.height));
     const scale = whole >= 1 ? whole / ratio : Math.min(width / canvas.width, height / canvas.height);
     canvas.style.width = `${canvas.width * scale}px`;
@@ -83,49 +85,74 @@
 
   // --- input: the game takes keys by their name, the pointer in canvas pixels
 
-  const keyName = event => (event.key.length === 1 ? event.key.toLowerCase() : event.key);
-
-  const passKey = (event, down) => {
-    if (!game || event.target instanceof HTMLInputElement) {
-      return;
-    }
-    const name = keyName(event);
-    if (name.length >= 32 || !/^[\x20-\x7e]+$/.test(name)) {
-      return;
+  // Whether the name is one of the game's keys.
+  const sendKey = (name, down) => {
+    if (!game || name.length >= 32 || !/^[\x20-\x7e]+$/.test(name)) {
+      return false;
     }
     const at = game._glimby_key_name();
     for (let i = 0; i < name.length; i++) {
       game.HEAPU8[at + i] = name.charCodeAt(i);
     }
     game.HEAPU8[at + name.length] = 0;
-    if (game._glimby_key(down ? 1 : 0)) {
+    return game._glimby_key(down ? 1 : 0) !== 0;
+  };
+
+  const passKey = (event, down) => {
+    // Shortcuts of the browser stay the browser's.
+    if (event.ctrlKey || event.metaKey || event.altKey || event.target instanceof HTMLInputElement) {
+      return;
+    }
+    const name = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+    if (sendKey(name, down)) {
       event.preventDefault();
     }
   };
   window.addEventListener('keydown', event => passKey(event, true));
   window.addEventListener('keyup', event => passKey(event, false));
 
+  for (const key of pad.querySelectorAll('button')) {
+    const release = () => {
+      key.classList.remove('pressed');
+      sendKey(key.dataset.key, false);
+    };
+    key.addEventListener('pointerdown', event => {
+      event.preventDefault();
+      key.setPointerCapture(event.pointerId);
+      key.classList.add('pressed');
+      sendKey(key.dataset.key, true);
+    });
+    key.addEventListener('pointerup', release);
+    key.addEventListener('pointercancel', release);
+    key.addEventListener('contextmenu', event => event.preventDefault());
+  }
+
   const canvasPoint = event => {
     const box = canvas.getBoundingClientRect();
     return [(event.clientX - box.left) * canvas.width / box.width,
             (event.clientY - box.top) * canvas.height / box.height];
   };
+  // The stylus is the first pointer down on the canvas; a finger on a
+  // button meanwhile is no stylus.
+  let stylus = null;
   canvas.addEventListener('pointerdown', event => {
     event.preventDefault();
-    if (!game || !event.isPrimary) {
+    if (!game || stylus !== null) {
       return;
     }
+    stylus = event.pointerId;
     canvas.setPointerCapture(event.pointerId);
     game._glimby_pointer_down(...canvasPoint(event));
   });
   canvas.addEventListener('pointermove', event => {
-    if (game && event.isPrimary) {
+    if (game && event.pointerId === stylus) {
       game._glimby_pointer_move(...canvasPoint(event));
     }
   });
   for (const type of ['pointerup', 'pointercancel']) {
     canvas.addEventListener(type, event => {
-      if (game && event.isPrimary) {
+      if (game && event.pointerId === stylus) {
+        stylus = null;
         game._glimby_pointer_up();
       }
     });
