@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/frame_pacer.h"
 #include "platform/screens.h"
 
 namespace platform {
@@ -22,11 +23,6 @@ constexpr int canvas_height = top_height + bottom_height;
 constexpr int bottom_left = (top_width - bottom_width) / 2;
 constexpr int bottom_top = top_height;
 
-// 268111856 / 4481136 frames a second, about 59.83.
-constexpr double frame_ms = 1000.0 * 4481136.0 / 268111856.0;
-// Further behind than this (a busy page) the count starts afresh instead of
-// running the missed frames back to back.
-constexpr double most_ms_behind = 3 * frame_ms;
 // Running fast, the page still gets its turn this often.
 constexpr double fast_yield_ms = 25.0;
 
@@ -48,11 +44,7 @@ static_assert(key_count <= 32, "one bit per entry");
 struct Page {
     WebPace pace = WebPace::Display;
     uint8_t rgba[canvas_width * canvas_height * 4];
-    // Frame pacing: frame n is due at start + n * frame_ms, so rounding never
-    // adds up into drift.
-    bool pacing = false;
-    double start_ms = 0;
-    double frames = 0;
+    FramePacer pacer;
     double last_yield_ms = 0;
     // Keyboard: several keys stand for one key bit (A and Space), so a bit
     // stays held until the last of them is up; a key pressed and released
@@ -145,7 +137,7 @@ bool running() {
     if (page_hidden()) {
         release_everything();
         page_until_visible();
-        page.pacing = false;
+        page.pacer.restart();
     }
     return true;
 }
@@ -159,17 +151,11 @@ void wait_frame() {
         }
         return;
     }
-    double due = page.start_ms + (page.frames + 1) * frame_ms;
-    if (!page.pacing || now - due > most_ms_behind) {
-        page.pacing = true;
-        page.start_ms = now;
-        page.frames = 0;
-        due = now;
-    } else {
-        page.frames += 1;
-    }
-    // The browser gets its turn every frame, even one that is already due.
-    emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(due - now))));
+    const int64_t now_ns = std::llround(now * 1e6);
+    const int64_t wait_ns = page.pacer.next_due(now_ns) - now_ns;
+    // The browser gets its turn every frame, even one that is already due;
+    // the sleep rounds up, so a frame never starts early.
+    emscripten_sleep(static_cast<unsigned>(std::max<int64_t>(0, (wait_ns + 999999) / 1000000)));
 }
 
 void read_input(HeldInput* out) {
@@ -197,7 +183,7 @@ const Driver replay_driver = {show, running, wait_frame, nullptr, date_ms, stop}
 
 const Driver* web_driver_start(WebPace pace, bool live_input) {
     page.pace = pace;
-    page.pacing = false;
+    page.pacer.restart();
     page.last_yield_ms = emscripten_get_now();
     release_everything();
     // The canvas beside the bottom screen stays black.
