@@ -223,6 +223,34 @@ TEST(HostileSaveFile, LoadsWhatItCanAndNeverHangs) {
     }
 }
 
+// A save file that cannot be read loads as 0, like a missing one. Root
+// reads any file, so as root the program runs as the user nobody.
+TEST(HostileSaveFile, UnreadableLoadsAsZero) {
+    TempDir dir;
+    const std::string card = dir.file("card");
+    std::filesystem::create_directory(card);
+    write_save(card, "\x34\x12");
+    ::chmod((card + "/glimbypixel.bin").c_str(), 0);
+    ::chmod(dir.path().c_str(), 0777);
+    ::chmod(card.c_str(), 0777);
+    test_support::write_file(dir.file("r.replay"), "-\n");
+    std::string args[] = {GLIMBY_BINARY, "--headless", "--replay", dir.file("r.replay"), "--frame-log",
+                          dir.file("log"), "--sd", card};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(),
+                    args[5].data(), args[6].data(), args[7].data(), nullptr};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(120);
+        execv(argv[0], argv);
+        _exit(121);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(shown_highscore(dir), "0");
+}
+
 // A save replaces what stands under the name with a plain two-byte file,
 // and writes nothing outside the card: a link's target stays as it was. A
 // directory under the name cannot be replaced and stays, with its contents.

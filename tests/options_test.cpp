@@ -45,7 +45,7 @@ const OptionCase cases[] = {
     {{"--headless", "--replay", "$R", "--sd", "$F/below"}, "--sd"},
     {{"--headless"}, "--replay"},
     {{"--headless=yes", "--replay", "$R"}, "--headless"},
-    {{"--headless", "--replay", "$R", "--frame-log", "$D/missing/log"}, "log"},
+    {{"--headless", "--replay", "$R", "--frame-log", "$D/missing/log"}, "frame log"},
     {{"--headless", "--replay", "$R", "--record", "$D"}, "recording"},
     {{"--headless", "--replay", "$R", "--record", "$R"}, "--record"},
     {{"--headless", "--replay", "$R", "--frame-log", "$R"}, "--frame-log"},

@@ -5,6 +5,7 @@
 // always holds the last highscore the run reached, whole.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,6 +149,27 @@ TEST(Signals, SaveInProgressCompletes) {
         }
         EXPECT_LE(entries, 1u) << "no temporary file left";
     }
+}
+
+// A file size limit (a full quota) raises SIGXFSZ at the save's write: the
+// game ignores it, the save fails and keeps the old file, and the run goes on
+// to its end.
+TEST(Signals, FileSizeLimitDoesNotEndTheGame) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("card"));
+    test_support::write_file(dir.file("card/glimbypixel.bin"), std::string("\x01\x00", 2));
+    test_support::write_file(dir.file("flights.replay"), scoring_flights(2));
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit one_byte = saved;
+    one_byte.rlim_cur = 1;
+    setrlimit(RLIMIT_FSIZE, &one_byte);  // the program inherits it
+    const test_support::RunResult result = test_support::run_binary(
+        {"--headless", "--replay", dir.file("flights.replay"), "--sd", dir.file("card")}, dir);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.error_output, "");
+    EXPECT_EQ(test_support::read_file(dir.file("card/glimbypixel.bin")), std::string("\x01\x00", 2));
 }
 
 }  // namespace
