@@ -46,10 +46,12 @@ fuzz:
 	  grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/$$f.log; \
 	done
 
-# The frame's costs against the copy floor (median of 5 runs each), then the
+# The frame's costs against the copy floor (median of 5 runs each, run
+# interleaved so that a change in the machine's load hits them alike), then the
 # headless runner's frames per second over a long flight replay.
 bench: build
-	./$(BUILD)/glimby-bench --benchmark_repetitions=5 --benchmark_display_aggregates_only=true
+	./$(BUILD)/glimby-bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+	  --benchmark_display_aggregates_only=true
 	bench/headless_fps.sh $(BUILD)/glimby-pixel
 
 # The web page with Debian's emscripten: build-web/index.html with the .js

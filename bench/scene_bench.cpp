@@ -12,6 +12,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/flight.h"
@@ -200,17 +201,16 @@ void frame_log(benchmark::State& st) {
 // floor: the median over repetitions when there are several.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // The names in the order of the table; repetitions may run interleaved.
+    explicit RatioReporter(std::vector<std::string> order) : order_(std::move(order)) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) {
                 continue;
             }
-            const std::string name = run.run_name.str();
-            if (times_.find(name) == times_.end()) {
-                order_.push_back(name);
-            }
-            Times& t = times_[name];
+            Times& t = times_[run.run_name.str()];
             if (run.run_type == Run::RT_Iteration) {
                 t.iterations.push_back(run.GetAdjustedRealTime());
             } else if (run.aggregate_name == "median") {
@@ -230,7 +230,11 @@ public:
         char line[160];
         out << "\nAs a multiple of the copy floor (median real time):\n";
         for (const std::string& name : order_) {
-            const double us = times_[name].value();
+            const auto found = times_.find(name);
+            if (found == times_.end()) {
+                continue;  // filtered out, or failed
+            }
+            const double us = found->second.value();
             std::snprintf(line, sizeof line, "  %-36s %10.3f us  %6.2f x\n", name.c_str(), us, us / floor_us);
             out << line;
         }
@@ -259,25 +263,25 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<benchmark::internal::Benchmark*> all = {
-        benchmark::RegisterBenchmark(copy_floor_name, copy_floor),
-        benchmark::RegisterBenchmark("draw_scene Title", draw_scene, set_title),
-        benchmark::RegisterBenchmark("draw_scene Playing", draw_scene, set_playing),
-        benchmark::RegisterBenchmark("draw_scene SettingsMenu extreme", draw_scene, set_settings_extreme),
-        benchmark::RegisterBenchmark("reference painter Playing", reference_painter),
-        benchmark::RegisterBenchmark("update_flight", update_flight),
-        benchmark::RegisterBenchmark("headless frame, no frame log", headless_frame),
-        benchmark::RegisterBenchmark("crc32 of the top screen", crc32_top),
-        benchmark::RegisterBenchmark("frame log per frame", frame_log),
+    std::vector<std::string> names;
+    const auto add = [&names](const char* name, auto... function_and_arguments) {
+        names.push_back(name);
+        benchmark::RegisterBenchmark(name, function_and_arguments...)->Unit(benchmark::kMicrosecond);
     };
-    for (benchmark::internal::Benchmark* b : all) {
-        b->Unit(benchmark::kMicrosecond);
-    }
+    add(copy_floor_name, copy_floor);
+    add("draw_scene Title", draw_scene, set_title);
+    add("draw_scene Playing", draw_scene, set_playing);
+    add("draw_scene SettingsMenu extreme", draw_scene, set_settings_extreme);
+    add("reference painter Playing", reference_painter);
+    add("update_flight", update_flight);
+    add("headless frame, no frame log", headless_frame);
+    add("crc32 of the top screen", crc32_top);
+    add("frame log per frame", frame_log);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter;
+    RatioReporter reporter(std::move(names));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
