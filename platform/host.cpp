@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/frame_loop.h"
+#include "platform/files.h"
 #include "platform/frame_output.h"
 #include "platform/options.h"
 #include "platform/session.h"
@@ -43,37 +44,6 @@ void install_signal_handlers() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool is_directory(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// mkdir -p, for the default data directory.
-bool make_directories(const std::string& path) {
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-            return false;
-        }
-        if (slash == std::string::npos) {
-            break;
-        }
-    }
-    return is_directory(path);
-}
-
-std::string default_card_directory() {
-    const char* data_home = std::getenv("XDG_DATA_HOME");
-    if (data_home != nullptr && data_home[0] == '/') {
-        return std::string(data_home) + "/glimby-pixel";
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.local/share/glimby-pixel";
-    }
-    return "";
-}
-
 // The SD card directory. An explicit directory that does not exist is a
 // missing card; one that names something else is a mistake on the command
 // line.
@@ -88,7 +58,7 @@ bool set_up_card(const Options& options, std::string* error) {
         sd_set_directory(options.sd.c_str());
         return true;
     }
-    const std::string dir = default_card_directory();
+    const std::string dir = data_directory();
     if (dir.empty() || !make_directories(dir)) {
         std::fprintf(stderr, "glimby-pixel: no data directory%s%s; the highscore will not be kept\n",
                      dir.empty() ? "" : " at ", dir.c_str());

@@ -1,30 +1,13 @@
 #include "platform/options.h"
 
+#include "platform/files.h"
+
 #include <cstring>
 #include <limits>
 
 namespace platform {
 
 namespace {
-
-bool parse_count(const std::string& text, uint64_t limit, uint64_t* out) {
-    if (text.empty() || text.size() > 20) {
-        return false;
-    }
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (value > (limit - digit) / 10) {
-            return false;
-        }
-        value = value * 10 + digit;
-    }
-    *out = value;
-    return true;
-}
 
 bool parse_frame_list(const std::string& text, std::vector<uint64_t>* out) {
     out->clear();
@@ -33,7 +16,7 @@ bool parse_frame_list(const std::string& text, std::vector<uint64_t>* out) {
         const size_t comma = text.find(',', start);
         const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         uint64_t frame = 0;
-        if (!parse_count(item, std::numeric_limits<uint64_t>::max(), &frame) || frame < 1) {
+        if (!parse_decimal(item, std::numeric_limits<uint64_t>::max(), &frame) || frame < 1) {
             return false;
         }
         out->push_back(frame);
@@ -139,7 +122,7 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             }
         } else if (takes_value("--scale")) {
             uint64_t scale = 0;
-            if (error->empty() && (!parse_count(value, 1000, &scale) || scale < 1 || scale > 16)) {
+            if (error->empty() && (!parse_decimal(value, 1000, &scale) || scale < 1 || scale > 16)) {
                 *error = "--scale wants a whole number from 1 to 16";
             }
             out->scale = static_cast<int>(scale);

@@ -1,5 +1,7 @@
 #include "platform/replay.h"
 
+#include "platform/files.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -36,26 +38,6 @@ bool same_name(std::string_view token, const char* name) {
             return false;
         }
     }
-    return true;
-}
-
-// A plain decimal number: digits only, no sign, no overflow past `limit`.
-bool parse_number(std::string_view text, uint64_t limit, uint64_t* out) {
-    if (text.empty() || text.size() > 20) {
-        return false;
-    }
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (value > (limit - digit) / 10) {
-            return false;
-        }
-        value = value * 10 + digit;
-    }
-    *out = value;
     return true;
 }
 
@@ -99,8 +81,8 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
         const std::string_view point = token.substr(6);
         const size_t comma = point.find(',');
         uint64_t x = 0, y = 0;
-        if (comma == std::string_view::npos || !parse_number(point.substr(0, comma), 319, &x) ||
-            !parse_number(point.substr(comma + 1), 239, &y)) {
+        if (comma == std::string_view::npos || !parse_decimal(point.substr(0, comma), 319, &x) ||
+            !parse_decimal(point.substr(comma + 1), 239, &y)) {
             *error = "bad touch point " + quoted(token) + " (want touch=X,Y with X 0..319 and Y 0..239)";
             return false;
         }
@@ -115,7 +97,7 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
             *error = "clock given twice";
             return false;
         }
-        if (!parse_number(token.substr(6), std::numeric_limits<uint64_t>::max(), &out->clock)) {
+        if (!parse_decimal(token.substr(6), std::numeric_limits<uint64_t>::max(), &out->clock)) {
             *error = "bad clock " + quoted(token) + " (want clock=MS, a whole number of milliseconds)";
             return false;
         }
@@ -128,7 +110,7 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
             return false;
         }
         uint64_t n = 0;
-        if (!parse_number(token.substr(1), std::numeric_limits<uint64_t>::max(), &n) || n < 1) {
+        if (!parse_decimal(token.substr(1), std::numeric_limits<uint64_t>::max(), &n) || n < 1) {
             *error = "bad repeat count " + quoted(token) + " (want *N with N 1 or more)";
             return false;
         }

@@ -1,11 +1,11 @@
 #include "platform/screenshot.h"
 
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/screens.h"
 
 namespace platform {
@@ -23,11 +23,6 @@ void blit(const uint8_t* src, int src_w, int src_h, const Rect& to, uint8_t* dst
     }
 }
 
-bool is_directory(const char* path) {
-    struct stat st;
-    return path != nullptr && path[0] == '/' && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 std::vector<uint8_t> compose_screens(Layout layout, const uint8_t* top_rgb, const uint8_t* bottom_rgb, Size* size) {
@@ -41,18 +36,10 @@ std::vector<uint8_t> compose_screens(Layout layout, const uint8_t* top_rgb, cons
 
 std::string screenshot_directory() {
     const char* pictures = std::getenv("XDG_PICTURES_DIR");
-    if (is_directory(pictures)) {
+    if (pictures != nullptr && pictures[0] == '/' && is_directory(pictures)) {
         return pictures;
     }
-    const char* data_home = std::getenv("XDG_DATA_HOME");
-    if (data_home != nullptr && data_home[0] == '/') {
-        return std::string(data_home) + "/glimby-pixel";
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.local/share/glimby-pixel";
-    }
-    return "";
+    return data_directory();
 }
 
 std::string screenshot_path(const std::string& dir, const timespec& when) {

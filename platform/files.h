@@ -1,0 +1,23 @@
+// Small helpers of the host start-up code for paths and numbers read from
+// the command line and from replay files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Whether path names a directory (following links).
+bool is_directory(const std::string& path);
+// mkdir -p: creates path and its missing parents; true if it is a directory
+// afterwards.
+bool make_directories(const std::string& path);
+// The game's data directory: $XDG_DATA_HOME/glimby-pixel, or
+// ~/.local/share/glimby-pixel when that is unset; empty when neither is an
+// absolute path.
+std::string data_directory();
+// A plain decimal number: digits only, no sign, at most `limit`.
+bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* out);
+
+}  // namespace platform
