@@ -114,6 +114,10 @@ char console_cell(int row, int column) {
     return console.cells[row][column];
 }
 
+const char* console_text() {
+    return &console.cells[0][0];
+}
+
 uint64_t console_version() {
     return console.version;
 }

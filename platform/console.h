@@ -22,6 +22,8 @@ void open_console();
 void console_write(const char* bytes, size_t count);
 // The character in a cell (a blank where nothing was printed).
 char console_cell(int row, int column);
+// The whole grid, row by row: console_rows * console_columns characters.
+const char* console_text();
 // Counts every change of the grid's contents; the frame log compares it.
 uint64_t console_version();
 // Paints the grid as the 320 x 240 bottom image, RGB row-major from the top

@@ -1,5 +1,7 @@
 #include "platform/screens.h"
 
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/driver.h"
 #include "platform/frame_output.h"
@@ -12,6 +14,10 @@ uint8_t top_buffers[2][top_buffer_size];
 int shown = 0;  // index of the top buffer on display
 uint8_t bottom_image[bottom_width * bottom_height * 3];
 uint64_t rendered_version = ~0ull;
+// The text the bottom image shows: a page rewritten unchanged (a clear and
+// the same text again) is not painted again.
+char rendered_text[console_rows * console_columns];
+bool rendered_once = false;
 uint64_t presented = 0;
 
 }  // namespace
@@ -20,6 +26,7 @@ void open_screens() {
     shown = 0;
     presented = 0;
     rendered_version = ~0ull;
+    rendered_once = false;
 }
 
 uint8_t* top_back_buffer() {
@@ -28,9 +35,14 @@ uint8_t* top_back_buffer() {
 
 void flush_screens() {
     // The bottom image is painted from the console only when its text changed.
-    if (console_version() != rendered_version) {
+    if (console_version() == rendered_version) {
+        return;
+    }
+    rendered_version = console_version();
+    if (!rendered_once || std::memcmp(rendered_text, console_text(), sizeof rendered_text) != 0) {
+        std::memcpy(rendered_text, console_text(), sizeof rendered_text);
+        rendered_once = true;
         console_render(bottom_image);
-        rendered_version = console_version();
     }
 }
 
