@@ -11,7 +11,7 @@ FUZZERS := replay_fuzzer game_fuzzer
 
 build:
 	@tools/ensure-deps.sh build
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMBY_WITH_SDL=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -20,10 +20,10 @@ run: build
 # Every test, in the normal build and again under the sanitizers.
 test:
 	@tools/ensure-deps.sh build test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMBY_WITH_SDL=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMBY_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMBY_SANITIZE=ON -DGLIMBY_WITH_SDL=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	@if command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10; \
