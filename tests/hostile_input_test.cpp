@@ -4,8 +4,6 @@
 // documented behaviour, or a one-line error naming file and line with exit
 // status 2; none crashes or hangs.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,34 +22,13 @@ namespace {
 
 using test_support::TempDir;
 
-struct Outcome {
-    int status;
-    std::string error_output;
-    long max_rss_kb;
-};
+using Outcome = test_support::RunResult;
 
-// Runs the program headless on a replay, with a frame log; the peak memory
-// of that one process comes with it.
+// Runs the program headless on a replay, with a frame log.
 Outcome run_replay(const std::string& replay, const TempDir& dir, const std::string& card = "") {
-    std::vector<std::string> args{GLIMBY_BINARY, "--headless", "--replay", replay, "--frame-log", dir.file("log"),
-                                  "--sd", card.empty() ? dir.file("card") : card};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string err = dir.file("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return {-1, "cannot start the program", 0};
-    int wait_status = 0;
-    rusage usage{};
-    wait4(pid, &wait_status, 0, &usage);
-    const int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    return {status, test_support::read_file(err), usage.ru_maxrss};
+    return test_support::run_binary(
+        {"--headless", "--replay", replay, "--frame-log", dir.file("log"), "--sd", card.empty() ? dir.file("card") : card},
+        dir);
 }
 
 size_t logged_frames(const TempDir& dir) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -56,6 +57,7 @@ inline std::string read_file(const std::string& path) {
 struct RunResult {
     int status;  // exit status, or 128 + signal
     std::string error_output;
+    long max_rss_kb = 0;  // the program's peak memory
 };
 
 // Runs the built program with the arguments; its standard output is dropped
@@ -81,9 +83,10 @@ inline RunResult run_binary(const std::vector<std::string>& args, const TempDir&
         return {-1, "cannot start " + all[0]};
     }
     int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
+    rusage usage{};
+    wait4(pid, &wait_status, 0, &usage);
     const int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    return {status, read_file(err_path)};
+    return {status, read_file(err_path), usage.ru_maxrss};
 }
 
 // One frame of the frame log: its number, the CRC of the top picture and,
