@@ -20,10 +20,10 @@
 #include "game/menus.h"
 #include "game/scene.h"
 #include "game/text_pages.h"
-#include "platform/frame_output.h"
+#include "host/common/frame_output.h"
 #include "platform/platform.h"
-#include "platform/replay.h"
-#include "platform/session.h"
+#include "host/common/replay.h"
+#include "host/common/session.h"
 #include "tests/reference_painter.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "game/frame_loop.h"
 #include "game/game_state.h"
-#include "platform/driver.h"
-#include "platform/session.h"
+#include "host/common/backend.h"
+#include "host/common/session.h"
 #include "platform/storage.h"
 #include "state_invariants.h"
 

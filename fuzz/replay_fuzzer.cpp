@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/replay.h"
+#include "host/common/replay.h"
 
 namespace {
 

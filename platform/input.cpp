@@ -1,6 +1,6 @@
 #include "platform/input.h"
 
-#include "platform/session.h"
+#include "host/common/session.h"
 
 namespace platform {
 

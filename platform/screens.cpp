@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/console.h"
-#include "platform/driver.h"
-#include "platform/frame_output.h"
+#include "host/common/backend.h"
+#include "host/common/frame_output.h"
 
 namespace platform {
 

@@ -10,9 +10,9 @@
 
 #include "game/flight.h"
 #include "game/game_state.h"
-#include "platform/driver.h"
+#include "host/common/backend.h"
 #include "platform/platform.h"
-#include "platform/session.h"
+#include "host/common/session.h"
 #include "test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/input.h"
-#include "platform/session.h"
+#include "host/common/session.h"
 
 namespace {
 

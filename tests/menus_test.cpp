@@ -10,7 +10,7 @@
 #include "game/game_state.h"
 #include "game/menus.h"
 #include "platform/platform.h"
-#include "platform/session.h"
+#include "host/common/session.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "game/game_state.h"
 #include "game/text_pages.h"
 #include "platform/console.h"
-#include "platform/session.h"
+#include "host/common/session.h"
 #include "test_support.h"
 
 namespace {

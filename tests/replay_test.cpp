@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/replay.h"
+#include "host/common/replay.h"
 #include "test_support.h"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include "game/frame_loop.h"
 #include "game/game_state.h"
-#include "platform/driver.h"
+#include "host/common/backend.h"
 #include "platform/screens.h"
-#include "platform/session.h"
+#include "host/common/session.h"
 #include "platform/storage.h"
 #include "state_invariants.h"
 #include "test_support.h"

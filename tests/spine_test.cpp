@@ -11,9 +11,9 @@
 #include "game/game_state.h"
 #include "game/menus.h"
 #include "game/text_pages.h"
-#include "platform/driver.h"
+#include "host/common/backend.h"
 #include "platform/platform.h"
-#include "platform/session.h"
+#include "host/common/session.h"
 #include "test_support.h"
 
 namespace {

@@ -22,9 +22,9 @@
 
 #include "game/frame_loop.h"
 #include "game/game_state.h"
-#include "platform/driver.h"
+#include "host/common/backend.h"
 #include "platform/input.h"
-#include "platform/session.h"
+#include "host/common/session.h"
 #include "platform/storage.h"
 #include "test_support.h"
 

@@ -9,9 +9,9 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/backend_sdl.h"
+#include "host/desktop/backend_sdl.h"
 #include "platform/input.h"
-#include "platform/session.h"
+#include "host/common/session.h"
 #include "tests/window_support.h"
 // Last: Xlib's macros (None, Bool) would clash with the test framework's names.
 #include <SDL_syswm.h>

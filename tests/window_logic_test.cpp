@@ -12,13 +12,13 @@
 #include <sstream>
 #include <string>
 
-#include "platform/frame_pacer.h"
+#include "host/common/frame_pacer.h"
 #include "platform/input.h"
-#include "platform/key_map.h"
-#include "platform/recorder.h"
-#include "platform/replay.h"
-#include "platform/screenshot.h"
-#include "platform/window_layout.h"
+#include "host/desktop/key_map.h"
+#include "host/common/recorder.h"
+#include "host/common/replay.h"
+#include "host/desktop/screenshot.h"
+#include "host/desktop/window_layout.h"
 
 namespace {
 

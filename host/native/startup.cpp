@@ -1,4 +1,4 @@
-#include "platform/host.h"
+#include "host/native/startup.h"
 
 #include <sys/stat.h>
 
@@ -11,13 +11,13 @@
 #include <string>
 
 #include "game/frame_loop.h"
-#include "platform/files.h"
-#include "platform/frame_output.h"
-#include "platform/options.h"
-#include "platform/session.h"
+#include "host/common/files.h"
+#include "host/common/frame_output.h"
+#include "host/native/options.h"
+#include "host/common/session.h"
 #include "platform/storage.h"
 #if GLIMBY_WITH_SDL
-#include "platform/backend_sdl.h"
+#include "host/desktop/backend_sdl.h"
 #endif
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/frame_output.h"
+#include "host/common/frame_output.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/driver.h"
-#include "platform/options.h"
+#include "host/common/backend.h"
+#include "host/native/options.h"
 
 namespace platform {
 

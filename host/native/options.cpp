@@ -1,6 +1,6 @@
-#include "platform/options.h"
+#include "host/native/options.h"
 
-#include "platform/files.h"
+#include "host/common/files.h"
 
 #include <cstring>
 #include <limits>

@@ -1,7 +1,7 @@
 # The web page, built with emscripten (GLIMBY_WEB): glimby-pixel.js and
 # glimby-pixel.wasm beside the page that loads them, at the top of the build
 # directory, ready to be served as it is.
-add_executable(glimby-pixel platform/host_web.cpp)
+add_executable(glimby-pixel host/web/main.cpp)
 target_link_libraries(glimby-pixel PRIVATE glimby_core)
 set_target_properties(glimby-pixel PROPERTIES SUFFIX ".js")
 target_link_options(glimby-pixel PRIVATE
@@ -14,5 +14,5 @@ target_link_options(glimby-pixel PRIVATE
   -sFORCE_FILESYSTEM
   -lidbfs.js)
 foreach(page_file index.html page.js)
-  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/web/${page_file} ${CMAKE_CURRENT_BINARY_DIR}/${page_file} COPYONLY)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/host/web/${page_file} ${CMAKE_CURRENT_BINARY_DIR}/${page_file} COPYONLY)
 endforeach()

@@ -2,7 +2,7 @@
 // CRC-32 (reflected polynomial 0xEDB88320), a byte at a time from a table.
 #include <array>
 
-#include "platform/frame_output.h"
+#include "host/common/frame_output.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "host/common/files.h"
 
 #include <sys/stat.h>
 

@@ -3,9 +3,9 @@
 // stop request of a signal. The game never sees these.
 #pragma once
 
-#include "platform/driver.h"
-#include "platform/recorder.h"
-#include "platform/replay.h"
+#include "host/common/backend.h"
+#include "host/common/recorder.h"
+#include "host/common/replay.h"
 
 namespace platform {
 

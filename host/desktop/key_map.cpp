@@ -1,4 +1,4 @@
-#include "platform/key_map.h"
+#include "host/desktop/key_map.h"
 
 #include "platform/input.h"
 

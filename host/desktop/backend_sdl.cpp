@@ -1,6 +1,6 @@
 // The desktop window: both screens in one SDL window, input from keyboard,
 // mouse, touch and gamepads, frames paced at the handheld's rate.
-#include "platform/backend_sdl.h"
+#include "host/desktop/backend_sdl.h"
 
 #include <SDL.h>
 
@@ -9,14 +9,14 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/frame_output.h"
-#include "platform/frame_pacer.h"
-#include "platform/key_map.h"
+#include "host/common/frame_output.h"
+#include "host/common/frame_pacer.h"
+#include "host/desktop/key_map.h"
 #include "platform/screens.h"
-#include "platform/screenshot.h"
-#include "platform/session.h"
-#include "platform/window_icon.h"
-#include "platform/window_layout.h"
+#include "host/desktop/screenshot.h"
+#include "host/common/session.h"
+#include "host/common/icon.h"
+#include "host/desktop/window_layout.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/frame_pacer.h"
+#include "host/common/frame_pacer.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The process entry: the host start-up code runs the game's main.
-#include "platform/host.h"
+#include "host/native/startup.h"
 
 int main(int argc, char** argv) {
     return platform::host_run(argc, argv);

@@ -2,7 +2,7 @@
 // one, centred), the page's keyboard and pointer events as the buttons and
 // the stylus. The game's loop blocks in wait_vblank; here that wait hands
 // control back to the browser (Asyncify) until the next frame is due.
-#include "platform/backend_web.h"
+#include "host/web/backend_web.h"
 
 #include <emscripten.h>
 
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/frame_pacer.h"
+#include "host/common/frame_pacer.h"
 #include "platform/screens.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/window_icon.h"
+#include "host/common/icon.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "platform/session.h"
+#include "host/common/session.h"
 
 #include <csignal>
 

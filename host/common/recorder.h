@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/replay.h"
+#include "host/common/replay.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The web page backend, built with emscripten.
 #pragma once
 
-#include "platform/driver.h"
+#include "host/common/backend.h"
 
 namespace platform {
 

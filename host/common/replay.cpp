@@ -1,6 +1,6 @@
-#include "platform/replay.h"
+#include "host/common/replay.h"
 
-#include "platform/files.h"
+#include "host/common/files.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "platform/recorder.h"
+#include "host/common/recorder.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The null backend, for replays without a display: frames run as fast as
 // the processor allows and end when the replay runs out.
-#include "platform/driver.h"
+#include "host/common/backend.h"
 
 namespace platform {
 

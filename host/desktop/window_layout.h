@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/options.h"
+#include "host/native/options.h"
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/frame_output.h"
-#include "platform/window_icon.h"
+#include "host/common/frame_output.h"
+#include "host/common/icon.h"
 
 int main(int argc, char** argv) {
     const int scale = argc == 3 ? std::atoi(argv[2]) : 0;

@@ -16,10 +16,10 @@
 #include <string>
 
 #include "game/frame_loop.h"
-#include "platform/backend_web.h"
-#include "platform/frame_output.h"
-#include "platform/replay.h"
-#include "platform/session.h"
+#include "host/web/backend_web.h"
+#include "host/common/frame_output.h"
+#include "host/common/replay.h"
+#include "host/common/session.h"
 #include "platform/storage.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/screenshot.h"
+#include "host/desktop/screenshot.h"
 
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/files.h"
+#include "host/common/files.h"
 #include "platform/screens.h"
 
 namespace platform {

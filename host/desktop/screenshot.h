@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/options.h"
-#include "platform/window_layout.h"
+#include "host/native/options.h"
+#include "host/desktop/window_layout.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "platform/frame_output.h"
+#include "host/common/frame_output.h"
 
 namespace platform {
 
