@@ -11,7 +11,7 @@ FUZZERS := replay_fuzzer game_fuzzer
 
 build:
 	@tools/ensure-deps.sh build
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMBY_WITH_SDL=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -20,10 +20,10 @@ run: build
 # Every test, in the normal build and again under the sanitizers.
 test:
 	@tools/ensure-deps.sh build test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMBY_WITH_SDL=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMBY_SANITIZE=ON -DGLIMBY_WITH_SDL=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMBY_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	@if command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10; \
@@ -36,7 +36,7 @@ test:
 fuzz:
 	@tools/ensure-deps.sh build fuzz
 	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZERS)
 	@for f in $(FUZZERS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/crashes/$$f || exit 1; \
 	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \

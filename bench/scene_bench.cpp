@@ -134,14 +134,14 @@ std::string write_flight_replay() {
 void headless_frame(benchmark::State& st) {
     const std::string path = write_flight_replay();
     std::string error;
-    platform::ReplayReader replay;
+    host::ReplayReader replay;
     if (path.empty() || !replay.open(path, &error)) {
         st.SkipWithError("cannot write the replay");
         return;
     }
     FILE* const terminal = stdout;
-    platform::session_reset();
-    platform::set_replay(&replay);
+    host::session_reset();
+    host::set_replay(&replay);
     platform::open_screens();
     platform::open_console();
     game::reset_settings();
@@ -167,7 +167,7 @@ void headless_frame(benchmark::State& st) {
     }
     platform::close_screens();
     stdout = terminal;
-    platform::session_reset();
+    host::session_reset();
     std::remove(path.c_str());
 }
 
@@ -183,7 +183,7 @@ void crc32_top(benchmark::State& st) {
 // text check, and the page when it changed.
 void frame_log(benchmark::State& st) {
     std::string error;
-    if (!platform::frame_log_open("/dev/null", &error)) {
+    if (!host::frame_log_open("/dev/null", &error)) {
         st.SkipWithError(error.c_str());
         return;
     }
@@ -192,9 +192,9 @@ void frame_log(benchmark::State& st) {
     static uint8_t bottom[platform::bottom_width * platform::bottom_height * 3];
     uint64_t frame = 1;
     for (auto _ : st) {
-        platform::frame_output_present(frame++, copy_source, bottom);
+        host::frame_output_present(frame++, copy_source, bottom);
     }
-    platform::frame_output_close(&error);
+    host::frame_output_close(&error);
 }
 
 // Prints the usual table, then every measurement as a multiple of the copy

@@ -14,9 +14,8 @@
 
 #include "game/frame_loop.h"
 #include "game/game_state.h"
-#include "host/common/backend.h"
-#include "host/common/session.h"
-#include "platform/storage.h"
+#include "platform/port.h"
+#include "stub_backend.h"
 #include "state_invariants.h"
 
 namespace {
@@ -94,13 +93,8 @@ void fuzz_read_input(platform::HeldInput* out) {
 }
 
 uint64_t fuzz_clock() { return frames * 1000 / 60; }
-void show_nothing(const uint8_t*, const uint8_t*) {}
-void no_wait() {}
-void nothing_to_stop() {}
 
-const platform::Driver fuzz_driver = {
-    show_nothing, fuzz_running, no_wait, fuzz_read_input, fuzz_clock, nothing_to_stop,
-};
+const test_support::StubBackend fuzz_backend = {{}, fuzz_running, fuzz_read_input, fuzz_clock};
 
 // A card of the process's own, emptied before every input so that each
 // game starts alike.
@@ -130,14 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     frames = 0;
 
     std::remove((card() + "/glimbypixel.bin").c_str());
-    game::state = game::GameState{};
-    platform::session_reset();
-    platform::set_driver(&fuzz_driver);
+    test_support::start_stub(fuzz_backend);
     platform::sd_set_directory(card().c_str());
     FILE* saved_stdout = stdout;
     game::main();
     std::fflush(stdout);
     stdout = saved_stdout;
-    platform::session_reset();
+    host::session_reset();
     return 0;
 }

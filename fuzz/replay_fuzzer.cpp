@@ -11,25 +11,25 @@
 
 namespace {
 
-bool same_line(const platform::ReplayLine& a, const platform::ReplayLine& b) {
+bool same_line(const host::ReplayLine& a, const host::ReplayLine& b) {
     return a.held.keys == b.held.keys && a.held.touched == b.held.touched && a.held.px == b.held.px &&
            a.held.py == b.held.py && a.has_clock == b.has_clock && a.clock == b.clock && a.frames == b.frames;
 }
 
 // A line that parses must read back the same after the recorder's formatting.
 void check_line(std::string_view line) {
-    platform::ReplayLine parsed{};
+    host::ReplayLine parsed{};
     std::string error;
-    if (!platform::parse_replay_line(line, &parsed, &error)) {
+    if (!host::parse_replay_line(line, &parsed, &error)) {
         if (error.empty() || error.find('\n') != std::string::npos) __builtin_trap();
         return;
     }
     if (parsed.frames == 0) return;
-    std::string formatted = platform::format_replay_line(parsed);
+    std::string formatted = host::format_replay_line(parsed);
     if (formatted.empty() || formatted.back() != '\n') __builtin_trap();
     formatted.pop_back();
-    platform::ReplayLine again{};
-    if (!platform::parse_replay_line(formatted, &again, &error) || !same_line(parsed, again)) __builtin_trap();
+    host::ReplayLine again{};
+    if (!host::parse_replay_line(formatted, &again, &error) || !same_line(parsed, again)) __builtin_trap();
 }
 
 // A long *N would run for ever; a few thousand frames show the reader works.
@@ -42,7 +42,7 @@ void check_file(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     {
-        platform::ReplayReader reader;
+        host::ReplayReader reader;
         std::string error;
         if (reader.open(path, &error)) {
             platform::HeldInput held{};

@@ -3,28 +3,19 @@
 #include <cstring>
 
 #include "game/game_state.h"
+#include "game/palette.h"
 #include "platform/platform.h"
 
 namespace game {
 
 namespace {
 
-constexpr int columns = 400;
-constexpr int rows = 240;
+constexpr int columns = platform::top_width;
+constexpr int rows = platform::top_height;
 constexpr size_t column_bytes = rows * 3;
 constexpr size_t picture_bytes = columns * column_bytes;
 constexpr size_t block_bytes = 8 * column_bytes;
 static_assert(picture_bytes % block_bytes == 0);
-
-struct Colour {
-    uint8_t red, green, blue;
-};
-
-constexpr Colour sky{150, 150, 255};
-constexpr Colour ground{20, 170, 20};
-constexpr Colour grass{10, 100, 10};
-constexpr Colour pipe_colour{100, 100, 100};
-constexpr Colour crashed{220, 0, 0};
 
 // Byte offset of pixel (column, row): columns of 240 pixels, bottom row first.
 inline size_t pixel_offset(int column, int row) {

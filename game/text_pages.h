@@ -1,4 +1,5 @@
-// The bottom-screen pages, written as text to the console.
+// The bottom-screen pages, written through standard output, which the
+// platform routes to its text console.
 #pragma once
 
 namespace game {

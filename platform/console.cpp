@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include "platform/internal.h"
+
 #include <cstring>
 
 namespace platform {
@@ -111,6 +113,9 @@ void console_write(const char* bytes, size_t count) {
 }
 
 char console_cell(int row, int column) {
+    if (row < 0 || row >= console_rows || column < 0 || column >= console_columns) {
+        return ' ';
+    }
     return console.cells[row][column];
 }
 

@@ -4,11 +4,14 @@
 
 #include <cstdio>
 
-#include "platform/console.h"
+#include "platform/internal.h"
 
 namespace platform {
 
 namespace {
+
+FILE* console_stream = nullptr;
+FILE* stdout_before = nullptr;  // while the console has standard output
 
 ssize_t cookie_write(void*, const char* bytes, size_t count) {
     console_write(bytes, count);
@@ -18,17 +21,26 @@ ssize_t cookie_write(void*, const char* bytes, size_t count) {
 }  // namespace
 
 void route_stdout_to_console() {
-    static FILE* stream = nullptr;
-    if (stream == nullptr) {
+    if (console_stream == nullptr) {
         cookie_io_functions_t io{};
         io.write = cookie_write;
-        stream = fopencookie(nullptr, "w", io);
-        if (stream == nullptr) {
+        console_stream = fopencookie(nullptr, "w", io);
+        if (console_stream == nullptr) {
             return;
         }
-        setvbuf(stream, nullptr, _IONBF, 0);
+        setvbuf(console_stream, nullptr, _IONBF, 0);
     }
-    stdout = stream;
+    if (stdout != console_stream) {
+        stdout_before = stdout;
+        stdout = console_stream;
+    }
+}
+
+void restore_stdout() {
+    if (stdout_before != nullptr && stdout == console_stream) {
+        stdout = stdout_before;
+    }
+    stdout_before = nullptr;
 }
 
 }  // namespace platform

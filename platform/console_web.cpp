@@ -8,13 +8,14 @@
 
 #include <cstdio>
 
-#include "platform/console.h"
+#include "platform/internal.h"
 
 namespace platform {
 
 namespace {
 
 constexpr const char* console_device = "/dev/console-screen";
+int stdout_before = -1;  // the descriptor's earlier file while the console has it
 
 EM_JS(void, make_console_device, (const char* path), {
     const name = UTF8ToString(path).split('/').pop();
@@ -32,11 +33,23 @@ void route_stdout_to_console() {
     if (fd < 0) {
         return;
     }
+    if (stdout_before < 0) {
+        stdout_before = ::dup(STDOUT_FILENO);
+    }
     if (fd != STDOUT_FILENO) {
         ::dup2(fd, STDOUT_FILENO);
         ::close(fd);
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+void restore_stdout() {
+    if (stdout_before >= 0) {
+        std::fflush(stdout);
+        ::dup2(stdout_before, STDOUT_FILENO);
+        ::close(stdout_before);
+        stdout_before = -1;
+    }
 }
 
 }  // namespace platform

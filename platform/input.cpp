@@ -1,6 +1,6 @@
 #include "platform/input.h"
 
-#include "host/common/session.h"
+#include "platform/internal.h"
 
 namespace platform {
 
@@ -32,8 +32,8 @@ uint32_t input_feed(const HeldInput& held) {
 }
 
 void scan_input() {
-    HeldInput held;
-    session_read_frame(&held);
+    HeldInput held{};
+    port().read_input(&held);
     input_feed(held);
 }
 

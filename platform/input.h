@@ -1,4 +1,4 @@
-// Buttons and touch. The held state comes from the active input source (a
+// Buttons and touch. The held state comes from the host through its port (a
 // replay file, or the desktop's keyboard, mouse and gamepads); this module
 // turns it into the newly pressed set the game reads.
 #pragma once
@@ -40,23 +40,5 @@ void read_touch(uint16_t* px, uint16_t* py);
 // Called after read_touch: the keys held at the last scan and not at the
 // scan before, a new touch as KEY_TOUCH.
 uint32_t keys_down();
-
-// --- host side: not called by the game ---
-
-// One reading of an input source: the keys held (without KEY_TOUCH) and the
-// stylus.
-struct HeldInput {
-    uint32_t keys;
-    bool touched;
-    uint16_t px;
-    uint16_t py;
-};
-
-// Forgets the previous scan, as at program start, so keys already held count
-// as newly pressed in the first frame.
-void input_reset();
-// The edge detection of scan_input on its own, for tests and sources that
-// need it: feeds one reading and returns the newly pressed set.
-uint32_t input_feed(const HeldInput& held);
 
 }  // namespace platform

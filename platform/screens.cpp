@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#include "platform/console.h"
-#include "host/common/backend.h"
-#include "host/common/frame_output.h"
+#include "platform/internal.h"
 
 namespace platform {
 
@@ -21,6 +19,16 @@ bool rendered_once = false;
 uint64_t presented = 0;
 
 }  // namespace
+
+void screens_reset() {
+    std::memset(top_buffers, 0, sizeof top_buffers);
+    std::memset(bottom_image, 0, sizeof bottom_image);
+    std::memset(rendered_text, 0, sizeof rendered_text);
+    shown = 0;
+    presented = 0;
+    rendered_version = ~0ull;
+    rendered_once = false;
+}
 
 void open_screens() {
     shown = 0;
@@ -49,10 +57,11 @@ void flush_screens() {
 void present_screens() {
     shown ^= 1;
     presented++;
-    current_driver()->show(top_buffers[shown], bottom_image);
-    frame_output_present(presented, top_buffers[shown], bottom_image);
+    port().present(presented, top_buffers[shown], bottom_image);
 }
 
-void close_screens() {}
+void close_screens() {
+    restore_stdout();
+}
 
 }  // namespace platform

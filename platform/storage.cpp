@@ -1,5 +1,7 @@
 #include "platform/storage.h"
 
+#include "platform/internal.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,9 @@ namespace platform {
 namespace {
 
 std::string card_directory;
+// The process's umask, read once while no other thread runs: reading it
+// means setting it for a moment.
+mode_t file_mask = 022;
 
 // A stream from sd_open("w+b"): its temporary file, and the file it replaces.
 struct PendingReplace {
@@ -62,9 +67,7 @@ FILE* open_replacement(const std::string& path) {
             return nullptr;
         }
         // mkstemp makes the file private; give it the usual permissions.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        (void)::fchmod(fd, 0666 & ~mask);
+        (void)::fchmod(fd, 0666 & ~file_mask);
         FILE* f = ::fdopen(fd, "w+b");
         if (f == nullptr) {
             ::close(fd);
@@ -103,8 +106,21 @@ void finish_replace(PendingReplace& slot) {
 
 }  // namespace
 
+void storage_reset() {
+    for (PendingReplace& slot : pending) {
+        if (slot.stream != nullptr) {
+            std::fclose(slot.stream);
+            ::unlink(slot.temp_path.c_str());
+        }
+        slot = PendingReplace{};
+    }
+    card_directory.clear();
+}
+
 void sd_set_directory(const char* path) {
     card_directory = path != nullptr ? path : "";
+    file_mask = ::umask(0);
+    ::umask(file_mask);
 }
 
 FILE* sd_open(const char* name, const char* mode) {

@@ -15,10 +15,4 @@ FILE* sd_open(const char* name, const char* mode);
 // file is left exactly as it was.
 void sd_close(FILE* stream);
 
-// --- host side: not called by the game ---
-
-// The directory that stands for the card; a directory that does not exist is
-// a missing card. Set by the host start-up before the game's main.
-void sd_set_directory(const char* path);
-
 }  // namespace platform

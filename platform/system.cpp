@@ -1,22 +1,13 @@
 #include "platform/system.h"
 
-#include "host/common/session.h"
+#include "platform/internal.h"
 
 namespace platform {
 
-bool app_running() {
-    if (stop_signal() != 0 || !session_has_input()) {
-        return false;
-    }
-    return current_driver()->running() && stop_signal() == 0;
-}
+bool app_running() { return port().running(); }
 
-void wait_vblank() {
-    current_driver()->wait_frame();
-}
+void wait_vblank() { port().wait_frame(); }
 
-uint64_t clock_ms() {
-    return session_clock();
-}
+uint64_t clock_ms() { return port().clock_ms(); }
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/port.h"
 #include "test_support.h"
 
 namespace {
@@ -16,8 +16,8 @@ using test_support::place;
 
 class Console : public ::testing::Test {
 protected:
-    void SetUp() override { platform::console_reset(); }
-    void TearDown() override { platform::console_reset(); }
+    void SetUp() override { platform::platform_reset(); }
+    void TearDown() override { platform::platform_reset(); }
 };
 
 void write(const std::string& bytes) { platform::console_write(bytes.data(), bytes.size()); }
@@ -61,7 +61,7 @@ TEST_F(Console, InterpretsClearPositionsAndLineFeeds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::console_reset();
+        platform::platform_reset();
         Grid expected = test_support::blank_grid();
         if (c.scribbled_first) {
             scribble();

@@ -10,9 +10,9 @@
 
 #include "game/flight.h"
 #include "game/game_state.h"
-#include "host/common/backend.h"
 #include "platform/platform.h"
-#include "host/common/session.h"
+#include "platform/port.h"
+#include "stub_backend.h"
 #include "test_support.h"
 
 namespace {
@@ -22,13 +22,7 @@ using game::state;
 // A backend with no input whose clock the test sets; scan_input latches it
 // for the gap rolls, as in a real frame.
 uint64_t test_clock = 0;
-void show_nothing(const uint8_t*, const uint8_t*) {}
-bool keep_running() { return true; }
-void no_wait() {}
-void nothing_held(platform::HeldInput* held) { *held = {}; }
-uint64_t read_test_clock() { return test_clock; }
-void no_stop() {}
-const platform::Driver clock_driver = {show_nothing, keep_running, no_wait, nothing_held, read_test_clock, no_stop};
+const test_support::StubBackend clock_backend = {{}, {}, {}, [] { return test_clock; }};
 
 void set_clock(uint64_t ms) {
     test_clock = ms;
@@ -38,19 +32,13 @@ void set_clock(uint64_t ms) {
 class Flight : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_all();
-        platform::set_driver(&clock_driver);
+        test_support::start_stub(clock_backend);
         platform::sd_set_directory(sd_.path().c_str());
         game::reset_settings();
         game::reset_flight();
         set_clock(0);
     }
-    void TearDown() override { reset_all(); }
-    static void reset_all() {
-        state = {};
-        platform::session_reset();
-        platform::sd_set_directory("");
-    }
+    void TearDown() override { test_support::reset_all_layers(); }
 
     // Puts every pipe far right, where a step neither enters, wraps, scores
     // nor reaches the glimby.

@@ -53,7 +53,7 @@ TEST(Input, NewlyPressedOnlyInTheFirstFrameDown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        input_reset();
+        platform_reset();
         int number = 1;
         for (const Frame& f : c.frames) {
             SCOPED_TRACE(::testing::Message() << "frame " << number++);
@@ -65,7 +65,7 @@ TEST(Input, NewlyPressedOnlyInTheFirstFrameDown) {
             EXPECT_EQ(py, f.py);
         }
     }
-    session_reset();
+    host::session_reset();
 }
 
 }  // namespace

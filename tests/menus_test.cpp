@@ -65,7 +65,7 @@ protected:
     void TearDown() override { reset_all(); }
     static void reset_all() {
         state = {};
-        platform::session_reset();
+        host::session_reset();
     }
 
     // Opens the settings page with its text up to date.

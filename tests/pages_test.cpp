@@ -8,7 +8,7 @@
 
 #include "game/game_state.h"
 #include "game/text_pages.h"
-#include "platform/console.h"
+#include "platform/port.h"
 #include "host/common/session.h"
 #include "test_support.h"
 
@@ -23,8 +23,8 @@ protected:
     void TearDown() override { reset_all(); }
     static void reset_all() {
         game::state = {};
-        platform::session_reset();
-        platform::console_reset();
+        host::session_reset();
+        platform::platform_reset();
     }
 };
 

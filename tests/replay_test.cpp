@@ -10,6 +10,7 @@
 
 namespace {
 
+using namespace host;
 using namespace platform;
 using test_support::TempDir;
 

@@ -14,10 +14,9 @@
 
 #include "game/frame_loop.h"
 #include "game/game_state.h"
-#include "host/common/backend.h"
+#include "platform/port.h"
 #include "platform/screens.h"
-#include "host/common/session.h"
-#include "platform/storage.h"
+#include "stub_backend.h"
 #include "state_invariants.h"
 #include "test_support.h"
 
@@ -210,12 +209,7 @@ void check_shown(const uint8_t* top, const uint8_t*) {
     shown_buffer = top;
 }
 
-void no_wait() {}
-void nothing_to_stop() {}
-
-const platform::Driver soak_driver = {
-    check_shown, soak_running, no_wait, soak_read_input, soak_clock, nothing_to_stop,
-};
+const test_support::StubBackend soak_backend = {check_shown, soak_running, soak_read_input, soak_clock};
 
 uint16_t stored_highscore(const std::string& path) {
     const std::string bytes = test_support::read_file(path);
@@ -236,9 +230,7 @@ TEST_P(Soak, InvariantsHoldEveryFrame) {
     state_of_run.budget = frames_per_seed;
     run = &state_of_run;
 
-    game::state = game::GameState{};
-    platform::session_reset();
-    platform::set_driver(&soak_driver);
+    test_support::start_stub(soak_backend);
     shown_buffer = nullptr;
     platform::sd_set_directory(card.path().c_str());
     {
@@ -248,7 +240,7 @@ TEST_P(Soak, InvariantsHoldEveryFrame) {
             game::main();
         }
     }
-    platform::session_reset();
+    host::session_reset();
     run = nullptr;
 
     EXPECT_EQ(state_of_run.failure, "");

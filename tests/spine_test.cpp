@@ -11,9 +11,10 @@
 #include "game/game_state.h"
 #include "game/menus.h"
 #include "game/text_pages.h"
-#include "host/common/backend.h"
-#include "platform/platform.h"
 #include "host/common/session.h"
+#include "platform/platform.h"
+#include "platform/port.h"
+#include "stub_backend.h"
 #include "test_support.h"
 
 namespace {
@@ -25,12 +26,7 @@ class Spine : public ::testing::Test {
 protected:
     void SetUp() override { reset_all(); }
     void TearDown() override { reset_all(); }
-    static void reset_all() {
-        game::state = {};
-        platform::session_reset();
-        platform::console_reset();
-        platform::sd_set_directory("");
-    }
+    static void reset_all() { test_support::reset_all_layers(); }
 };
 
 // --- integer rules ---
@@ -124,26 +120,28 @@ void script_show(const uint8_t* top, const uint8_t*) {
     script.glimby_corner_at_show.push_back({corner[2], corner[1], corner[0]});
     script.console_version_at_show.push_back(platform::console_version());
     if (script.shown == script.stop_after) {
-        platform::request_stop(SIGTERM);
+        host::request_stop(SIGTERM);
     }
 }
-void no_wait() {}
-uint64_t zero_clock() { return 0; }
-void no_stop() {}
-const platform::Driver script_driver = {script_show, script_running, no_wait, script_read, zero_clock, no_stop};
+const test_support::StubBackend script_backend = {script_show, script_running, script_read, {}};
 
 HeldInput keys(uint32_t held) { return HeldInput{held, false, 0, 0}; }
 const HeldInput idle = keys(0);
 
 HeldInput touch(uint16_t px, uint16_t py, uint32_t held = 0) { return HeldInput{held, true, px, py}; }
 
-// Runs game::main over the frames; returns its result.
-int run_main(std::vector<HeldInput> frames, int stop_after = -1) {
-    platform::session_reset();  // the input scan starts afresh, as at program start
+// Runs game::main over the frames, on the card directory if one is given;
+// returns its result.
+int run_main(std::vector<HeldInput> frames, int stop_after = -1, const std::string& card = "") {
+    // The game's state stays as the test set it; the input scan starts
+    // afresh, as at program start.
+    const game::GameState kept = game::state;
+    test_support::start_stub(script_backend);
+    game::state = kept;
+    platform::sd_set_directory(card.c_str());
     script = Script{};
     script.frames = std::move(frames);
     script.stop_after = stop_after;
-    platform::set_driver(&script_driver);
     int result = -1;
     test_support::on_console([&result] { result = game::main(); });
     return result;
@@ -155,10 +153,9 @@ bool page_is_blank(const Grid& grid) { return grid == test_support::blank_grid()
 
 TEST_F(Spine, StartUpWithoutSaveFile) {
     test_support::TempDir card;
-    platform::sd_set_directory(card.path().c_str());
     game::state.highscore = 99;  // a missing file must give 0, not keep this
 
-    EXPECT_EQ(run_main({}), 0);
+    EXPECT_EQ(run_main({}, -1, card.path()), 0);
 
     const game::GameState& s = game::state;
     EXPECT_EQ(s.settings.glimby_size, 13);
@@ -195,8 +192,7 @@ TEST_F(Spine, StartUpWithoutSaveFile) {
 TEST_F(Spine, StartUpLoadsTheSaveFile) {
     test_support::TempDir card;
     test_support::write_file(card.file("glimbypixel.bin"), "\x34\x12");
-    platform::sd_set_directory(card.path().c_str());
-    EXPECT_EQ(run_main({}), 0);
+    EXPECT_EQ(run_main({}, -1, card.path()), 0);
     EXPECT_EQ(game::state.highscore, 4660);
     EXPECT_EQ(game::state.screen, game::Title);
 }
@@ -336,8 +332,7 @@ TEST_F(Spine, AStartsAFlightWhoseFirstUpdateComesNextFrame) {
 
 TEST_F(Spine, StartEndsTheRunMidFlight) {
     test_support::TempDir card;
-    platform::sd_set_directory(card.path().c_str());
-    EXPECT_EQ(run_main({keys(platform::KEY_A), idle, idle, keys(platform::KEY_START), idle, idle}), 0);
+    EXPECT_EQ(run_main({keys(platform::KEY_A), idle, idle, keys(platform::KEY_START), idle, idle}, -1, card.path()), 0);
     EXPECT_EQ(script.shown, 3);
     EXPECT_EQ(script.next, 4u);  // nothing read after the START frame
     EXPECT_TRUE(std::filesystem::is_empty(card.path()));  // nothing saved at the end

@@ -22,10 +22,10 @@
 
 #include "game/frame_loop.h"
 #include "game/game_state.h"
-#include "host/common/backend.h"
 #include "platform/input.h"
-#include "host/common/session.h"
+#include "platform/port.h"
 #include "platform/storage.h"
+#include "stub_backend.h"
 #include "test_support.h"
 
 namespace {
@@ -173,14 +173,7 @@ void scripted_input(platform::HeldInput* held) {
     }
 }
 
-uint64_t clock_zero() { return 0; }
-void show_nothing(const uint8_t*, const uint8_t*) {}
-void no_wait() {}
-void nothing_to_stop() {}
-
-const platform::Driver scripted_driver = {
-    show_nothing, scripted_running, no_wait, scripted_input, clock_zero, nothing_to_stop,
-};
+const test_support::StubBackend scripted_backend = {{}, scripted_running, scripted_input, {}};
 
 std::vector<std::string> names_in(const std::string& dir) {
     std::vector<std::string> names;
@@ -220,9 +213,7 @@ TEST(StorageFaults, OldFileStaysWholeAndTheGameGoesOn) {
 
         frame = 0;
         fault_of_run = c.fault;
-        game::state = game::GameState{};
-        platform::session_reset();
-        platform::set_driver(&scripted_driver);
+        test_support::start_stub(scripted_backend);
         platform::sd_set_directory(card.path().c_str());
         testing::internal::CaptureStderr();
         if (c.fault == Fault::OpenForReading) arm(c.fault);
@@ -232,7 +223,7 @@ TEST(StorageFaults, OldFileStaysWholeAndTheGameGoesOn) {
         }
         disarm();
         const std::string said = testing::internal::GetCapturedStderr();
-        platform::session_reset();
+        host::session_reset();
 
         EXPECT_EQ(frame, run_frames) << "the loop went on after the save";
         EXPECT_EQ(said, "");

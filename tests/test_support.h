@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/port.h"
 
 extern char** environ;
 

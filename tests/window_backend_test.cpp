@@ -26,6 +26,7 @@ extern "C" const char* __asan_default_options() {
 namespace {
 
 using namespace window_test;
+using namespace host;
 using namespace platform;
 
 class WindowBackend : public ::testing::Test {
@@ -38,12 +39,12 @@ protected:
         ASSERT_NE(display_, "") << "Xvfb did not start: " << read_file(dir_ + "/xvfb.err");
         setenv("DISPLAY", display_.c_str(), 1);
         std::string error;
-        driver_ = sdl_driver_start(Options{}, &error);
-        ASSERT_NE(driver_, nullptr) << error;
+        backend_ = open_window(WindowConfig{}, &error);
+        ASSERT_NE(backend_, nullptr) << error;
     }
 
     void TearDown() override {
-        if (driver_ != nullptr) driver_->stop();
+        if (backend_ != nullptr) close_window();
         session_reset();
         xvfb_.reset();
         std::system(("rm -rf " + dir_).c_str());
@@ -51,7 +52,7 @@ protected:
 
     HeldInput read() {
         HeldInput held{};
-        driver_->read_input(&held);
+        backend_->read_input(&held);
         return held;
     }
 
@@ -65,7 +66,7 @@ protected:
     std::string dir_;
     std::string display_;
     std::unique_ptr<Process> xvfb_;
-    const Driver* driver_ = nullptr;
+    const Backend* backend_ = nullptr;
 };
 
 TEST_F(WindowBackend, GamepadPluggedInAndOut) {
@@ -74,7 +75,7 @@ TEST_F(WindowBackend, GamepadPluggedInAndOut) {
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* stick = SDL_JoystickOpen(index);
     ASSERT_NE(stick, nullptr) << SDL_GetError();
-    ASSERT_TRUE(driver_->running());
+    ASSERT_TRUE(backend_->running());
     EXPECT_EQ(read().keys, 0u) << "a pad at rest";
 
     // The virtual pad's buttons and axes come in SDL's game-controller order.
@@ -87,7 +88,7 @@ TEST_F(WindowBackend, GamepadPluggedInAndOut) {
 
     SDL_JoystickClose(stick);
     ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
-    ASSERT_TRUE(driver_->running());
+    ASSERT_TRUE(backend_->running());
     EXPECT_EQ(read().keys, 0u) << "unplugged";
 }
 
@@ -124,7 +125,7 @@ TEST_F(WindowBackend, FocusLossReleasesKeysAndStylus) {
 TEST_F(WindowBackend, HeldWhileHiddenUntilShownOrStopped) {
     SDL_Window* w = window();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(driver_->running());
+    ASSERT_TRUE(backend_->running());
 
     // Shown again from outside, by the X server's other client.
     SDL_HideWindow(w);
@@ -136,7 +137,7 @@ TEST_F(WindowBackend, HeldWhileHiddenUntilShownOrStopped) {
                     {"PATH=/usr/bin:/bin", "DISPLAY=" + display_}, "/dev/null", "/dev/null");
         map.wait_for(10);
     });
-    EXPECT_TRUE(driver_->running());
+    EXPECT_TRUE(backend_->running());
     EXPECT_TRUE(shown) << "running() returned while the window was hidden";
     show.join();
     EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN, 0u);
@@ -149,7 +150,7 @@ TEST_F(WindowBackend, HeldWhileHiddenUntilShownOrStopped) {
         stopped = true;
         request_stop(SIGTERM);
     });
-    driver_->running();
+    backend_->running();
     EXPECT_TRUE(stopped) << "running() returned while the window was hidden";
     stop.join();
     EXPECT_EQ(stop_signal(), SIGTERM);
@@ -173,7 +174,7 @@ TEST_F(WindowBackend, ClosingTheWindowEndsTheRun) {
     XFlush(x);
     bool running = true;
     for (int i = 0; i < 200 && running; i++) {
-        running = driver_->running();
+        running = backend_->running();
         if (running) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(running);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/common/frame_pacer.h"
+#include "host/common/key_latch.h"
 #include "platform/input.h"
 #include "host/desktop/key_map.h"
 #include "host/common/recorder.h"
@@ -22,6 +23,7 @@
 
 namespace {
 
+using namespace host;
 using namespace platform;
 
 TEST(KeyMap, KeyboardKeys) {
@@ -91,11 +93,12 @@ TEST(KeyMap, SticksAndTriggersPastTheThreshold) {
     }
 }
 
-TEST(KeyMap, KeyboardHeldState) {
-    KeyboardKeys keys;
-    keys.press(SDLK_a);
-    keys.press(SDLK_SPACE);
-    keys.press(SDLK_F1);
+TEST(KeyLatch, KeyboardHeldState) {
+    KeyLatch keys;
+    const auto press = [&keys](SDL_Keycode code) { keys.press(code, key_for_keycode(code)); };
+    press(SDLK_a);
+    press(SDLK_SPACE);
+    press(SDLK_F1);
     EXPECT_EQ(keys.read(), KEY_A);
     keys.release(SDLK_SPACE);
     EXPECT_EQ(keys.read(), KEY_A) << "A is still down";
@@ -103,13 +106,13 @@ TEST(KeyMap, KeyboardHeldState) {
     EXPECT_EQ(keys.read(), 0u);
 
     // A tap between two frames is seen by one frame only.
-    keys.press(SDLK_ESCAPE);
+    press(SDLK_ESCAPE);
     keys.release(SDLK_ESCAPE);
     EXPECT_EQ(keys.read(), KEY_START);
     EXPECT_EQ(keys.read(), 0u);
 
-    keys.press(SDLK_q);
-    keys.press(SDLK_UP);
+    press(SDLK_q);
+    press(SDLK_UP);
     keys.release_all();
     EXPECT_EQ(keys.read(), 0u) << "focus lost releases everything";
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/common/frame_output.h"
+#include "host/common/picture.h"
 #include "host/common/icon.h"
 
 int main(int argc, char** argv) {
@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: glimby-icon-writer FILE SCALE (1..64)\n");
         return 2;
     }
-    const int size = platform::icon_pattern_size * scale;
-    if (!platform::write_png(argv[1], platform::icon_rgb(scale).data(), size, size)) {
+    const int size = host::icon_pattern_size * scale;
+    if (!host::write_png(argv[1], host::icon_rgb(scale).data(), size, size)) {
         std::fprintf(stderr, "glimby-icon-writer: cannot write %s\n", argv[1]);
         return 1;
     }

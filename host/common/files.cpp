@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace platform {
+namespace host {
 
 bool is_directory(const std::string& path) {
     struct stat st;
@@ -56,4 +56,4 @@ bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* out) {
     return true;
 }
 
-}  // namespace platform
+}  // namespace host

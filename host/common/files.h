@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace host {
 
 // Whether path names a directory (following links).
 bool is_directory(const std::string& path);
@@ -20,4 +20,4 @@ std::string data_directory();
 // A plain decimal number: digits only, no sign, at most `limit`.
 bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* out);
 
-}  // namespace platform
+}  // namespace host

@@ -3,8 +3,9 @@
 #include <zlib.h>
 
 #include "host/common/frame_output.h"
+#include "host/common/picture.h"
 
-namespace platform {
+namespace host {
 
 uint32_t crc32_of(const uint8_t* bytes, size_t count) {
     return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(count)));
@@ -21,4 +22,4 @@ bool write_png(const std::string& path, const uint8_t* rgb, int width, int heigh
     return ok != 0;
 }
 
-}  // namespace platform
+}  // namespace host

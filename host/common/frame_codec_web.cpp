@@ -3,8 +3,9 @@
 #include <array>
 
 #include "host/common/frame_output.h"
+#include "host/common/picture.h"
 
-namespace platform {
+namespace host {
 
 namespace {
 
@@ -35,4 +36,4 @@ bool write_png(const std::string&, const uint8_t*, int, int) {
     return false;
 }
 
-}  // namespace platform
+}  // namespace host

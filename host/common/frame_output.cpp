@@ -5,12 +5,23 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/console.h"
+#include "host/common/picture.h"
+#include "platform/port.h"
 #include "platform/screens.h"
 
-namespace platform {
+namespace host {
 
 namespace {
+
+using platform::bottom_height;
+using platform::bottom_width;
+using platform::console_cell;
+using platform::console_columns;
+using platform::console_rows;
+using platform::console_version;
+using platform::top_buffer_size;
+using platform::top_height;
+using platform::top_width;
 
 FILE* log_file = nullptr;
 std::string log_path;
@@ -112,16 +123,15 @@ bool frame_output_close(std::string* error) {
     return ok;
 }
 
-void top_to_rgb(const uint8_t* top, uint8_t* rgb) {
-    for (int y = 0; y < top_height; y++) {
-        for (int x = 0; x < top_width; x++) {
-            const uint8_t* src = top + (static_cast<size_t>(x) * top_height + (top_height - 1 - y)) * 3;
-            uint8_t* dst = rgb + (static_cast<size_t>(y) * top_width + x) * 3;
-            dst[0] = src[2];
-            dst[1] = src[1];
-            dst[2] = src[0];
-        }
+void frame_output_reset() {
+    if (log_file != nullptr) {
+        std::fclose(log_file);
+        log_file = nullptr;
     }
+    log_path.clear();
+    dump_dir.clear();
+    dump_frames.clear();
+    dump_failed = false;
 }
 
-}  // namespace platform
+}  // namespace host

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace host {
 
 // Called by the host before the game's main. False with a message when the
 // file cannot be created.
@@ -15,18 +15,15 @@ bool frame_log_open(const std::string& path, std::string* error);
 // Called by the host before the game's main: frames (counted from 1) whose
 // screens are written as top-NNNNNN.png and bottom-NNNNNN.png into dir.
 void frame_dumps_set(const std::string& dir, const std::vector<uint64_t>& frames);
-// Called by present_screens with the frame now on display.
+// Called by the session with the frame now on display.
 void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb);
 // Called by the host after the game's main: false if any write failed.
 bool frame_output_close(std::string* error);
+// Closes whatever is open without a word, as at program start.
+void frame_output_reset();
 
-// The top picture upright: 400 x 240 RGB rows from the top left.
-void top_to_rgb(const uint8_t* top, uint8_t* rgb);
-// The CRC-32 that zlib's crc32() gives. With write_png it comes from zlib and
-// libpng natively (frame_codec.cpp); the web page has neither library
-// (frame_codec_web.cpp).
+// The CRC-32 that zlib's crc32() gives: from zlib natively
+// (frame_codec.cpp); the web page has no zlib (frame_codec_web.cpp).
 uint32_t crc32_of(const uint8_t* bytes, size_t count);
-// Writes an RGB image as a PNG file; false on failure.
-bool write_png(const std::string& path, const uint8_t* rgb, int width, int height);
 
-}  // namespace platform
+}  // namespace host

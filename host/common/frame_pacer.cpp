@@ -1,6 +1,6 @@
 #include "host/common/frame_pacer.h"
 
-namespace platform {
+namespace host {
 
 namespace {
 
@@ -34,4 +34,4 @@ void FramePacer::restart() {
     started_ = false;
 }
 
-}  // namespace platform
+}  // namespace host

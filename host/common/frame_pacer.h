@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace host {
 
 constexpr uint64_t display_rate_numerator = 268111856;   // Hz * denominator
 constexpr uint64_t display_rate_denominator = 4481136;
@@ -28,4 +28,4 @@ private:
     uint64_t frame_ = 0;
 };
 
-}  // namespace platform
+}  // namespace host

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
-namespace platform {
+#include "game/palette.h"
+
+namespace host {
 
 namespace {
 
@@ -26,18 +28,16 @@ constexpr const char* pattern[icon_pattern_size] = {
     "dddddddddddddddd",
 };
 
-struct Colour {
-    uint8_t r, g, b;
-};
+// The glimby as it falls, at velocity -10 (the scene's velocity colour).
+constexpr game::Colour falling_glimby{225, 174, 174};
 
-// The game's own colours, the glimby as it falls.
-Colour colour_of(char c) {
+game::Colour colour_of(char c) {
     switch (c) {
-        case 'p': return {100, 100, 100};
-        case 'g': return {225, 174, 174};
-        case 'l': return {10, 100, 10};
-        case 'd': return {20, 170, 20};
-        default: return {150, 150, 255};
+        case 'p': return game::pipe_colour;
+        case 'g': return falling_glimby;
+        case 'l': return game::grass;
+        case 'd': return game::ground;
+        default: return game::sky;
     }
 }
 
@@ -48,14 +48,14 @@ std::vector<uint8_t> icon_rgb(int scale) {
     std::vector<uint8_t> rgb(static_cast<size_t>(size) * size * 3);
     for (int y = 0; y < size; y++) {
         for (int x = 0; x < size; x++) {
-            const Colour c = colour_of(pattern[y / scale][x / scale]);
+            const game::Colour c = colour_of(pattern[y / scale][x / scale]);
             uint8_t* p = &rgb[(static_cast<size_t>(y) * size + x) * 3];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
+            p[0] = c.red;
+            p[1] = c.green;
+            p[2] = c.blue;
         }
     }
     return rgb;
 }
 
-}  // namespace platform
+}  // namespace host

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+namespace host {
 
 constexpr int icon_pattern_size = 16;
 
@@ -14,4 +14,4 @@ constexpr int icon_pattern_size = 16;
 // pattern pixel a scale x scale block.
 std::vector<uint8_t> icon_rgb(int scale);
 
-}  // namespace platform
+}  // namespace host

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace platform {
+namespace host {
 
 namespace {
 
@@ -92,4 +92,4 @@ bool Recorder::close(std::string* error) {
     return true;
 }
 
-}  // namespace platform
+}  // namespace host

@@ -7,7 +7,7 @@
 
 #include "host/common/replay.h"
 
-namespace platform {
+namespace host {
 
 class Recorder {
 public:
@@ -42,4 +42,4 @@ private:
     bool current_clock_used_ = false;
 };
 
-}  // namespace platform
+}  // namespace host

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <limits>
 
-namespace platform {
+namespace host {
 
 namespace {
+
+using namespace platform;
 
 struct KeyName {
     const char* name;
@@ -319,4 +321,4 @@ bool ReplayReader::next(HeldInput* held, uint64_t* clock) {
     return true;
 }
 
-}  // namespace platform
+}  // namespace host

@@ -17,9 +17,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/input.h"
+#include "platform/port.h"
 
-namespace platform {
+namespace host {
+
+using platform::HeldInput;
 
 // One line of a replay. `frames` is 0 for a line that holds no frame.
 struct ReplayLine {
@@ -67,4 +69,4 @@ private:
     bool at_end_ = false;
 };
 
-}  // namespace platform
+}  // namespace host

@@ -2,45 +2,45 @@
 
 #include <csignal>
 
-namespace platform {
+#include "host/common/frame_output.h"
+
+namespace host {
 
 namespace {
 
-const Driver* driver = &headless_driver;
+const Backend* backend = nullptr;
 ReplayReader* replay = nullptr;
 Recorder* recorder = nullptr;
 volatile std::sig_atomic_t stop_requested = 0;
 uint64_t frame_clock = 0;
 
-}  // namespace
-
-void set_driver(const Driver* d) { driver = d != nullptr ? d : &headless_driver; }
-const Driver* current_driver() { return driver; }
-void set_replay(ReplayReader* r) { replay = r; }
-void set_recorder(Recorder* r) { recorder = r; }
-void request_stop(int signal_number) { stop_requested = signal_number; }
-int stop_signal() { return stop_requested; }
-
-void session_reset() {
-    driver = &headless_driver;
-    replay = nullptr;
-    recorder = nullptr;
-    stop_requested = 0;
-    frame_clock = 0;
-    input_reset();
+bool has_input() {
+    return backend->read_input != nullptr || (replay != nullptr && !replay->exhausted());
 }
 
-bool session_has_input() {
-    return driver->read_input != nullptr || (replay != nullptr && !replay->exhausted());
+void present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb) {
+    backend->show(top, bottom_rgb);
+    frame_output_present(frame, top, bottom_rgb);
 }
 
-void session_read_frame(HeldInput* held) {
+bool running() {
+    if (stop_requested != 0 || !has_input()) {
+        return false;
+    }
+    return backend->running() && stop_requested == 0;
+}
+
+void wait_frame() { backend->wait_frame(); }
+
+// This frame's held input: from the replay while it lasts, then from the
+// backend; latches the frame's clock and records.
+void read_input(HeldInput* held) {
     *held = HeldInput{};
     uint64_t clock = 0;
     if (replay == nullptr || !replay->next(held, &clock)) {
-        if (driver->read_input != nullptr) {
-            driver->read_input(held);
-            clock = driver->clock_ms();
+        if (backend->read_input != nullptr) {
+            backend->read_input(held);
+            clock = backend->clock_ms();
         }
     }
     frame_clock = clock;
@@ -49,11 +49,36 @@ void session_read_frame(HeldInput* held) {
     }
 }
 
-uint64_t session_clock() {
+// The recording keeps the clock only for the frames that read it.
+uint64_t clock_ms() {
     if (recorder != nullptr) {
         recorder->clock_used();
     }
     return frame_clock;
 }
 
-}  // namespace platform
+const platform::Port session_port = {present, running, wait_frame, read_input, clock_ms};
+
+}  // namespace
+
+void session_start(const Backend* b) {
+    backend = b;
+    platform::set_port(&session_port);
+}
+
+void set_replay(ReplayReader* r) { replay = r; }
+void set_recorder(Recorder* r) { recorder = r; }
+void request_stop(int signal_number) { stop_requested = signal_number; }
+int stop_signal() { return stop_requested; }
+
+void session_reset() {
+    platform::platform_reset();
+    frame_output_reset();
+    backend = nullptr;
+    replay = nullptr;
+    recorder = nullptr;
+    stop_requested = 0;
+    frame_clock = 0;
+}
+
+}  // namespace host

@@ -11,16 +11,24 @@
 
 #include "host/common/frame_output.h"
 #include "host/common/frame_pacer.h"
-#include "host/desktop/key_map.h"
-#include "platform/screens.h"
-#include "host/desktop/screenshot.h"
-#include "host/common/session.h"
 #include "host/common/icon.h"
+#include "host/common/key_latch.h"
+#include "host/common/picture.h"
+#include "host/common/session.h"
+#include "host/common/stylus.h"
+#include "host/desktop/key_map.h"
+#include "host/desktop/screenshot.h"
 #include "host/desktop/window_layout.h"
+#include "platform/screens.h"
 
-namespace platform {
+namespace host {
 
 namespace {
+
+using platform::bottom_height;
+using platform::bottom_width;
+using platform::top_height;
+using platform::top_width;
 
 constexpr const char* window_title = "Glimby Pixel";
 // While the window is hidden the game waits for events, and looks this
@@ -38,7 +46,7 @@ struct Window {
     bool focused = true;
     const uint8_t* shown_top = nullptr;
     const uint8_t* shown_bottom = nullptr;
-    KeyboardKeys keyboard;
+    KeyLatch keyboard;
     Stylus mouse;
     Stylus finger;
     SDL_FingerID finger_id = 0;
@@ -179,7 +187,7 @@ void on_key_down(const SDL_KeyboardEvent& key) {
             return;
         }
     }
-    win.keyboard.press(code);
+    win.keyboard.press(code, key_for_keycode(code));
 }
 
 void on_window_event(const SDL_WindowEvent& event) {
@@ -359,7 +367,7 @@ uint64_t wall_clock_ms() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec / 1000000);
 }
 
-void stop() {
+void close() {
     for (SDL_GameController* pad : win.pads) {
         SDL_GameControllerClose(pad);
     }
@@ -372,7 +380,7 @@ void stop() {
     SDL_Quit();
 }
 
-const Driver sdl_driver = {show, running, wait_frame, read_input, wall_clock_ms, stop};
+const Backend sdl_backend = {show, running, wait_frame, read_input, wall_clock_ms};
 
 void set_icon() {
     constexpr int scale = 2;
@@ -388,11 +396,11 @@ void set_icon() {
 
 bool fail(const std::string& what, std::string* error) {
     *error = what + ": " + SDL_GetError();
-    stop();
+    close();
     return false;
 }
 
-bool open_window(const Options& options, std::string* error) {
+bool open(const WindowConfig& config, std::string* error) {
     // The host's SIGINT and SIGTERM handlers stay: they end the game with
     // its own exit status.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -406,8 +414,8 @@ bool open_window(const Options& options, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "glimby-pixel: no gamepads: %s\n", SDL_GetError());
     }
-    win.layout = options.layout;
-    win.scale = options.scale;
+    win.layout = config.layout;
+    win.scale = config.scale;
     const Size unit = layout_size(win.layout);
     win.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   unit.w * win.scale, unit.h * win.scale, SDL_WINDOW_RESIZABLE);
@@ -435,8 +443,12 @@ bool open_window(const Options& options, std::string* error) {
 
 }  // namespace
 
-const Driver* sdl_driver_start(const Options& options, std::string* error) {
-    return open_window(options, error) ? &sdl_driver : nullptr;
+const Backend* open_window(const WindowConfig& config, std::string* error) {
+    return open(config, error) ? &sdl_backend : nullptr;
 }
 
-}  // namespace platform
+void close_window() {
+    close();
+}
+
+}  // namespace host

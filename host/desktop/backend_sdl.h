@@ -1,15 +1,18 @@
-// The desktop window backend, built when SDL2 is there.
+// The desktop window: both screens in one SDL window, input from keyboard,
+// mouse, touch and gamepads, frames paced at the handheld's rate.
 #pragma once
 
 #include <string>
 
 #include "host/common/backend.h"
-#include "host/native/options.h"
+#include "host/desktop/window_config.h"
 
-namespace platform {
+namespace host {
 
-// Called by the host start-up code: opens the window. Null with a one-line
+// Called by the start-up code: opens the window. Null with a one-line
 // message in *error when there is no display.
-const Driver* sdl_driver_start(const Options& options, std::string* error);
+const Backend* open_window(const WindowConfig& config, std::string* error);
+// Called by the start-up code after the game's main: closes the window.
+void close_window();
 
-}  // namespace platform
+}  // namespace host

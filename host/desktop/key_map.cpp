@@ -2,7 +2,9 @@
 
 #include "platform/input.h"
 
-namespace platform {
+using namespace platform;
+
+namespace host {
 
 namespace {
 
@@ -20,7 +22,6 @@ constexpr KeyboardEntry keyboard_table[] = {
     {SDLK_UP, KEY_DUP},      {SDLK_DOWN, KEY_DDOWN},    {SDLK_LEFT, KEY_DLEFT},
     {SDLK_RIGHT, KEY_DRIGHT}, {SDLK_ESCAPE, KEY_START}, {SDLK_BACKSPACE, KEY_SELECT},
 };
-static_assert(sizeof keyboard_table / sizeof keyboard_table[0] <= 32, "one bit per entry");
 
 int keyboard_entry(SDL_Keycode keycode) {
     for (int i = 0; i < static_cast<int>(sizeof keyboard_table / sizeof keyboard_table[0]); i++) {
@@ -62,16 +63,6 @@ uint32_t stick_keys(int x, int y, uint32_t right, uint32_t left, uint32_t up, ui
     return keys;
 }
 
-uint32_t keys_of_entries(uint32_t entries) {
-    uint32_t keys = 0;
-    for (int i = 0; entries != 0; i++, entries >>= 1) {
-        if (entries & 1u) {
-            keys |= keyboard_table[i].key;
-        }
-    }
-    return keys;
-}
-
 }  // namespace
 
 uint32_t key_for_keycode(SDL_Keycode keycode) {
@@ -97,30 +88,4 @@ uint32_t keys_for_axes(const PadAxes& axes) {
     return keys;
 }
 
-void KeyboardKeys::press(SDL_Keycode keycode) {
-    const int entry = keyboard_entry(keycode);
-    if (entry >= 0) {
-        held_entries_ |= 1u << entry;
-        pressed_since_read_ |= keyboard_table[entry].key;
-    }
-}
-
-void KeyboardKeys::release(SDL_Keycode keycode) {
-    const int entry = keyboard_entry(keycode);
-    if (entry >= 0) {
-        held_entries_ &= ~(1u << entry);
-    }
-}
-
-void KeyboardKeys::release_all() {
-    held_entries_ = 0;
-    pressed_since_read_ = 0;
-}
-
-uint32_t KeyboardKeys::read() {
-    const uint32_t keys = keys_of_entries(held_entries_) | pressed_since_read_;
-    pressed_since_read_ = 0;
-    return keys;
-}
-
-}  // namespace platform
+}  // namespace host

@@ -1,6 +1,6 @@
-// Which handheld key each keyboard key and gamepad control stands for, and
-// the held state built from them. Tables and bit arithmetic only: SDL's
-// key and button names are used, none of its functions.
+// Which handheld key each keyboard key and gamepad control stands for.
+// Tables and bit arithmetic only: SDL's key and button names are used, none
+// of its functions.
 #pragma once
 
 #include <SDL_gamecontroller.h>
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace host {
 
 // The key bit of a keyboard key, 0 for keys that are no handheld key.
 uint32_t key_for_keycode(SDL_Keycode keycode);
@@ -28,22 +28,4 @@ struct PadAxes {
 // triggers as ZL and ZR.
 uint32_t keys_for_axes(const PadAxes& axes);
 
-// The keyboard's part of the held keys. Several keys can stand for one key
-// bit (A and Space), so the bit stays held until the last of them is up. A
-// key pressed and released between two frames is still seen in one frame.
-class KeyboardKeys {
-public:
-    void press(SDL_Keycode keycode);
-    void release(SDL_Keycode keycode);
-    // Focus lost: everything up at once.
-    void release_all();
-    // Called once per frame: the keys held, and those pressed since the last
-    // call.
-    uint32_t read();
-
-private:
-    uint32_t held_entries_ = 0;  // one bit per entry of the key table
-    uint32_t pressed_since_read_ = 0;
-};
-
-}  // namespace platform
+}  // namespace host

@@ -8,7 +8,12 @@
 #include "host/common/files.h"
 #include "platform/screens.h"
 
-namespace platform {
+namespace host {
+
+using platform::bottom_height;
+using platform::bottom_width;
+using platform::top_height;
+using platform::top_width;
 
 namespace {
 
@@ -52,4 +57,4 @@ std::string screenshot_path(const std::string& dir, const timespec& when) {
     return dir + name;
 }
 
-}  // namespace platform
+}  // namespace host

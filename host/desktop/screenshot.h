@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/native/options.h"
 #include "host/desktop/window_layout.h"
 
-namespace platform {
+namespace host {
 
 // Both screens placed as the layout places them at scale 1 (the large
 // layout's top screen doubled), RGB rows from the top left. top_rgb is the
@@ -23,4 +22,4 @@ std::string screenshot_directory();
 // dir/glimby-pixel-YYYYMMDD-HHMMSS-mmm.png for the given wall-clock time.
 std::string screenshot_path(const std::string& dir, const timespec& when);
 
-}  // namespace platform
+}  // namespace host

@@ -5,14 +5,10 @@
 
 #include <cstdint>
 
-#include "host/native/options.h"
+#include "host/common/stylus.h"
+#include "host/desktop/window_config.h"
 
-namespace platform {
-
-// A rectangle in output pixels.
-struct Rect {
-    int x, y, w, h;
-};
+namespace host {
 
 struct Size {
     int w, h;
@@ -39,29 +35,5 @@ Placement place_screens(Layout layout, int output_w, int output_h);
 // The largest whole scale up to `wanted`, at least 1, at which the layout
 // fits in the available area (the desktop, for the first window size).
 int fitting_scale(Layout layout, int wanted, int available_w, int available_h);
-// The bottom-screen pixel under the output point (x, y); false when the
-// point is not on the bottom screen.
-bool touch_point(const Rect& bottom, double x, double y, uint16_t* px, uint16_t* py);
 
-// The stylus as driven by one pointer (the mouse, or the first finger):
-// down while the press that began on the bottom screen is held and the
-// pointer is on it; leaving the screen lifts it, coming back puts it down.
-// A press and release between two frames still gives one frame of touch.
-class Stylus {
-public:
-    void press(const Rect& bottom, double x, double y);
-    void move(const Rect& bottom, double x, double y);
-    void release();
-    // Focus lost: lifted at once, the pending touch too.
-    void lift();
-    // Called once per frame: whether it touches and where.
-    bool read(uint16_t* px, uint16_t* py);
-
-private:
-    bool held_ = false;       // the press began on the bottom screen
-    bool on_screen_ = false;  // the pointer is on it now
-    bool pending_ = false;    // a touch that has not been read yet
-    uint16_t px_ = 0, py_ = 0;
-};
-
-}  // namespace platform
+}  // namespace host

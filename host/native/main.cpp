@@ -2,5 +2,5 @@
 #include "host/native/startup.h"
 
 int main(int argc, char** argv) {
-    return platform::host_run(argc, argv);
+    return host::host_run(argc, argv);
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-namespace platform {
+namespace host {
 
 namespace {
 
@@ -125,14 +125,14 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             if (error->empty() && (!parse_decimal(value, 1000, &scale) || scale < 1 || scale > 16)) {
                 *error = "--scale wants a whole number from 1 to 16";
             }
-            out->scale = static_cast<int>(scale);
+            out->window.scale = static_cast<int>(scale);
         } else if (takes_value("--layout")) {
             if (value == "stacked") {
-                out->layout = Layout::Stacked;
+                out->window.layout = Layout::Stacked;
             } else if (value == "side") {
-                out->layout = Layout::Side;
+                out->window.layout = Layout::Side;
             } else if (value == "large") {
-                out->layout = Layout::Large;
+                out->window.layout = Layout::Large;
             } else if (error->empty()) {
                 *error = "--layout wants stacked, side or large";
             }
@@ -161,4 +161,4 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
     return true;
 }
 
-}  // namespace platform
+}  // namespace host

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "host/desktop/window_config.h"
 
-enum class Layout { Stacked, Side, Large };
+namespace host {
 
 struct Options {
     bool headless = false;
@@ -18,8 +18,7 @@ struct Options {
     std::string dump_dir;
     std::vector<uint64_t> dump_frames;
     std::string record;
-    int scale = 2;
-    Layout layout = Layout::Stacked;
+    WindowConfig window;
     bool help = false;
     bool version = false;
 };
@@ -30,4 +29,4 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
 // The --help text.
 std::string usage_text();
 
-}  // namespace platform
+}  // namespace host

@@ -10,17 +10,15 @@
 #include <memory>
 #include <string>
 
-#include "game/frame_loop.h"
 #include "host/common/files.h"
-#include "host/common/frame_output.h"
-#include "host/native/options.h"
+#include "host/common/run.h"
 #include "host/common/session.h"
-#include "platform/storage.h"
-#if GLIMBY_WITH_SDL
 #include "host/desktop/backend_sdl.h"
-#endif
+#include "host/native/backend_headless.h"
+#include "host/native/options.h"
+#include "platform/port.h"
 
-namespace platform {
+namespace host {
 
 namespace {
 
@@ -55,7 +53,7 @@ bool set_up_card(const Options& options, std::string* error) {
             *error = "--sd " + options.sd + ": not a directory";
             return false;
         }
-        sd_set_directory(options.sd.c_str());
+        platform::sd_set_directory(options.sd.c_str());
         return true;
     }
     const std::string dir = data_directory();
@@ -63,19 +61,7 @@ bool set_up_card(const Options& options, std::string* error) {
         std::fprintf(stderr, "glimby-pixel: no data directory%s%s; the highscore will not be kept\n",
                      dir.empty() ? "" : " at ", dir.c_str());
     }
-    sd_set_directory(dir.c_str());
-    return true;
-}
-
-bool set_up_dumps(const Options& options, std::string* error) {
-    if (options.dump_frames.empty()) {
-        return true;
-    }
-    if (!make_directories(options.dump_dir)) {
-        *error = "--dump-dir " + options.dump_dir + ": cannot create the directory";
-        return false;
-    }
-    frame_dumps_set(options.dump_dir, options.dump_frames);
+    platform::sd_set_directory(dir.c_str());
     return true;
 }
 
@@ -109,7 +95,7 @@ int host_run(int argc, const char* const* argv) {
         return 0;
     }
 
-    session_reset();
+    Run run;
     install_signal_handlers();
     if (!set_up_card(options, &error)) {
         return fail(error);
@@ -122,56 +108,37 @@ int host_run(int argc, const char* const* argv) {
         return fail("--frame-log " + options.frame_log + ": that is the replay being read");
     }
 
-    auto replay = std::make_unique<ReplayReader>();
-    if (!options.replay.empty()) {
-        if (!replay->open(options.replay, &error)) {
-            // A replay error already names its file and line.
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 2;
-        }
-        set_replay(replay.get());
+    if (!options.replay.empty() && !run.open_replay(options.replay, &error)) {
+        // A replay error already names its file and line.
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
     }
-    auto recorder = std::make_unique<Recorder>();
-    if (!options.record.empty()) {
-        if (!recorder->open(options.record, &error)) {
-            return fail(error);
-        }
-        set_recorder(recorder.get());
-    }
-    if (!options.frame_log.empty() && !frame_log_open(options.frame_log, &error)) {
-        return fail(error);
-    }
-    if (!set_up_dumps(options, &error)) {
+    if ((!options.record.empty() && !run.open_recording(options.record, &error)) ||
+        (!options.frame_log.empty() && !run.open_frame_log(options.frame_log, &error)) ||
+        !run.open_dumps(options.dump_dir, options.dump_frames, &error)) {
         return fail(error);
     }
 
+    const Backend* backend = &headless_backend;
     if (!options.headless) {
-#if GLIMBY_WITH_SDL
-        const Driver* window = sdl_driver_start(options, &error);
-        if (window == nullptr) {
+        backend = open_window(options.window, &error);
+        if (backend == nullptr) {
             return fail(error);
         }
-        set_driver(window);
-#else
-        return fail("this build has no window; run with --headless --replay FILE");
-#endif
     }
 
-    game::main();
+    run.play(backend);
 
-    current_driver()->stop();
     int status = 0;
-    if (!recorder->close(&error)) {
-        std::fprintf(stderr, "glimby-pixel: %s\n", error.c_str());
+    for (const std::string& message : run.finish()) {
+        std::fprintf(stderr, "glimby-pixel: %s\n", message.c_str());
         status = 1;
     }
-    if (!frame_output_close(&error)) {
-        std::fprintf(stderr, "glimby-pixel: %s\n", error.c_str());
-        status = 1;
+    if (!options.headless) {
+        close_window();
     }
     const int signal_number = stop_signal();
-    session_reset();
     return signal_number != 0 ? 128 + signal_number : status;
 }
 
-}  // namespace platform
+}  // namespace host

@@ -1,7 +1,7 @@
 // The host start-up code: everything before the game's main and after it.
 #pragma once
 
-namespace platform {
+namespace host {
 
 // Parses the options, sets up the SD card directory, the replay, the frame
 // log and the chosen backend, runs the game's main and tears down after it.
@@ -9,4 +9,4 @@ namespace platform {
 // line or replay file, 128 + the signal number after SIGINT or SIGTERM.
 int host_run(int argc, const char* const* argv);
 
-}  // namespace platform
+}  // namespace host

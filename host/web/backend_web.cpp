@@ -11,11 +11,16 @@
 #include <cstring>
 
 #include "host/common/frame_pacer.h"
+#include "host/common/key_latch.h"
+#include "host/common/picture.h"
+#include "host/common/stylus.h"
 #include "platform/screens.h"
 
-namespace platform {
+namespace host {
 
 namespace {
+
+using namespace platform;
 
 // The canvas: the top screen at (0, 0), the bottom one below it, centred.
 constexpr int canvas_width = top_width;
@@ -39,24 +44,15 @@ constexpr KeyEntry key_table[] = {
     {"ArrowRight", KEY_DRIGHT}, {"Escape", KEY_START}, {"Backspace", KEY_SELECT},
 };
 constexpr int key_count = sizeof key_table / sizeof key_table[0];
-static_assert(key_count <= 32, "one bit per entry");
+constexpr Rect bottom_on_canvas = {bottom_left, bottom_top, bottom_width, bottom_height};
 
 struct Page {
     WebPace pace = WebPace::Display;
     uint8_t rgba[canvas_width * canvas_height * 4];
     FramePacer pacer;
     double last_yield_ms = 0;
-    // Keyboard: several keys stand for one key bit (A and Space), so a bit
-    // stays held until the last of them is up; a key pressed and released
-    // between two frames is still seen in one frame.
-    uint32_t held_entries = 0;
-    uint32_t pressed_since_read = 0;
-    // Stylus: down while a press that began on the bottom screen is held and
-    // the pointer is on it; a touch between two frames still gives a frame.
-    bool pointer_held = false;
-    bool on_screen = false;
-    bool touch_pending = false;
-    uint16_t px = 0, py = 0;
+    KeyLatch keyboard;  // keys by their entry in key_table
+    Stylus pointer;
     char key_name[32];
 };
 
@@ -81,53 +77,16 @@ EM_ASYNC_JS(void, page_until_visible, (), {
 EM_JS(double, page_date_ms, (), { return Date.now(); });
 EM_JS(void, page_game_ended, (), { Module.page.ended(); });
 
-uint32_t keys_of_entries(uint32_t entries) {
-    uint32_t keys = 0;
-    for (int i = 0; i < key_count; i++) {
-        if (entries & (1u << i)) {
-            keys |= key_table[i].key;
-        }
-    }
-    return keys;
-}
-
-bool bottom_pixel(double x, double y, uint16_t* px, uint16_t* py) {
-    const double dx = x - bottom_left;
-    const double dy = y - bottom_top;
-    if (!(dx >= 0 && dx < bottom_width && dy >= 0 && dy < bottom_height)) {
-        return false;
-    }
-    *px = static_cast<uint16_t>(dx);
-    *py = static_cast<uint16_t>(dy);
-    return true;
-}
-
 void release_everything() {
-    page.held_entries = page.pressed_since_read = 0;
-    page.pointer_held = page.on_screen = page.touch_pending = false;
+    page.keyboard.release_all();
+    page.pointer.lift();
 }
 
 void show(const uint8_t* top, const uint8_t* bottom_rgb) {
-    for (int y = 0; y < top_height; y++) {
-        uint8_t* out = page.rgba + static_cast<size_t>(y) * canvas_width * 4;
-        for (int x = 0; x < top_width; x++, out += 4) {
-            const uint8_t* in = top + (static_cast<size_t>(x) * top_height + (top_height - 1 - y)) * 3;
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            out[3] = 255;
-        }
-    }
-    for (int y = 0; y < bottom_height; y++) {
-        const uint8_t* in = bottom_rgb + static_cast<size_t>(y) * bottom_width * 3;
-        uint8_t* out = page.rgba + (static_cast<size_t>(bottom_top + y) * canvas_width + bottom_left) * 4;
-        for (int x = 0; x < bottom_width; x++, in += 3, out += 4) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-            out[3] = 255;
-        }
-    }
+    constexpr size_t stride = static_cast<size_t>(canvas_width) * 4;
+    top_to_rows(top, page.rgba, 4, stride);
+    rgb_to_rgba(bottom_rgb, bottom_width, bottom_height,
+                page.rgba + static_cast<size_t>(bottom_top) * stride + static_cast<size_t>(bottom_left) * 4, stride);
     page_show(page.rgba, canvas_width, canvas_height);
 }
 
@@ -159,29 +118,21 @@ void wait_frame() {
 }
 
 void read_input(HeldInput* out) {
-    out->keys = keys_of_entries(page.held_entries) | page.pressed_since_read;
-    page.pressed_since_read = 0;
-    out->touched = (page.pointer_held && page.on_screen) || page.touch_pending;
-    page.touch_pending = false;
-    out->px = out->touched ? page.px : 0;
-    out->py = out->touched ? page.py : 0;
+    out->keys = page.keyboard.read();
+    out->touched = page.pointer.read(&out->px, &out->py);
 }
 
 uint64_t date_ms() {
     return static_cast<uint64_t>(page_date_ms());
 }
 
-void stop() {
-    page_game_ended();
-}
-
-const Driver live_driver = {show, running, wait_frame, read_input, date_ms, stop};
+const Backend live_backend = {show, running, wait_frame, read_input, date_ms};
 // A replay brings its own input and clock, and the run ends with it.
-const Driver replay_driver = {show, running, wait_frame, nullptr, date_ms, stop};
+const Backend replay_backend = {show, running, wait_frame, nullptr, date_ms};
 
 }  // namespace
 
-const Driver* web_driver_start(WebPace pace, bool live_input) {
+const Backend* open_page(WebPace pace, bool live_input) {
     page.pace = pace;
     page.pacer.restart();
     page.last_yield_ms = emscripten_get_now();
@@ -191,10 +142,14 @@ const Driver* web_driver_start(WebPace pace, bool live_input) {
         page.rgba[i] = page.rgba[i + 1] = page.rgba[i + 2] = 0;
         page.rgba[i + 3] = 255;
     }
-    return live_input ? &live_driver : &replay_driver;
+    return live_input ? &live_backend : &replay_backend;
 }
 
-}  // namespace platform
+void close_page() {
+    page_game_ended();
+}
+
+}  // namespace host
 
 // --- called by the page's event handlers (web/page.js) ---
 
@@ -202,23 +157,22 @@ extern "C" {
 
 // Where the page writes a key's name before glimby_key.
 EMSCRIPTEN_KEEPALIVE char* glimby_key_name() {
-    return platform::page.key_name;
+    return host::page.key_name;
 }
 
 // A key went down or up; 1 when it is one of the game's keys, so the page
 // keeps the browser from acting on it.
 EMSCRIPTEN_KEEPALIVE int glimby_key(int down) {
-    using platform::page;
+    using host::page;
     page.key_name[sizeof page.key_name - 1] = '\0';
-    for (int i = 0; i < platform::key_count; i++) {
-        if (std::strcmp(platform::key_table[i].name, page.key_name) != 0) {
+    for (int i = 0; i < host::key_count; i++) {
+        if (std::strcmp(host::key_table[i].name, page.key_name) != 0) {
             continue;
         }
         if (down) {
-            page.held_entries |= 1u << i;
-            page.pressed_since_read |= platform::key_table[i].key;
+            page.keyboard.press(i, host::key_table[i].key);
         } else {
-            page.held_entries &= ~(1u << i);
+            page.keyboard.release(i);
         }
         return 1;
     }
@@ -227,35 +181,20 @@ EMSCRIPTEN_KEEPALIVE int glimby_key(int down) {
 
 // Pointer positions in canvas pixels.
 EMSCRIPTEN_KEEPALIVE void glimby_pointer_down(double x, double y) {
-    using platform::page;
-    page.pointer_held = platform::bottom_pixel(x, y, &page.px, &page.py);
-    page.on_screen = page.pointer_held;
-    page.touch_pending = page.touch_pending || page.pointer_held;
+    host::page.pointer.press(host::bottom_on_canvas, x, y);
 }
 
 EMSCRIPTEN_KEEPALIVE void glimby_pointer_move(double x, double y) {
-    using platform::page;
-    if (!page.pointer_held) {
-        return;
-    }
-    const bool was_on_screen = page.on_screen;
-    uint16_t px = 0, py = 0;
-    page.on_screen = platform::bottom_pixel(x, y, &px, &py);
-    if (page.on_screen) {
-        page.px = px;
-        page.py = py;
-        // Coming back onto the screen is a new touch: a frame must see it.
-        page.touch_pending = page.touch_pending || !was_on_screen;
-    }
+    host::page.pointer.move(host::bottom_on_canvas, x, y);
 }
 
 EMSCRIPTEN_KEEPALIVE void glimby_pointer_up() {
-    platform::page.pointer_held = platform::page.on_screen = false;
+    host::page.pointer.release();
 }
 
 // The page lost the focus: every key and the stylus are up at once.
 EMSCRIPTEN_KEEPALIVE void glimby_release_all() {
-    platform::release_everything();
+    host::release_everything();
 }
 
 }  // extern "C"

@@ -3,7 +3,7 @@
 
 #include "host/common/backend.h"
 
-namespace platform {
+namespace host {
 
 enum class WebPace {
     Display,  // at the handheld's display rate, for playing and watching
@@ -12,6 +12,9 @@ enum class WebPace {
 
 // Called by the page's start-up code before the game's main.
 // Without live input the run ends when the replay does.
-const Driver* web_driver_start(WebPace pace, bool live_input);
+const Backend* open_page(WebPace pace, bool live_input);
+// Called by the page's start-up code after the game's main: the page says
+// the game has ended.
+void close_page();
 
-}  // namespace platform
+}  // namespace host

@@ -15,12 +15,9 @@
 #include <cstring>
 #include <string>
 
-#include "game/frame_loop.h"
+#include "host/common/run.h"
 #include "host/web/backend_web.h"
-#include "host/common/frame_output.h"
-#include "host/common/replay.h"
-#include "host/common/session.h"
-#include "platform/storage.h"
+#include "platform/port.h"
 
 namespace {
 
@@ -76,12 +73,12 @@ EM_JS(void, page_error, (const char* message), { Module.page.error(UTF8ToString(
 
 int main(int argc, char** argv) {
     std::string replay_path;
-    platform::WebPace pace = platform::WebPace::Display;
+    host::WebPace pace = host::WebPace::Display;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
             replay_path = argv[++i];
         } else if (std::strcmp(argv[i], "--fast") == 0) {
-            pace = platform::WebPace::Fast;
+            pace = host::WebPace::Fast;
         } else {
             page_error((std::string("unknown start-up argument ") + argv[i]).c_str());
             return 2;
@@ -91,18 +88,12 @@ int main(int argc, char** argv) {
     // Emscripten starts with a umask that takes every permission away, so a
     // saved file could not be read back after a reload; use the usual one.
     ::umask(022);
-    platform::session_reset();
-    platform::ReplayReader replay;
+    host::Run run;
     std::string error;
     if (!replay_path.empty()) {
-        if (!replay.open(replay_path, &error)) {
-            page_error(error.c_str());
-            return 2;
-        }
-        platform::set_replay(&replay);
         ::mkdir(replay_card, 0777);
         platform::sd_set_directory(replay_card);
-        if (!platform::frame_log_open(frame_log, &error)) {
+        if (!run.open_replay(replay_path, &error) || !run.open_frame_log(frame_log, &error)) {
             page_error(error.c_str());
             return 2;
         }
@@ -113,18 +104,17 @@ int main(int argc, char** argv) {
         }
         platform::sd_set_directory(saved_card);
     }
-    platform::set_driver(platform::web_driver_start(pace, replay_path.empty()));
 
-    game::main();
+    run.play(host::open_page(pace, replay_path.empty()));
 
     int status = 0;
-    if (!platform::frame_output_close(&error)) {
-        page_error(error.c_str());
+    for (const std::string& message : run.finish()) {
+        page_error(message.c_str());
         status = 1;
-    } else if (!replay_path.empty()) {
+    }
+    if (status == 0 && !replay_path.empty()) {
         page_frame_log(frame_log);
     }
-    platform::current_driver()->stop();
-    platform::session_reset();
+    host::close_page();
     return status;
 }

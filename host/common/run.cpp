@@ -1,0 +1,67 @@
+#include "host/common/run.h"
+
+#include "game/frame_loop.h"
+#include "host/common/files.h"
+#include "host/common/frame_output.h"
+#include "host/common/session.h"
+
+namespace host {
+
+Run::Run() {
+    session_reset();
+}
+
+Run::~Run() {
+    session_reset();
+}
+
+bool Run::open_replay(const std::string& path, std::string* error) {
+    if (!replay_.open(path, error)) {
+        return false;
+    }
+    set_replay(&replay_);
+    return true;
+}
+
+bool Run::open_recording(const std::string& path, std::string* error) {
+    if (!recorder_.open(path, error)) {
+        return false;
+    }
+    set_recorder(&recorder_);
+    return true;
+}
+
+bool Run::open_frame_log(const std::string& path, std::string* error) {
+    return frame_log_open(path, error);
+}
+
+bool Run::open_dumps(const std::string& dir, const std::vector<uint64_t>& frames, std::string* error) {
+    if (frames.empty()) {
+        return true;
+    }
+    if (!make_directories(dir)) {
+        *error = "--dump-dir " + dir + ": cannot create the directory";
+        return false;
+    }
+    frame_dumps_set(dir, frames);
+    return true;
+}
+
+void Run::play(const Backend* backend) {
+    session_start(backend);
+    game::main();
+}
+
+std::vector<std::string> Run::finish() {
+    std::vector<std::string> errors;
+    std::string message;
+    if (!recorder_.close(&message)) {
+        errors.push_back(message);
+    }
+    if (!frame_output_close(&message)) {
+        errors.push_back(message);
+    }
+    return errors;
+}
+
+}  // namespace host

@@ -1,0 +1,31 @@
+#include "platform/internal.h"
+
+namespace platform {
+
+namespace {
+
+// Before the host fills in its port nothing is shown and no frame runs.
+void present_nothing(uint64_t, const uint8_t*, const uint8_t*) {}
+bool never_running() { return false; }
+void no_wait() {}
+void nothing_held(HeldInput* held) { *held = HeldInput{}; }
+uint64_t clock_zero() { return 0; }
+
+const Port inert_port = {present_nothing, never_running, no_wait, nothing_held, clock_zero};
+const Port* current = &inert_port;
+
+}  // namespace
+
+const Port& port() { return *current; }
+
+void set_port(const Port* p) { current = p != nullptr ? p : &inert_port; }
+
+void platform_reset() {
+    screens_reset();
+    console_reset();
+    input_reset();
+    storage_reset();
+    current = &inert_port;
+}
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+// The platform's side that faces the host. The host fills in a Port once at
+// start-up; the platform calls it for everything that lies outside the
+// handheld (the display, the run loop, the input and the clock), so the
+// platform depends on no host code. The rest are the host's views into the
+// platform's state. The game never includes this header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/console.h"
+#include "platform/input.h"
+
+namespace platform {
+
+// One reading of an input source: the keys held (without KEY_TOUCH) and the
+// stylus.
+struct HeldInput {
+    uint32_t keys;
+    bool touched;
+    uint16_t px;
+    uint16_t py;
+};
+
+struct Port {
+    // Called by present_screens with the frame now on display: its number
+    // (from 1), the top buffer in its column-major layout and the bottom
+    // image (RGB rows).
+    void (*present)(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb);
+    // Called by app_running: false once the program is to close. Blocks
+    // while the host holds the program.
+    bool (*running)();
+    // Called by wait_vblank: returns when the next frame is due.
+    void (*wait_frame)();
+    // Called by scan_input: this frame's held input.
+    void (*read_input)(HeldInput* held);
+    // Called by clock_ms: this frame's clock in milliseconds.
+    uint64_t (*clock_ms)();
+};
+
+// Called by the host at start-up; null puts back the inert port, with which
+// app_running says stop at once.
+void set_port(const Port* port);
+
+// Puts every piece of the platform's state back as at program start: the
+// screens, the console, the input scan, the card directory, the port.
+void platform_reset();
+
+// --- the console ---
+
+// Feeds bytes to the console interpreter: "\x1b[2J" clears, "\x1b[r;cf" and
+// "\x1b[r;cH" place the cursor, line feed goes to column 0 of the next row,
+// anything else paints a cell. Writes outside the grid are dropped.
+void console_write(const char* bytes, size_t count);
+// The character in a cell (a blank where nothing was printed); a blank for
+// a cell off the grid.
+char console_cell(int row, int column);
+// The whole grid, row by row: console_rows * console_columns characters.
+const char* console_text();
+// Counts every change of the grid's contents; the frame log compares it.
+uint64_t console_version();
+// Paints the grid as the 320 x 240 bottom image, RGB row-major from the top
+// left, light grey on black.
+void console_render(uint8_t* rgb);
+
+// --- input ---
+
+// The edge detection of scan_input on its own: feeds one reading and
+// returns the newly pressed set.
+uint32_t input_feed(const HeldInput& held);
+
+// --- storage ---
+
+// The directory that stands for the card; a directory that does not exist
+// is a missing card. Set by the host at start-up, before any thread runs.
+void sd_set_directory(const char* path);
+
+}  // namespace platform
