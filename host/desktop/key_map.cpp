@@ -34,34 +34,28 @@ int keyboard_entry(SDL_Keycode keycode) {
 
 struct ButtonEntry {
     SDL_GameControllerButton button;
-    uint32_t key;
+    PadButton position;
 };
 
-// SDL names the face buttons by position on an Xbox pad (A south, B east,
-// X west, Y north); the handheld has A east, B south, X north, Y west.
+// SDL names the buttons by their place on an Xbox pad: A south, B east, X
+// west, Y north.
 constexpr ButtonEntry button_table[] = {
-    {SDL_CONTROLLER_BUTTON_B, KEY_A},
-    {SDL_CONTROLLER_BUTTON_A, KEY_B},
-    {SDL_CONTROLLER_BUTTON_Y, KEY_X},
-    {SDL_CONTROLLER_BUTTON_X, KEY_Y},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KEY_L},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KEY_R},
-    {SDL_CONTROLLER_BUTTON_START, KEY_START},
-    {SDL_CONTROLLER_BUTTON_BACK, KEY_SELECT},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, KEY_DUP},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KEY_DDOWN},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KEY_DLEFT},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KEY_DRIGHT},
+    {SDL_CONTROLLER_BUTTON_A, PadButton::South},
+    {SDL_CONTROLLER_BUTTON_B, PadButton::East},
+    {SDL_CONTROLLER_BUTTON_X, PadButton::West},
+    {SDL_CONTROLLER_BUTTON_Y, PadButton::North},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton::LeftShoulder},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadButton::RightShoulder},
+    {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back},
+    {SDL_CONTROLLER_BUTTON_START, PadButton::Start},
+    {SDL_CONTROLLER_BUTTON_GUIDE, PadButton::Guide},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DpadUp},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DpadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, PadButton::LeftStick},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, PadButton::RightStick},
 };
-
-uint32_t stick_keys(int x, int y, uint32_t right, uint32_t left, uint32_t up, uint32_t down) {
-    uint32_t keys = 0;
-    if (x > axis_threshold) keys |= right;
-    if (x < -axis_threshold) keys |= left;
-    if (y < -axis_threshold) keys |= up;
-    if (y > axis_threshold) keys |= down;
-    return keys;
-}
 
 }  // namespace
 
@@ -73,19 +67,10 @@ uint32_t key_for_keycode(SDL_Keycode keycode) {
 uint32_t key_for_button(SDL_GameControllerButton button) {
     for (const ButtonEntry& entry : button_table) {
         if (entry.button == button) {
-            return entry.key;
+            return key_for_pad_button(entry.position);
         }
     }
     return 0;
-}
-
-uint32_t keys_for_axes(const PadAxes& axes) {
-    uint32_t keys = stick_keys(axes.left_x, axes.left_y, KEY_CPAD_RIGHT, KEY_CPAD_LEFT, KEY_CPAD_UP, KEY_CPAD_DOWN) |
-                    stick_keys(axes.right_x, axes.right_y, KEY_CSTICK_RIGHT, KEY_CSTICK_LEFT, KEY_CSTICK_UP,
-                               KEY_CSTICK_DOWN);
-    if (axes.trigger_left > axis_threshold) keys |= KEY_ZL;
-    if (axes.trigger_right > axis_threshold) keys |= KEY_ZR;
-    return keys;
 }
 
 }  // namespace host
