@@ -252,16 +252,21 @@ TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
     EXPECT_TRUE(window_log == read_file(dir_ + "/headless.log")) << "frame logs differ; see " << dir_;
 }
 
-TEST(WindowWithoutDisplay, SaysSoAndSuggestsHeadless) {
+// As a user starts it: no SDL_VIDEODRIVER, and DISPLAY unset or naming no
+// server. SDL must not fall back on a driver that shows nothing.
+TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {
     const std::string err = "/tmp/glimby-nodisplay.err";
-    // Only the X driver, with no X server named: no display at all.
-    Process game({GLIMBY_BINARY, "--sd", "/nonexistent"}, {"PATH=/usr/bin:/bin", "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"},
-                 "/dev/null", err);
-    EXPECT_EQ(game.wait_for(20), 2);
-    const std::string said = read_file(err);
-    EXPECT_EQ(said.find("glimby-pixel: no display"), 0u) << said;
-    EXPECT_NE(said.find("--headless"), std::string::npos) << said;
-    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    const std::vector<std::string> base = {"PATH=/usr/bin:/bin", "HOME=/tmp", "ASAN_OPTIONS=detect_leaks=0"};
+    for (const char* display : {"", "DISPLAY=:97"}) {
+        std::vector<std::string> env = base;
+        if (display[0] != '\0') env.push_back(display);
+        Process game({GLIMBY_BINARY, "--sd", "/nonexistent"}, env, "/dev/null", err);
+        EXPECT_EQ(game.wait_for(10), 2) << display;
+        const std::string said = read_file(err);
+        EXPECT_EQ(said.find("glimby-pixel: no display"), 0u) << said;
+        EXPECT_NE(said.find("--headless"), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    }
     std::remove(err.c_str());
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -400,12 +401,42 @@ bool fail(const std::string& what, std::string* error) {
     return false;
 }
 
+// Left to itself SDL ends up on a driver that shows nothing (offscreen,
+// dummy) when there is no display, and the game would run unseen. Those
+// are taken only when the user names them in SDL_VIDEODRIVER. Wayland is
+// tried only where a compositor can be, so that its library does not
+// complain on standard error. False when no driver is left.
+bool pick_video_drivers() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && asked[0] != '\0') {
+        return true;
+    }
+    const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    const bool wayland_possible = (runtime_dir != nullptr && runtime_dir[0] == '/') ||
+                                  (wayland_display != nullptr && wayland_display[0] == '/');
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev" || (name == "wayland" && !wayland_possible)) {
+            continue;
+        }
+        drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    if (drivers.empty()) {
+        SDL_SetError("no video driver that shows a window");
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    return true;
+}
+
 bool open(const WindowConfig& config, std::string* error) {
     // The host's SIGINT and SIGTERM handlers stay: they end the game with
     // its own exit status.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!pick_video_drivers() || SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("no display to open the window on (") + SDL_GetError() +
                  "); run with --headless --replay FILE to play without one";
         SDL_Quit();
