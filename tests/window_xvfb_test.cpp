@@ -46,10 +46,12 @@ protected:
         char dir_template[] = "/tmp/glimby-window-XXXXXX";
         ASSERT_NE(mkdtemp(dir_template), nullptr);
         dir_ = dir_template;
-        display_ = start_xvfb(&xvfb_, dir_);
+        display_ = start_xvfb(&xvfb_, dir_, screen());
         ASSERT_NE(display_, "") << "Xvfb did not start: " << read_file(dir_ + "/xvfb.err");
         ASSERT_EQ(mkdir((dir_ + "/sd").c_str(), 0755), 0);
     }
+
+    virtual std::string screen() const { return "1280x1024x24"; }
 
     void TearDown() override {
         game_.reset();
@@ -100,11 +102,90 @@ protected:
         return read_ppm(path);
     }
 
+    // The window's size as the X server has it, "WxH".
+    std::string geometry(const std::string& window) {
+        std::string out;
+        tool({"xdotool", "getwindowgeometry", window}, &out);
+        const size_t at = out.find("Geometry: ");
+        return at == std::string::npos ? "" : out.substr(at + 10, out.find('\n', at) - at - 10);
+    }
+
+    // Waits until the window has the size, or a few seconds went by; the
+    // last size seen.
+    std::string wait_for_geometry(const std::string& window, const std::string& wanted) {
+        std::string seen;
+        for (int i = 0; i < 50 && (seen = geometry(window)) != wanted; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return seen;
+    }
+
+    int count_in_errors(const std::string& text) {
+        const std::string said = read_file(dir_ + "/game.err");
+        int n = 0;
+        for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) n++;
+        return n;
+    }
+
     std::string dir_;
     std::string display_;
     std::unique_ptr<Process> xvfb_;
     std::unique_ptr<Process> game_;
 };
+
+// A desktop of the usual size, on which the large layout at scale 2 does
+// not fit.
+class WindowOnFullHd : public WindowOnXvfb {
+protected:
+    std::string screen() const override { return "1920x1080x24"; }
+};
+
+// F10 through the three layouts and back: each at the player's scale, the
+// one that does not fit lowered (and said so), and the scale is not lost.
+TEST_F(WindowOnFullHd, LayoutChangesKeepTheScale) {
+    start_game({"--scale", "2"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "800x960"), "800x960");
+    for (const char* size : {"1440x480", "1120x480", "800x960", "1440x480"}) {
+        ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F10"}), 0);
+        EXPECT_EQ(wait_for_geometry(window, size), size);
+    }
+    EXPECT_EQ(count_in_errors("glimby-pixel: scale 2 does not fit the desktop (1920x1080) in the large layout; using 1\n"), 1)
+        << read_file(dir_ + "/game.err");
+}
+
+// Every layout opens at the scale asked for, lowered only as far as needed
+// to fit, with one line when it is lowered.
+TEST_F(WindowOnFullHd, FirstSizeHonoursTheScale) {
+    const struct {
+        const char* layout;
+        const char* scale;
+        const char* size;
+        const char* lowered;  // "" for none
+    } cases[] = {
+        {"side", "2", "1440x480", ""},
+        {"large", "2", "1120x480", "scale 2 does not fit the desktop (1920x1080) in the large layout; using 1"},
+        {"stacked", "3", "800x960", "scale 3 does not fit the desktop (1920x1080) in the stacked layout; using 2"},
+        {"side", "4", "1440x480", "scale 4 does not fit the desktop (1920x1080) in the side layout; using 2"},
+    };
+    for (const auto& c : cases) {
+        start_game({"--layout", c.layout, "--scale", c.scale});
+        const std::string window = find_window();
+        ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+        EXPECT_EQ(wait_for_geometry(window, c.size), c.size) << c.layout << " " << c.scale;
+        game_->signal(SIGTERM);
+        EXPECT_EQ(game_->wait_for(10), 143);
+        const std::string said = read_file(dir_ + "/game.err");
+        EXPECT_EQ(said, c.lowered[0] == '\0' ? "" : "glimby-pixel: " + std::string(c.lowered) + "\n")
+            << c.layout << " " << c.scale;
+        game_.reset();
+        // The next one's window must not be taken for this one's.
+        for (int i = 0; i < 50 && tool({"xdotool", "search", "--name", "Glimby Pixel"}) == 0; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+}
 
 // Picture pixel (column c, row r, both from 1) of the top screen at scale 2
 // in the stacked layout: the window's top left 800 x 480.

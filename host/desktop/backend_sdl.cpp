@@ -42,7 +42,8 @@ struct Window {
     SDL_Texture* top = nullptr;     // 240 x 400: the framebuffer's columns as rows
     SDL_Texture* bottom = nullptr;  // 320 x 240 RGB
     Layout layout = Layout::Stacked;
-    int scale = 2;  // whole scale for a window size chosen by the program
+    int scale = 2;  // the player's scale, from the options or a resize by hand
+    Size asked{0, 0};  // the size the program last gave the window
     bool quit = false;
     bool focused = true;
     const uint8_t* shown_top = nullptr;
@@ -140,27 +141,46 @@ void toggle_fullscreen() {
     SDL_SetWindowFullscreen(win.window, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// The window at the layout's size times the whole scale, made smaller when
-// the desktop has no room for it.
+// The window at the layout's size times the player's scale, made smaller,
+// with a word, when the desktop has no room for it.
 void size_window() {
     SDL_Rect usable;
-    const int display = SDL_GetWindowDisplayIndex(win.window);
+    const int display = win.window == nullptr ? 0 : SDL_GetWindowDisplayIndex(win.window);
     int scale = win.scale;
     if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0) {
         scale = fitting_scale(win.layout, win.scale, usable.w, usable.h);
+        if (scale < win.scale) {
+            std::fprintf(stderr, "glimby-pixel: scale %d does not fit the desktop (%dx%d) in the %s layout; using %d\n",
+                         win.scale, usable.w, usable.h, layout_name(win.layout), scale);
+        }
     }
     const Size unit = layout_size(win.layout);
-    SDL_SetWindowSize(win.window, unit.w * scale, unit.h * scale);
+    win.asked = {unit.w * scale, unit.h * scale};
+    if (win.window != nullptr) {
+        SDL_SetWindowSize(win.window, win.asked.w, win.asked.h);
+    }
+}
+
+bool sized_by_program() {
+    return fullscreen() || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+// A size the player gave the window by hand sets the scale that the next
+// layout keeps; the program's own sizes (lowered to fit) do not.
+void on_resized(int w, int h) {
+    if (sized_by_program() || (w == win.asked.w && h == win.asked.h)) {
+        return;
+    }
+    const Placement at = current_placement();
+    win.scale = at.scale >= 1 ? static_cast<int>(at.scale) : 1;
+    win.asked = {w, h};
 }
 
 void change_layout() {
-    const Placement before = current_placement();
     win.layout = next_layout(win.layout);
     win.mouse.lift();
     win.finger.lift();
-    if (!fullscreen() && (SDL_GetWindowFlags(win.window) & SDL_WINDOW_MAXIMIZED) == 0) {
-        // Keep the size of a screen pixel the player chose by resizing.
-        win.scale = before.scale >= 1 ? static_cast<int>(before.scale) : 1;
+    if (!sized_by_program()) {
         size_window();
     }
 }
@@ -203,6 +223,10 @@ void on_window_event(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_LEAVE:
             // Off the window is off the bottom screen.
             win.mouse.move(current_placement().bottom, -1, -1);
+            break;
+        case SDL_WINDOWEVENT_RESIZED:
+            on_resized(event.data1, event.data2);
+            draw();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -447,13 +471,12 @@ bool open(const WindowConfig& config, std::string* error) {
     }
     win.layout = config.layout;
     win.scale = config.scale;
-    const Size unit = layout_size(win.layout);
-    win.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  unit.w * win.scale, unit.h * win.scale, SDL_WINDOW_RESIZABLE);
+    size_window();  // before there is a window: the size it opens at
+    win.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, win.asked.w,
+                                  win.asked.h, SDL_WINDOW_RESIZABLE);
     if (win.window == nullptr) {
         return fail("cannot create the window", error);
     }
-    size_window();
     set_icon();
     win.renderer = SDL_CreateRenderer(win.window, -1, 0);
     if (win.renderer == nullptr) {
