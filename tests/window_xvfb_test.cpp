@@ -333,6 +333,28 @@ TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
     EXPECT_TRUE(window_log == read_file(dir_ + "/headless.log")) << "frame logs differ; see " << dir_;
 }
 
+// xdotool windowclose destroys the window under the program's feet: it ends
+// as if the window were closed, with status 0, and the recording and the
+// frame log it was writing are whole.
+TEST_F(WindowOnXvfb, WindowDestroyedFromOutsideEndsLikeClosing) {
+    start_game({"--record", dir_ + "/live.replay", "--frame-log", dir_ + "/window.log"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(tool({"xdotool", "windowclose", window}), 0);
+    EXPECT_EQ(game_->wait_for(10), 0) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(read_file(dir_ + "/game.err"), "");
+
+    ASSERT_EQ(mkdir((dir_ + "/sd2").c_str(), 0755), 0);
+    Process headless({GLIMBY_BINARY, "--headless", "--sd", dir_ + "/sd2", "--replay", dir_ + "/live.replay",
+                      "--frame-log", dir_ + "/headless.log"},
+                     env(), dir_ + "/headless.out", dir_ + "/headless.err");
+    ASSERT_EQ(headless.wait_for(30), 0) << read_file(dir_ + "/headless.err");
+    const std::string window_log = read_file(dir_ + "/window.log");
+    EXPECT_GT(window_log.size(), 100u);
+    EXPECT_TRUE(window_log == read_file(dir_ + "/headless.log")) << "frame logs differ; see " << dir_;
+}
+
 // As a user starts it: no SDL_VIDEODRIVER, and DISPLAY unset or naming no
 // server. SDL must not fall back on a driver that shows nothing.
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {

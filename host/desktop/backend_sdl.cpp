@@ -20,6 +20,7 @@
 #include "host/desktop/key_map.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/window_layout.h"
+#include "host/desktop/x11_watch.h"
 #include "platform/screens.h"
 
 namespace host {
@@ -86,6 +87,9 @@ void to_output(double wx, double wy, double* ox, double* oy) {
 }
 
 void draw() {
+    if (x11_window_gone()) {
+        return;  // nothing to draw on, and the drawing library would trip over it
+    }
     SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
     SDL_RenderClear(win.renderer);
     if (win.shown_top != nullptr) {
@@ -261,6 +265,9 @@ void handle(const SDL_Event& event) {
         case SDL_QUIT:
             win.quit = true;
             break;
+        case SDL_SYSWMEVENT:
+            win.quit = win.quit || x11_destroyed(event);
+            break;
         case SDL_WINDOWEVENT:
             on_window_event(event.window);
             break;
@@ -333,6 +340,7 @@ bool held_by_desktop() {
 
 bool running() {
     handle_pending_events();
+    win.quit = win.quit || x11_window_gone();
     if (!win.quit && held_by_desktop()) {
         // Like the handheld's HOME menu: no frame runs until the window is
         // back; the wait wakes now and then for a stop signal.
@@ -401,8 +409,10 @@ void close() {
     if (win.bottom != nullptr) SDL_DestroyTexture(win.bottom);
     if (win.renderer != nullptr) SDL_DestroyRenderer(win.renderer);
     if (win.window != nullptr) SDL_DestroyWindow(win.window);
+    settle_x11_errors();
     win = Window{};
     SDL_Quit();
+    stop_watching_x11();
 }
 
 const Backend sdl_backend = {show, running, wait_frame, read_input, wall_clock_ms};
@@ -482,6 +492,8 @@ bool open(const WindowConfig& config, std::string* error) {
     if (win.renderer == nullptr) {
         return fail("cannot draw in the window", error);
     }
+    // After the renderer, which may have made the window anew for OpenGL.
+    watch_x11_window(win.window);
     win.top = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, top_height,
                                 top_width);
     win.bottom = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
