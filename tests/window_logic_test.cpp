@@ -3,6 +3,7 @@
 // stylus, frame pacing, the screenshot picture and the recording's clocks.
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -335,24 +336,65 @@ TEST(Screenshot, BothScreensAsTheLayoutPlacesThem) {
     EXPECT_EQ(pixel(image, size, 400, 0), "0,0,2");
 }
 
-TEST(Screenshot, TimeStampedNameInThePicturesOrDataDirectory) {
+TEST(Screenshot, TimeStampedName) {
     setenv("TZ", "UTC", 1);
     tzset();
     const timespec when = {1798020907, 42000000};  // 2026-12-23 10:15:07.042 UTC
     EXPECT_EQ(screenshot_path("/pics", when), "/pics/glimby-pixel-20261223-101507-042.png");
+}
 
+TEST(Screenshot, PicturesFolderInUserDirs) {
+    const struct {
+        const char* text;
+        const char* folder;
+    } cases[] = {
+        {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         "/home/player/Bilder"},
+        {"XDG_PICTURES_DIR=\"/srv/photos/\"\n", "/srv/photos"},
+        {"  XDG_PICTURES_DIR=\"$HOME/Pics\"", "/home/player/Pics"},          // no final line feed
+        {"XDG_PICTURES_DIR=\"$HOME/\"\n", ""},                              // turned off
+        {"XDG_PICTURES_DIR=\"$HOMEWORK\"\n", ""},                           // not $HOME
+        {"XDG_PICTURES_DIR=\"relative\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/Unclosed\n", ""},
+        {"#XDG_PICTURES_DIR=\"$HOME/Commented\"\n", ""},
+        {"XDG_VIDEOS_DIR=\"$HOME/Videos\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/Old\"\nXDG_PICTURES_DIR=\"$HOME/New\"\n", "/home/player/New"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pictures_in_user_dirs(c.text, "/home/player"), c.folder) << c.text;
+    }
+}
+
+// The environment, then user-dirs.dirs, then ~/Pictures, then the data
+// directory; each only when it is a directory.
+TEST(Screenshot, DirectoryFoundAsDesktopProgramsFindIt) {
     char dir[] = "/tmp/glimby-shot-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    setenv("XDG_PICTURES_DIR", dir, 1);
-    EXPECT_EQ(screenshot_directory(), dir);
-    setenv("XDG_PICTURES_DIR", "/no/such/dir", 1);
-    setenv("XDG_DATA_HOME", "/data", 1);
-    EXPECT_EQ(screenshot_directory(), "/data/glimby-pixel");
+    const std::string home = dir;
+    mkdir((home + "/.config").c_str(), 0755);
+    mkdir((home + "/Bilder").c_str(), 0755);
+    mkdir((home + "/env").c_str(), 0755);
+    unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
+    setenv("HOME", dir, 1);
+
+    setenv("XDG_PICTURES_DIR", (home + "/env").c_str(), 1);
+    EXPECT_EQ(screenshot_directory(), home + "/env");
+    setenv("XDG_PICTURES_DIR", "/no/such/dir", 1);
+    EXPECT_EQ(screenshot_directory(), home + "/.local/share/glimby-pixel") << "nothing else there";
     unsetenv("XDG_PICTURES_DIR");
-    setenv("HOME", "/home/player", 1);
-    EXPECT_EQ(screenshot_directory(), "/home/player/.local/share/glimby-pixel");
-    rmdir(dir);
+    mkdir((home + "/Pictures").c_str(), 0755);
+    EXPECT_EQ(screenshot_directory(), home + "/Pictures");
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    EXPECT_EQ(screenshot_directory(), home + "/Bilder");
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Gone\"\n";
+    EXPECT_EQ(screenshot_directory(), home + "/Pictures") << "a folder that is not there";
+    setenv("XDG_CONFIG_HOME", (home + "/env").c_str(), 1);
+    std::ofstream(home + "/env/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    EXPECT_EQ(screenshot_directory(), home + "/Bilder") << "under XDG_CONFIG_HOME";
+    unsetenv("XDG_CONFIG_HOME");
+    std::system(("rm -rf " + home).c_str());
 }
 
 // A live recording keeps the clock only of the frames that read it, so runs
