@@ -38,8 +38,13 @@ protected:
         display_ = start_xvfb(&xvfb_, dir_);
         ASSERT_NE(display_, "") << "Xvfb did not start: " << read_file(dir_ + "/xvfb.err");
         setenv("DISPLAY", display_.c_str(), 1);
+        reopen(WindowConfig{});
+    }
+
+    void reopen(const WindowConfig& config) {
+        if (backend_ != nullptr) close_window();
         std::string error;
-        backend_ = open_window(WindowConfig{}, &error);
+        backend_ = open_window(config, &error);
         ASSERT_NE(backend_, nullptr) << error;
     }
 
@@ -123,6 +128,10 @@ TEST_F(WindowBackend, FocusLossReleasesKeysAndStylus) {
 }
 
 TEST_F(WindowBackend, HeldWhileHiddenUntilShownOrStopped) {
+    // Hiding takes the focus away, which pauses unless configured not to.
+    WindowConfig config;
+    config.pause_on_focus_loss = false;
+    reopen(config);
     SDL_Window* w = window();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(backend_->running());

@@ -27,7 +27,8 @@ namespace {
 using namespace host;
 using namespace platform;
 
-TEST(KeyMap, KeyboardKeys) {
+TEST(KeyMap, DefaultKeyboardKeys) {
+    const Bindings defaults = default_bindings();
     const struct {
         SDL_Keycode keycode;
         uint32_t key;
@@ -35,16 +36,32 @@ TEST(KeyMap, KeyboardKeys) {
         {SDLK_a, KEY_A},          {SDLK_SPACE, KEY_A},      {SDLK_b, KEY_B},        {SDLK_x, KEY_X},
         {SDLK_y, KEY_Y},          {SDLK_l, KEY_L},          {SDLK_r, KEY_R},        {SDLK_q, KEY_ZL},
         {SDLK_e, KEY_ZR},         {SDLK_UP, KEY_DUP},       {SDLK_DOWN, KEY_DDOWN}, {SDLK_LEFT, KEY_DLEFT},
-        {SDLK_RIGHT, KEY_DRIGHT}, {SDLK_ESCAPE, KEY_START}, {SDLK_BACKSPACE, KEY_SELECT},
+        {SDLK_RIGHT, KEY_DRIGHT}, {SDLK_RETURN, KEY_START}, {SDLK_KP_ENTER, KEY_START},
+        {SDLK_BACKSPACE, KEY_SELECT},
+        // Escape pauses: a PC player's way to stop, which must not end the game.
+        {SDLK_ESCAPE, 0}, {SDLK_p, 0},
         // Window commands and other keys are no handheld keys.
-        {SDLK_F10, 0}, {SDLK_F11, 0}, {SDLK_F12, 0}, {SDLK_RETURN, 0}, {SDLK_z, 0}, {SDLK_LSHIFT, 0},
+        {SDLK_F1, 0}, {SDLK_F10, 0}, {SDLK_F11, 0}, {SDLK_F12, 0}, {SDLK_z, 0}, {SDLK_LSHIFT, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(key_for_keycode(c.keycode), c.key) << SDL_GetKeyName(c.keycode);
+        EXPECT_EQ(keys_for_keycode(defaults, c.keycode), c.key) << SDL_GetKeyName(c.keycode);
+    }
+    const struct {
+        SDL_Keycode keycode;
+        Action action;
+    } window_keys[] = {
+        {SDLK_ESCAPE, Action::Pause},   {SDLK_p, Action::Pause},        {SDLK_F1, Action::Help},
+        {SDLK_F10, Action::Layout},     {SDLK_F11, Action::Fullscreen}, {SDLK_F12, Action::Screenshot},
+        {SDLK_PERIOD, Action::FrameAdvance}, {SDLK_TAB, Action::FastForward},
+    };
+    for (const auto& c : window_keys) {
+        EXPECT_TRUE(key_does(defaults, c.keycode, c.action)) << SDL_GetKeyName(c.keycode);
+        EXPECT_FALSE(key_does(defaults, SDLK_a, c.action));
     }
 }
 
 TEST(KeyMap, GamepadButtonsSitWhereTheHandheldHasThem) {
+    const Bindings defaults = default_bindings();
     const struct {
         SDL_GameControllerButton button;
         uint32_t key;
@@ -65,8 +82,26 @@ TEST(KeyMap, GamepadButtonsSitWhereTheHandheldHasThem) {
         {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(key_for_button(c.button), c.key) << SDL_GameControllerGetStringForButton(c.button);
+        EXPECT_EQ(keys_for_button(defaults, c.button), c.key) << SDL_GameControllerGetStringForButton(c.button);
     }
+    EXPECT_TRUE(button_does(defaults, SDL_CONTROLLER_BUTTON_GUIDE, Action::Pause));
+    EXPECT_FALSE(button_does(defaults, SDL_CONTROLLER_BUTTON_START, Action::Pause));
+}
+
+TEST(KeyMap, ActionNames) {
+    for (int i = 0; i < action_count; i++) {
+        const Action action = static_cast<Action>(i);
+        Action back = Action::A;
+        ASSERT_TRUE(action_for_name(action_name(action), &back)) << action_name(action);
+        EXPECT_EQ(back, action);
+    }
+    Action found = Action::A;
+    EXPECT_TRUE(action_for_name("start", &found));
+    EXPECT_EQ(found, Action::Start);
+    EXPECT_TRUE(action_for_name("Frame_Advance", &found));
+    EXPECT_EQ(found, Action::FrameAdvance);
+    EXPECT_FALSE(action_for_name("jump", &found));
+    EXPECT_FALSE(action_for_name("", &found));
 }
 
 TEST(KeyMap, SticksAndTriggersPastTheThreshold) {
@@ -96,7 +131,8 @@ TEST(KeyMap, SticksAndTriggersPastTheThreshold) {
 
 TEST(KeyLatch, KeyboardHeldState) {
     KeyLatch keys;
-    const auto press = [&keys](SDL_Keycode code) { keys.press(code, key_for_keycode(code)); };
+    const Bindings defaults = default_bindings();
+    const auto press = [&](SDL_Keycode code) { keys.press(code, keys_for_keycode(defaults, code)); };
     press(SDLK_a);
     press(SDLK_SPACE);
     press(SDLK_F1);
@@ -107,8 +143,8 @@ TEST(KeyLatch, KeyboardHeldState) {
     EXPECT_EQ(keys.read(), 0u);
 
     // A tap between two frames is seen by one frame only.
-    press(SDLK_ESCAPE);
-    keys.release(SDLK_ESCAPE);
+    press(SDLK_RETURN);
+    keys.release(SDLK_RETURN);
     EXPECT_EQ(keys.read(), KEY_START);
     EXPECT_EQ(keys.read(), 0u);
 

@@ -264,8 +264,11 @@ TEST_F(WindowOnXvfb, ShowsTheScreensWhereTheyBelong) {
     EXPECT_GT(text, 5000);
     EXPECT_GT(black, text);
     EXPECT_EQ(other, 0);
-    EXPECT_EQ(shot.at(79, 700), "0,0,0");
-    EXPECT_EQ(shot.at(720, 700), "0,0,0");
+    // A thin, dim frame around it in the surround, so that its edge shows.
+    EXPECT_EQ(shot.at(79, 700), "48,48,56");
+    EXPECT_EQ(shot.at(720, 700), "48,48,56");
+    EXPECT_EQ(shot.at(78, 700), "0,0,0");
+    EXPECT_EQ(shot.at(721, 700), "0,0,0");
 
     // F12 saves what is shown, at scale 1.
     EXPECT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
@@ -301,10 +304,10 @@ TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
     // Start a flight, flap with keys and a tap on the bottom screen (window
-    // 400,700 is bottom pixel 160,110), then START.
+    // 400,700 is bottom pixel 160,110), then START (Enter).
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "space", "space", "x"}), 0);
     ASSERT_EQ(tool({"xdotool", "mousemove", "--window", window, "400", "700", "click", "1"}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Up", "q", "e", "l", "r", "Escape"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Up", "q", "e", "l", "r", "Return"}), 0);
     ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
 
     const std::string recording = read_file(dir_ + "/live.replay");

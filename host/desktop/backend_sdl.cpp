@@ -14,10 +14,13 @@
 #include "host/common/frame_pacer.h"
 #include "host/common/icon.h"
 #include "host/common/key_latch.h"
+#include "host/common/pause.h"
 #include "host/common/picture.h"
 #include "host/common/session.h"
 #include "host/common/stylus.h"
+#include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
+#include "host/desktop/overlay.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/window_layout.h"
 #include "host/desktop/x11_watch.h"
@@ -36,6 +39,17 @@ constexpr const char* window_title = "Glimby Pixel";
 // While the window is hidden the game waits for events, and looks this
 // often for a stop signal.
 constexpr int held_poll_ms = 100;
+// The mouse cursor hides after this long without motion.
+constexpr int64_t cursor_idle_ns = 2000000000;
+constexpr double screenshot_notice_seconds = 4;
+
+// A panel of text over the screens and its texture, made anew only when the
+// text changes.
+struct PanelSlot {
+    std::vector<std::string> lines;
+    Panel panel;
+    SDL_Texture* texture = nullptr;
+};
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -47,6 +61,17 @@ struct Window {
     Size asked{0, 0};  // the size the program last gave the window
     bool quit = false;
     bool focused = true;
+    WindowConfig config;
+    Pause pause;
+    bool help_shown = false;  // the game is held while it shows
+    bool fast = false;        // the fast-forward key is held
+    std::string notice;
+    int64_t notice_until_ns = 0;
+    bool notice_drawn = false;
+    int64_t last_motion_ns = 0;
+    bool cursor_hidden = false;
+    PanelSlot centre_slot;
+    PanelSlot notice_slot;
     const uint8_t* shown_top = nullptr;
     const uint8_t* shown_bottom = nullptr;
     KeyLatch keyboard;
@@ -86,22 +111,90 @@ void to_output(double wx, double wy, double* ox, double* oy) {
     *oy = wh > 0 ? wy * out.h / wh : wy;
 }
 
+// The panel's texture for these lines, made when they changed.
+SDL_Texture* panel_texture(PanelSlot* slot, const std::vector<std::string>& lines) {
+    if (slot->texture != nullptr && slot->lines == lines) {
+        return slot->texture;
+    }
+    if (slot->texture != nullptr) {
+        SDL_DestroyTexture(slot->texture);
+        slot->texture = nullptr;
+    }
+    slot->lines = lines;
+    slot->panel = text_panel(lines);
+    if (slot->panel.w > 0) {
+        slot->texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                          slot->panel.w, slot->panel.h);
+    }
+    if (slot->texture != nullptr) {
+        SDL_UpdateTexture(slot->texture, nullptr, slot->panel.rgba.data(), slot->panel.w * 4);
+        SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(slot->texture, SDL_ScaleModeNearest);
+    }
+    return slot->texture;
+}
+
+void draw_panel(PanelSlot* slot, const std::vector<std::string>& lines, PanelPlace place, const Size& out) {
+    SDL_Texture* texture = panel_texture(slot, lines);
+    if (texture != nullptr) {
+        const Rect r = panel_rect(slot->panel, out.w, out.h, place);
+        const SDL_Rect to = {r.x, r.y, r.w, r.h};
+        SDL_RenderCopy(win.renderer, texture, nullptr, &to);
+    }
+}
+
+// A thin, dim line around each screen, in the surround only: the screens
+// are drawn over it. It shows where the black bottom screen can be touched.
+void draw_screen_frames(const Placement& at) {
+    SDL_SetRenderDrawColor(win.renderer, 48, 48, 56, 255);
+    for (const Rect& r : {at.top, at.bottom}) {
+        const SDL_Rect around = {r.x - 1, r.y - 1, r.w + 2, r.h + 2};
+        SDL_RenderDrawRect(win.renderer, &around);
+    }
+}
+
+void draw_screens(const Placement& at) {
+    // The texture holds the picture's columns as rows, bottom pixel
+    // first; a quarter turn anticlockwise stands it upright. The
+    // rectangle is given unturned, about the same centre.
+    const SDL_FRect turned = {at.top.x + (at.top.w - at.top.h) / 2.0f, at.top.y + (at.top.h - at.top.w) / 2.0f,
+                              static_cast<float>(at.top.h), static_cast<float>(at.top.w)};
+    SDL_RenderCopyExF(win.renderer, win.top, nullptr, &turned, -90.0, nullptr, SDL_FLIP_NONE);
+    const SDL_Rect bottom = {at.bottom.x, at.bottom.y, at.bottom.w, at.bottom.h};
+    SDL_RenderCopy(win.renderer, win.bottom, nullptr, &bottom);
+}
+
+bool notice_showing() {
+    return !win.notice.empty() && monotonic_ns() < win.notice_until_ns;
+}
+
+// The window's picture: the screens on black, and over them what the host
+// has to say. The game's frames are never changed by it.
 void draw() {
     if (x11_window_gone()) {
         return;  // nothing to draw on, and the drawing library would trip over it
     }
+    const Size out = output_size();
+    const Placement at = current_placement();
+    SDL_SetRenderDrawBlendMode(win.renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
     SDL_RenderClear(win.renderer);
     if (win.shown_top != nullptr) {
-        const Placement at = current_placement();
-        // The texture holds the picture's columns as rows, bottom pixel
-        // first; a quarter turn anticlockwise stands it upright. The
-        // rectangle is given unturned, about the same centre.
-        const SDL_FRect turned = {at.top.x + (at.top.w - at.top.h) / 2.0f, at.top.y + (at.top.h - at.top.w) / 2.0f,
-                                  static_cast<float>(at.top.h), static_cast<float>(at.top.w)};
-        SDL_RenderCopyExF(win.renderer, win.top, nullptr, &turned, -90.0, nullptr, SDL_FLIP_NONE);
-        const SDL_Rect bottom = {at.bottom.x, at.bottom.y, at.bottom.w, at.bottom.h};
-        SDL_RenderCopy(win.renderer, win.bottom, nullptr, &bottom);
+        draw_screen_frames(at);
+        draw_screens(at);
+    }
+    if (win.help_shown || win.pause.paused()) {
+        SDL_SetRenderDrawBlendMode(win.renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 150);
+        SDL_RenderFillRect(win.renderer, nullptr);
+        const std::vector<std::string> lines =
+            win.help_shown ? help_lines(win.config.bindings, win.config.save_dir, screenshot_directory())
+                           : pause_lines(win.config.bindings);
+        draw_panel(&win.centre_slot, lines, PanelPlace::Centre, out);
+    }
+    win.notice_drawn = notice_showing();
+    if (win.notice_drawn) {
+        draw_panel(&win.notice_slot, {win.notice}, PanelPlace::Bottom, out);
     }
     SDL_RenderPresent(win.renderer);
 }
@@ -125,6 +218,7 @@ void save_screenshot() {
     const std::string dir = screenshot_directory();
     if (dir.empty()) {
         std::fprintf(stderr, "glimby-pixel: no directory for the screenshot (set XDG_PICTURES_DIR)\n");
+        show_notice("No directory for the screenshot", screenshot_notice_seconds);
         return;
     }
     timespec now;
@@ -132,8 +226,10 @@ void save_screenshot() {
     const std::string path = screenshot_path(dir, now);
     if (write_png(path, image.data(), size.w, size.h)) {
         std::fprintf(stderr, "glimby-pixel: screenshot saved to %s\n", path.c_str());
+        show_notice("Screenshot saved to " + path, screenshot_notice_seconds);
     } else {
         std::fprintf(stderr, "glimby-pixel: could not save the screenshot to %s\n", path.c_str());
+        show_notice("Could not save the screenshot to " + path, screenshot_notice_seconds);
     }
 }
 
@@ -194,25 +290,129 @@ void release_everything() {
     win.mouse.lift();
     win.finger.lift();
     win.finger_down = false;
+    win.fast = false;
+}
+
+// Pausing and resuming let go of everything held, so that nothing held
+// across the pause, and not the key that resumes, reaches the game.
+void toggle_pause() {
+    win.pause.toggle();
+    release_everything();
+    draw();
+}
+
+void hold_for_focus() {
+    if (win.config.pause_on_focus_loss && !win.pause.paused()) {
+        win.pause.hold();
+        draw();
+    }
+}
+
+void do_action(Action action) {
+    switch (action) {
+        case Action::Pause:
+            toggle_pause();
+            break;
+        case Action::Help:
+            win.help_shown = true;
+            release_everything();
+            draw();
+            break;
+        case Action::Layout:
+            change_layout();
+            break;
+        case Action::Fullscreen:
+            toggle_fullscreen();
+            break;
+        case Action::Screenshot:
+            save_screenshot();
+            break;
+        case Action::FrameAdvance:
+            win.pause.step();
+            break;
+        case Action::FastForward:
+            win.fast = true;
+            break;
+        default:
+            break;
+    }
+}
+
+// The window's actions a key or button is bound to, done; false when it is
+// bound to none (it is then a handheld key, or nothing).
+template <typename Does>
+bool window_actions(Does does) {
+    bool any = false;
+    for (Action action : {Action::Pause, Action::Help, Action::Layout, Action::Fullscreen, Action::Screenshot,
+                          Action::FrameAdvance, Action::FastForward}) {
+        if (does(action)) {
+            do_action(action);
+            any = true;
+        }
+    }
+    return any;
+}
+
+void close_help() {
+    win.help_shown = false;
+    release_everything();
+    draw();
 }
 
 void on_key_down(const SDL_KeyboardEvent& key) {
     const SDL_Keycode code = key.keysym.sym;
-    if (!key.repeat) {
-        if (code == SDLK_F10) {
-            change_layout();
-            return;
-        }
-        if (code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT))) {
-            toggle_fullscreen();
-            return;
-        }
-        if (code == SDLK_F12) {
-            save_screenshot();
-            return;
-        }
+    if (key.repeat) {
+        return;  // the latch holds the key already
     }
-    win.keyboard.press(code, key_for_keycode(code));
+    if (win.help_shown) {
+        close_help();  // any key, and it goes no further
+        return;
+    }
+    if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT)) {
+        toggle_fullscreen();
+        return;
+    }
+    if (window_actions([&](Action a) { return key_does(win.config.bindings, code, a); })) {
+        return;
+    }
+    win.keyboard.press(code, keys_for_keycode(win.config.bindings, code));
+}
+
+void on_key_up(const SDL_KeyboardEvent& key) {
+    if (key_does(win.config.bindings, key.keysym.sym, Action::FastForward)) {
+        win.fast = false;
+    }
+    win.keyboard.release(key.keysym.sym);
+}
+
+void on_button_down(const SDL_ControllerButtonEvent& event) {
+    const auto button = static_cast<SDL_GameControllerButton>(event.button);
+    if (win.help_shown) {
+        close_help();
+        return;
+    }
+    window_actions([&](Action a) { return button_does(win.config.bindings, button, a); });
+}
+
+void on_button_up(const SDL_ControllerButtonEvent& event) {
+    if (button_does(win.config.bindings, static_cast<SDL_GameControllerButton>(event.button), Action::FastForward)) {
+        win.fast = false;
+    }
+}
+
+void on_mouse_motion() {
+    win.last_motion_ns = monotonic_ns();
+    if (win.cursor_hidden) {
+        SDL_ShowCursor(SDL_ENABLE);
+        win.cursor_hidden = false;
+    }
+}
+
+void hide_idle_cursor() {
+    if (!win.cursor_hidden && monotonic_ns() - win.last_motion_ns > cursor_idle_ns) {
+        SDL_ShowCursor(SDL_DISABLE);
+        win.cursor_hidden = true;
+    }
 }
 
 void on_window_event(const SDL_WindowEvent& event) {
@@ -220,6 +420,10 @@ void on_window_event(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             win.focused = false;
             release_everything();
+            hold_for_focus();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            hold_for_focus();
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             win.focused = true;
@@ -275,7 +479,13 @@ void handle(const SDL_Event& event) {
             on_key_down(event.key);
             break;
         case SDL_KEYUP:
-            win.keyboard.release(event.key.keysym.sym);
+            on_key_up(event.key);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            on_button_down(event.cbutton);
+            break;
+        case SDL_CONTROLLERBUTTONUP:
+            on_button_up(event.cbutton);
             break;
         // Mouse events that SDL makes up from touches are taken as touches.
         case SDL_MOUSEBUTTONDOWN:
@@ -285,6 +495,7 @@ void handle(const SDL_Event& event) {
             }
             break;
         case SDL_MOUSEMOTION:
+            on_mouse_motion();
             if (event.motion.which != SDL_TOUCH_MOUSEID) {
                 to_output(event.motion.x + 0.5, event.motion.y + 0.5, &x, &y);
                 win.mouse.move(at.bottom, x, y);
@@ -338,24 +549,48 @@ bool held_by_desktop() {
     return (SDL_GetWindowFlags(win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
+// Waits for the next event, or a while; false once the program is to close.
+bool wait_event() {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, held_poll_ms)) {
+        handle(event);
+    }
+    win.quit = win.quit || x11_window_gone();
+    hide_idle_cursor();
+    return !win.quit && stop_signal() == 0;
+}
+
+bool frame_may_run() {
+    return !win.help_shown && win.pause.frame_may_run();
+}
+
 bool running() {
     handle_pending_events();
     win.quit = win.quit || x11_window_gone();
-    if (!win.quit && held_by_desktop()) {
-        // Like the handheld's HOME menu: no frame runs until the window is
-        // back; the wait wakes now and then for a stop signal.
-        while (!win.quit && stop_signal() == 0 && held_by_desktop()) {
-            SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, held_poll_ms)) {
-                handle(event);
-            }
+    hide_idle_cursor();
+    bool held = false;
+    // Like the handheld's HOME menu: no frame runs until the window is
+    // back, or, paused, until the player resumes (or steps one frame); the
+    // wait wakes now and then for a stop signal.
+    while (!win.quit && stop_signal() == 0 && (held_by_desktop() || !frame_may_run())) {
+        held = true;
+        if (win.notice_drawn && !notice_showing()) {
+            draw();  // the notice's time is up
         }
+        wait_event();
+    }
+    if (held) {
         win.pacer.restart();
     }
     return !win.quit;
 }
 
 void wait_frame() {
+    if (win.fast && !win.pause.paused()) {
+        // Fast-forward: the next frame at once, paced afresh when let go.
+        win.pacer.restart();
+        return;
+    }
     const int64_t due = win.pacer.next_due(monotonic_ns());
     const timespec until = {static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
     // A signal wakes the sleep early; it is taken up before the next frame.
@@ -369,7 +604,7 @@ uint32_t pad_keys() {
         for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; b++) {
             const auto button = static_cast<SDL_GameControllerButton>(b);
             if (SDL_GameControllerGetButton(pad, button)) {
-                keys |= key_for_button(button);
+                keys |= keys_for_button(win.config.bindings, button);
             }
         }
         keys |= keys_for_axes({SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
@@ -405,6 +640,10 @@ void close() {
         SDL_GameControllerClose(pad);
     }
     win.pads.clear();
+    for (PanelSlot* slot : {&win.centre_slot, &win.notice_slot}) {
+        if (slot->texture != nullptr) SDL_DestroyTexture(slot->texture);
+    }
+    if (win.cursor_hidden) SDL_ShowCursor(SDL_ENABLE);
     if (win.top != nullptr) SDL_DestroyTexture(win.top);
     if (win.bottom != nullptr) SDL_DestroyTexture(win.bottom);
     if (win.renderer != nullptr) SDL_DestroyRenderer(win.renderer);
@@ -479,8 +718,10 @@ bool open(const WindowConfig& config, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "glimby-pixel: no gamepads: %s\n", SDL_GetError());
     }
+    win.config = config;
     win.layout = config.layout;
     win.scale = config.scale;
+    win.last_motion_ns = monotonic_ns();
     size_window();  // before there is a window: the size it opens at
     win.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, win.asked.w,
                                   win.asked.h, SDL_WINDOW_RESIZABLE);
@@ -515,6 +756,15 @@ const Backend* open_window(const WindowConfig& config, std::string* error) {
 
 void close_window() {
     close();
+}
+
+void show_notice(const std::string& text, double seconds) {
+    if (win.renderer == nullptr) {
+        return;
+    }
+    win.notice = text;
+    win.notice_until_ns = monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
+    draw();
 }
 
 }  // namespace host

@@ -42,10 +42,10 @@ void install_signal_handlers() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-// The SD card directory. An explicit directory that does not exist is a
-// missing card; one that names something else is a mistake on the command
-// line.
-bool set_up_card(const Options& options, std::string* error) {
+// The SD card directory, and in *save_dir where the highscore is kept. An
+// explicit directory that does not exist is a missing card; one that names
+// something else is a mistake on the command line.
+bool set_up_card(const Options& options, std::string* save_dir, std::string* error) {
     if (options.sd_given) {
         struct stat st;
         const bool found = ::stat(options.sd.c_str(), &st) == 0;
@@ -54,12 +54,15 @@ bool set_up_card(const Options& options, std::string* error) {
             return false;
         }
         platform::sd_set_directory(options.sd.c_str());
+        *save_dir = found ? options.sd : "";
         return true;
     }
     const std::string dir = data_directory();
     if (dir.empty() || !make_directories(dir)) {
         std::fprintf(stderr, "glimby-pixel: no data directory%s%s; the highscore will not be kept\n",
                      dir.empty() ? "" : " at ", dir.c_str());
+    } else {
+        *save_dir = dir;
     }
     platform::sd_set_directory(dir.c_str());
     return true;
@@ -97,7 +100,7 @@ int host_run(int argc, const char* const* argv) {
 
     Run run;
     install_signal_handlers();
-    if (!set_up_card(options, &error)) {
+    if (!set_up_card(options, &options.window.save_dir, &error)) {
         return fail(error);
     }
 
