@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 
 #include "host/desktop/backend_sdl.h"
@@ -163,6 +164,116 @@ TEST_F(WindowBackend, HeldWhileHiddenUntilShownOrStopped) {
     EXPECT_TRUE(stopped) << "running() returned while the window was hidden";
     stop.join();
     EXPECT_EQ(stop_signal(), SIGTERM);
+}
+
+void push_key(SDL_EventType type, SDL_Keycode code) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = code;
+    SDL_PushEvent(&event);
+}
+
+void tap(SDL_Keycode code) {
+    push_key(SDL_KEYDOWN, code);
+    push_key(SDL_KEYUP, code);
+}
+
+void push_window_event(SDL_WindowEventID what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    SDL_PushEvent(&event);
+}
+
+// running() with `later` done by another thread after 300 ms: whether
+// running() returned only after it.
+bool held_until(const Backend* backend, std::function<void()> later) {
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        done = true;
+        later();
+    });
+    backend->running();
+    const bool held = done;
+    other.join();
+    return held;
+}
+
+// Pause, resume, step: which keys hold the game, which let it go, and that
+// none of them reaches the game.
+TEST_F(WindowBackend, PauseHoldsFramesUntilThePlayerResumes) {
+    const struct {
+        const char* what;
+        std::function<void()> pause, resume;
+    } cases[] = {
+        {"Escape, then P", [] { tap(SDLK_ESCAPE); }, [] { tap(SDLK_p); }},
+        {"focus lost, then Escape", [] { push_window_event(SDL_WINDOWEVENT_FOCUS_LOST); }, [] { tap(SDLK_ESCAPE); }},
+        {"minimised, then P", [] { push_window_event(SDL_WINDOWEVENT_MINIMIZED); }, [] { tap(SDLK_p); }},
+        {"help, then any key", [] { tap(SDLK_F1); }, [] { tap(SDLK_a); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(backend_->running()) << c.what;
+        c.pause();
+        EXPECT_TRUE(held_until(backend_, c.resume)) << c.what << ": running() returned while paused";
+        EXPECT_EQ(read().keys, 0u) << c.what << ": a pause key reached the game";
+        // A focus that comes back does not resume by itself.
+        push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+        ASSERT_TRUE(backend_->running()) << c.what;
+    }
+}
+
+TEST_F(WindowBackend, FrameAdvanceRunsOneFrameWhilePaused) {
+    ASSERT_TRUE(backend_->running());
+    tap(SDLK_ESCAPE);
+    // A held for the stepped frame, then one frame.
+    push_key(SDL_KEYDOWN, SDLK_a);
+    tap(SDLK_PERIOD);
+    ASSERT_TRUE(backend_->running());
+    EXPECT_EQ(read().keys, KEY_A) << "the stepped frame reads what is held";
+    // Still paused: the next frame waits for the pause key.
+    EXPECT_TRUE(held_until(backend_, [] { tap(SDLK_ESCAPE); }));
+    EXPECT_EQ(read().keys, 0u) << "resuming lets go of what was held across the pause";
+    // Not paused, the frame-advance key does nothing.
+    tap(SDLK_PERIOD);
+    ASSERT_TRUE(backend_->running());
+    ASSERT_TRUE(backend_->running());
+}
+
+TEST_F(WindowBackend, FocusLossNeedNotPause) {
+    WindowConfig config;
+    config.pause_on_focus_loss = false;
+    reopen(config);
+    ASSERT_TRUE(backend_->running());
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    push_window_event(SDL_WINDOWEVENT_MINIMIZED);
+    std::atomic<bool> stopped{false};
+    std::thread stop([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        stopped = true;
+        request_stop(SIGTERM);
+    });
+    EXPECT_TRUE(backend_->running());
+    EXPECT_FALSE(stopped) << "paused although configured not to";
+    stop.join();
+}
+
+// Fast-forward runs frames without waiting for them to be due; let go, the
+// pace is the handheld's again. 30 frames are half a second at that pace.
+TEST_F(WindowBackend, FastForwardWhileHeld) {
+    const auto thirty_frames = [this] {
+        const auto start = Clock::now();
+        for (int i = 0; i < 30; i++) {
+            backend_->running();
+            backend_->wait_frame();
+        }
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    push_key(SDL_KEYDOWN, SDLK_TAB);
+    EXPECT_LT(thirty_frames(), 0.3);
+    EXPECT_EQ(read().keys, 0u) << "the fast-forward key is no handheld key";
+    push_key(SDL_KEYUP, SDLK_TAB);
+    EXPECT_GT(thirty_frames(), 0.4);
 }
 
 TEST_F(WindowBackend, ClosingTheWindowEndsTheRun) {

@@ -336,6 +336,42 @@ TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
     EXPECT_TRUE(window_log == read_file(dir_ + "/headless.log")) << "frame logs differ; see " << dir_;
 }
 
+// Escape pauses, as a PC player expects, and does not end the game: no
+// frame runs while paused (the frame log does not grow), the pause keys
+// reach no frame, and Enter is START.
+TEST_F(WindowOnXvfb, EscapePausesAndEnterIsStart) {
+    const auto started = Clock::now();
+    start_game({"--record", dir_ + "/live.replay", "--frame-log", dir_ + "/window.log"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(tool({"xdotool", "key", "Escape"}), 0);
+    const double paused_at = std::chrono::duration<double>(Clock::now() - started).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(game_->wait_for(0), -1) << "Escape ended the game";
+    // Dimmed, with the notice: the sky's 150,150,255 is darker everywhere.
+    const Image shot = capture(window);
+    EXPECT_NE(top_pixel(shot, 10, 10), "150,150,255");
+    ASSERT_EQ(tool({"xdotool", "key", "p"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "Return"}), 0);
+    ASSERT_EQ(game_->wait_for(10), 0) << read_file(dir_ + "/game.err");
+
+    std::istringstream log(read_file(dir_ + "/window.log"));
+    std::string line;
+    long frames = 0;
+    while (std::getline(log, line)) {
+        if (!line.empty() && line[0] != '|') frames = std::stol(line);
+    }
+    EXPECT_GT(frames, 0);
+    // At 59.83 frames a second, what ran before the pause and the few after
+    // the resume; 1.5 s more (90 frames) if the pause let frames through.
+    EXPECT_LT(frames, static_cast<long>(paused_at * 60) + 30) << "paused after " << paused_at << " s";
+    const std::string recording = read_file(dir_ + "/live.replay");
+    EXPECT_EQ(recording.find("START"), recording.rfind("START")) << "START only once, at the end: " << recording;
+    EXPECT_NE(recording.find("START"), std::string::npos) << recording;
+}
+
 // xdotool windowclose destroys the window under the program's feet: it ends
 // as if the window were closed, with status 0, and the recording and the
 // frame log it was writing are whole.
