@@ -372,6 +372,55 @@ TEST_F(WindowOnXvfb, EscapePausesAndEnterIsStart) {
     EXPECT_NE(recording.find("START"), std::string::npos) << recording;
 }
 
+// The frames of a recording, in order, with whether A is held in each.
+std::vector<bool> a_held_per_frame(const std::string& recording) {
+    std::vector<bool> frames;
+    std::istringstream lines(recording);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream tokens(line);
+        std::string token;
+        bool a = false;
+        long count = 1;
+        while (tokens >> token) {
+            if (token == "A") a = true;
+            if (token[0] == '*') count = std::stol(token.substr(1));
+        }
+        frames.insert(frames.end(), static_cast<size_t>(count), a);
+    }
+    return frames;
+}
+
+// The player's own file, started from --write-config: a rebound key plays,
+// the old one no longer does, and a bad entry is one FILE:LINE line while
+// the game starts all the same.
+TEST_F(WindowOnXvfb, ConfigurationFileRebindsKeys) {
+    const std::string ini = dir_ + "/mine.ini";
+    Process writer({GLIMBY_BINARY, "--write-config", ini}, env(), dir_ + "/w.out", dir_ + "/w.err");
+    ASSERT_EQ(writer.wait_for(10), 0) << read_file(dir_ + "/w.err");
+    std::string text = read_file(ini);
+    const size_t at = text.find("\nA = A, Space\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 14, "\nA = K\nB = Nope\n");
+    write_file(ini, text);
+    size_t line = 1;
+    for (size_t i = 0; i < at + 8; i++) line += text[i] == '\n';
+
+    start_game({"--config", ini, "--record", dir_ + "/live.replay"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(read_file(dir_ + "/game.err"),
+              "glimby-pixel: " + ini + ":" + std::to_string(line) + ": B = Nope: no key called 'Nope'\n");
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "space", "k", "Return"}), 0);
+    ASSERT_EQ(game_->wait_for(10), 0) << read_file(dir_ + "/game.err");
+    const std::vector<bool> a = a_held_per_frame(read_file(dir_ + "/live.replay"));
+    int presses = 0;
+    for (size_t i = 0; i < a.size(); i++) presses += a[i] && (i == 0 || !a[i - 1]);
+    EXPECT_EQ(presses, 1) << "only K is A now: " << read_file(dir_ + "/live.replay");
+}
+
 // xdotool windowclose destroys the window under the program's feet: it ends
 // as if the window were closed, with status 0, and the recording and the
 // frame log it was writing are whole.

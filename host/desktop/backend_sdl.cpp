@@ -3,6 +3,7 @@
 #include "host/desktop/backend_sdl.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -674,6 +675,18 @@ bool fail(const std::string& what, std::string* error) {
     return false;
 }
 
+// Pads SDL does not know, described the usual way in gamecontrollerdb.txt
+// in the configuration folder. SDL itself reads SDL_GAMECONTROLLERCONFIG.
+void load_pad_mappings(const std::string& dir) {
+    if (dir.empty()) {
+        return;
+    }
+    const std::string path = dir + "/gamecontrollerdb.txt";
+    if (::access(path.c_str(), F_OK) == 0 && SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0) {
+        std::fprintf(stderr, "glimby-pixel: %s: %s\n", path.c_str(), SDL_GetError());
+    }
+}
+
 // Left to itself SDL ends up on a driver that shows nothing (offscreen,
 // dummy) when there is no display, and the game would run unseen. Those
 // are taken only when the user names them in SDL_VIDEODRIVER. Wayland is
@@ -717,6 +730,8 @@ bool open(const WindowConfig& config, std::string* error) {
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "glimby-pixel: no gamepads: %s\n", SDL_GetError());
+    } else {
+        load_pad_mappings(config.config_dir);
     }
     win.config = config;
     win.layout = config.layout;
@@ -735,6 +750,9 @@ bool open(const WindowConfig& config, std::string* error) {
     }
     // After the renderer, which may have made the window anew for OpenGL.
     watch_x11_window(win.window);
+    if (config.fullscreen) {
+        toggle_fullscreen();
+    }
     win.top = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, top_height,
                                 top_width);
     win.bottom = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,

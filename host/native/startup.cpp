@@ -1,6 +1,8 @@
 #include "host/native/startup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -14,6 +16,7 @@
 #include "host/common/run.h"
 #include "host/common/session.h"
 #include "host/desktop/backend_sdl.h"
+#include "host/desktop/config.h"
 #include "host/native/backend_headless.h"
 #include "host/native/options.h"
 #include "platform/port.h"
@@ -81,6 +84,54 @@ int fail(const std::string& message) {
     return 2;
 }
 
+// --write-config: the defaults into a new file; a file already there is the
+// player's and stays as it is.
+int write_default_config(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return fail("--write-config " + path + ": " +
+                    (errno == EEXIST ? std::string("the file exists; it is left as it is") : std::strerror(errno)));
+    }
+    const std::string text = default_config_text();
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (::close(fd) != 0 || !written) {
+        ::unlink(path.c_str());
+        return fail("--write-config " + path + ": cannot write the file");
+    }
+    return 0;
+}
+
+// The window's settings: the defaults, the configuration file over them,
+// the command line over that. Each bad entry of the file is one line on
+// standard error; the game starts all the same.
+WindowConfig window_config(const Options& options) {
+    WindowConfig config;
+    const std::string dir = config_directory();
+    const std::string path = !options.config.empty() ? options.config
+                             : dir.empty()            ? ""
+                                                      : dir + "/" + config_file_name;
+    struct stat st;
+    if (!options.config.empty() && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        std::fprintf(stderr, "glimby-pixel: --config %s: no such file; the defaults are used\n", path.c_str());
+    }
+    std::vector<std::string> warnings;
+    if (!path.empty()) {
+        load_config(path, &config, &warnings);
+        const size_t slash = path.rfind('/');
+        config.config_dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    }
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "glimby-pixel: %s\n", warning.c_str());
+    }
+    if (options.scale_given) {
+        config.scale = options.window.scale;
+    }
+    if (options.layout_given) {
+        config.layout = options.window.layout;
+    }
+    return config;
+}
+
 }  // namespace
 
 int host_run(int argc, const char* const* argv) {
@@ -96,6 +147,10 @@ int host_run(int argc, const char* const* argv) {
     if (options.version) {
         std::printf("%s\n", version_text);
         return 0;
+    }
+
+    if (!options.write_config.empty()) {
+        return write_default_config(options.write_config);
     }
 
     Run run;
@@ -124,7 +179,9 @@ int host_run(int argc, const char* const* argv) {
 
     const Backend* backend = &headless_backend;
     if (!options.headless) {
-        backend = open_window(options.window, &error);
+        WindowConfig window = window_config(options);
+        window.save_dir = options.window.save_dir;
+        backend = open_window(window, &error);
         if (backend == nullptr) {
             return fail(error);
         }
