@@ -10,11 +10,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/desktop/config.h"
 #include "host/desktop/key_map.h"
+#include "host/desktop/window_state.h"
 
 namespace {
 
@@ -170,6 +172,55 @@ TEST(Config, UsualPlace) {
     EXPECT_EQ(config_directory(), "/home/player/.config/glimby-pixel");
     unsetenv("HOME");
     EXPECT_EQ(config_directory(), "");
+}
+
+TEST(WindowState, ReadsWhatItWrites) {
+    WindowConfig config;
+    parse_window_state(window_state_text(Layout::Large, 3, 1234, 567, true), &config);
+    EXPECT_EQ(config.layout, Layout::Large);
+    EXPECT_EQ(config.scale, 3);
+    EXPECT_EQ(config.window_size.w, 1234);
+    EXPECT_EQ(config.window_size.h, 567);
+    EXPECT_TRUE(config.fullscreen);
+}
+
+// A damaged state file is no harm: what cannot be understood is left out.
+TEST(WindowState, WhatIsNotUnderstoodChangesNothing) {
+    for (const char* text : {"", "[window]\nscale = 0\n", "[window]\nscale = 17\nlayout = round\n",
+                             "[window]\nwidth = 800\n",  // a size comes whole
+                             "[window]\nwidth = 99999999\nheight = 600\n", "[window]\nfullscreen = perhaps\n",
+                             "[other]\nscale = 3\n", "\x01\x02 junk\n[window\n"}) {
+        WindowConfig config;
+        parse_window_state(text, &config);
+        expect_default_settings(config, text);
+        EXPECT_EQ(config.window_size.w, 0) << text;
+        EXPECT_EQ(config.window_size.h, 0) << text;
+    }
+}
+
+TEST(WindowState, SavedByAtomicReplace) {
+    char dir[] = "/tmp/glimby-state-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/new/glimby-pixel/window.ini";
+    std::string error;
+    ASSERT_TRUE(save_window_state(path, "first\n", &error)) << error;
+    ASSERT_TRUE(save_window_state(path, "second\n", &error)) << error;
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "second\n");
+    // A directory in the way: an error, and the directory stays.
+    const std::string blocked = std::string(dir) + "/blocked.ini";
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    EXPECT_FALSE(save_window_state(blocked, "x\n", &error));
+    EXPECT_NE(error.find(blocked), std::string::npos) << error;
+    struct stat st;
+    EXPECT_EQ(stat(blocked.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    std::system(("ls -A " + std::string(dir) + "/new/glimby-pixel > " + dir + "/listing").c_str());
+    std::ifstream listing(std::string(dir) + "/listing");
+    std::string names((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(names, "window.ini\n") << "no temporary file left";
+    std::system(("rm -rf " + std::string(dir)).c_str());
 }
 
 }  // namespace

@@ -155,6 +155,46 @@ TEST_F(WindowOnFullHd, LayoutChangesKeepTheScale) {
         << read_file(dir_ + "/game.err");
 }
 
+// The window comes back as it was left: layout, scale and size, kept in
+// $XDG_STATE_HOME/glimby-pixel/window.ini (here under HOME); the command
+// line wins over it.
+TEST_F(WindowOnFullHd, WindowComesBackAsLeft) {
+    const std::string state = dir_ + "/.local/state/glimby-pixel/window.ini";
+    start_game({});
+    std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F10"}), 0);
+    EXPECT_EQ(wait_for_geometry(window, "1440x480"), "1440x480");
+    ASSERT_EQ(tool({"xdotool", "windowsize", window, "1000", "600"}), 0);
+    EXPECT_EQ(wait_for_geometry(window, "1000x600"), "1000x600");
+    game_->signal(SIGTERM);
+    ASSERT_EQ(game_->wait_for(10), 143);
+    EXPECT_EQ(read_file(state),
+              "# How the window was left; written by glimby-pixel as it ends.\n"
+              "[window]\nlayout = side\nscale = 1\nwidth = 1000\nheight = 600\nfullscreen = no\n");
+    std::string listing;
+    tool({"ls", "-A", dir_ + "/.local/state/glimby-pixel"}, &listing);
+    EXPECT_EQ(listing, "window.ini\n") << "no temporary file left";
+
+    // Back as left; F10 twice reaches the stacked layout at the kept scale 1.
+    game_.reset();
+    start_game({});
+    window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "1000x600"), "1000x600");
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F10", "F10"}), 0);
+    EXPECT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+    game_->signal(SIGTERM);
+    ASSERT_EQ(game_->wait_for(10), 143);
+
+    // The command line wins.
+    game_.reset();
+    start_game({"--layout", "side", "--scale", "2"});
+    window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "1440x480"), "1440x480");
+}
+
 // Every layout opens at the scale asked for, lowered only as far as needed
 // to fit, with one line when it is lowered.
 TEST_F(WindowOnFullHd, FirstSizeHonoursTheScale) {

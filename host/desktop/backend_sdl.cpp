@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "host/desktop/overlay.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/window_layout.h"
+#include "host/desktop/window_state.h"
 #include "host/desktop/x11_watch.h"
 #include "platform/screens.h"
 
@@ -259,6 +261,15 @@ void size_window() {
     win.asked = {unit.w * scale, unit.h * scale};
     if (win.window != nullptr) {
         SDL_SetWindowSize(win.window, win.asked.w, win.asked.h);
+    }
+}
+
+// The size the window was left at, no bigger than the desktop.
+void restore_size(const WindowSize& size) {
+    SDL_Rect usable;
+    win.asked = {size.w, size.h};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        win.asked = {std::min(size.w, usable.w), std::min(size.h, usable.h)};
     }
 }
 
@@ -737,7 +748,11 @@ bool open(const WindowConfig& config, std::string* error) {
     win.layout = config.layout;
     win.scale = config.scale;
     win.last_motion_ns = monotonic_ns();
-    size_window();  // before there is a window: the size it opens at
+    if (config.window_size.w > 0 && config.window_size.h > 0) {
+        restore_size(config.window_size);
+    } else {
+        size_window();  // before there is a window: the size it opens at
+    }
     win.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, win.asked.w,
                                   win.asked.h, SDL_WINDOW_RESIZABLE);
     if (win.window == nullptr) {
@@ -773,6 +788,15 @@ const Backend* open_window(const WindowConfig& config, std::string* error) {
 }
 
 void close_window() {
+    if (!win.config.state_file.empty() && win.window != nullptr) {
+        // The size out of fullscreen, which is what the next run opens at.
+        const std::string text =
+            window_state_text(win.layout, win.scale, win.asked.w, win.asked.h, fullscreen());
+        std::string error;
+        if (!save_window_state(win.config.state_file, text, &error)) {
+            std::fprintf(stderr, "glimby-pixel: the window's state is not kept: %s\n", error.c_str());
+        }
+    }
     close();
 }
 

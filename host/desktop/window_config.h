@@ -37,6 +37,10 @@ struct Bindings {
 // them, the guide button pausing.
 Bindings default_bindings();
 
+struct WindowSize {
+    int w, h;
+};
+
 struct WindowConfig {
     Layout layout = Layout::Stacked;
     int scale = 2;  // screen pixels to window pixels, 1 to 16
@@ -48,6 +52,11 @@ struct WindowConfig {
     std::string config_dir;
     // Where the highscore is kept, for the help; empty when it is not.
     std::string save_dir;
+    // The size the window was left at, {0, 0} for the layout's size at the
+    // scale.
+    WindowSize window_size{0, 0};
+    // Where the window's state is written as it closes; empty for nowhere.
+    std::string state_file;
 };
 
 }  // namespace host

@@ -17,6 +17,7 @@
 #include "host/common/session.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
+#include "host/desktop/window_state.h"
 #include "host/native/backend_headless.h"
 #include "host/native/options.h"
 #include "platform/port.h"
@@ -102,7 +103,7 @@ int write_default_config(const std::string& path) {
 }
 
 // The window's settings: the defaults, the configuration file over them,
-// the command line over that. Each bad entry of the file is one line on
+// the state the last run left over that, the command line over all. Each bad entry of the file is one line on
 // standard error; the game starts all the same.
 WindowConfig window_config(const Options& options) {
     WindowConfig config;
@@ -123,11 +124,16 @@ WindowConfig window_config(const Options& options) {
     for (const std::string& warning : warnings) {
         std::fprintf(stderr, "glimby-pixel: %s\n", warning.c_str());
     }
+    config.state_file = window_state_path();
+    load_window_state(config.state_file, &config);
     if (options.scale_given) {
         config.scale = options.window.scale;
     }
     if (options.layout_given) {
         config.layout = options.window.layout;
+    }
+    if (options.scale_given || options.layout_given) {
+        config.window_size = {0, 0};  // the size follows from what was asked for
     }
     return config;
 }
