@@ -189,6 +189,35 @@ TEST(WindowLayout, ScreensPlacedAtWholeScalesCentredOnBlack) {
     EXPECT_EQ(none.bottom.w, 0);
 }
 
+// Fit fills the output at any scale: 1366 x 768 holds the stacked screens
+// (400 x 480) at 768 / 480 = 1.6, 640 x 768, centred: x from 363. The side
+// layout (720 x 240) on 1920 x 1080 at 1920 / 720 = 8/3: 1920 x 640 from
+// y 220, the top screen 3200/3 = 1066.7 wide, rounded at both edges.
+TEST(WindowLayout, FitFillsTheOutput) {
+    const PlacementCase cases[] = {
+        {"stacked on 1366x768", Layout::Stacked, 1366, 768, {363, 0, 640, 384}, {427, 384, 512, 384}},
+        {"side on 1080p", Layout::Side, 1920, 1080, {0, 220, 1067, 640}, {1067, 220, 853, 640}},
+        {"stacked at exactly 2", Layout::Stacked, 800, 960, {0, 0, 800, 480}, {80, 480, 640, 480}},
+        {"large on 1080p, 12/7", Layout::Large, 1920, 1080, {0, 128, 1371, 823}, {1371, 334, 549, 411}},
+    };
+    for (const PlacementCase& c : cases) {
+        const Placement at = place_screens(c.layout, c.out_w, c.out_h, Scaling::Fit);
+        const Rect got[] = {at.top, at.bottom};
+        const Rect want[] = {c.top, c.bottom};
+        for (int i = 0; i < 2; i++) {
+            EXPECT_EQ(got[i].x, want[i].x) << c.what << (i ? " bottom" : " top");
+            EXPECT_EQ(got[i].y, want[i].y) << c.what << (i ? " bottom" : " top");
+            EXPECT_EQ(got[i].w, want[i].w) << c.what << (i ? " bottom" : " top");
+            EXPECT_EQ(got[i].h, want[i].h) << c.what << (i ? " bottom" : " top");
+        }
+    }
+    const Rect area = layout_area(place_screens(Layout::Stacked, 1366, 768, Scaling::Fit));
+    EXPECT_EQ(area.x, 363);
+    EXPECT_EQ(area.y, 0);
+    EXPECT_EQ(area.w, 640);
+    EXPECT_EQ(area.h, 768);
+}
+
 TEST(WindowLayout, WindowPointToTouchPoint) {
     const struct {
         const char* what;

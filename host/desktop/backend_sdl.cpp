@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -75,6 +76,10 @@ struct Window {
     bool cursor_hidden = false;
     PanelSlot centre_slot;
     PanelSlot notice_slot;
+    // Fit scaling: the screens at the next whole scale, nearest-neighbour,
+    // which is then drawn smoothly at the window's scale.
+    SDL_Texture* sharp = nullptr;
+    Size sharp_size{0, 0};
     const uint8_t* shown_top = nullptr;
     const uint8_t* shown_bottom = nullptr;
     KeyLatch keyboard;
@@ -102,7 +107,7 @@ Size output_size() {
 
 Placement current_placement() {
     const Size out = output_size();
-    return place_screens(win.layout, out.w, out.h);
+    return place_screens(win.layout, out.w, out.h, win.config.scaling);
 }
 
 // Window coordinates to output pixels, which differ on high-density screens.
@@ -167,6 +172,38 @@ void draw_screens(const Placement& at) {
     SDL_RenderCopy(win.renderer, win.bottom, nullptr, &bottom);
 }
 
+// The picture at a scale between two whole ones, with sharp pixels: the
+// screens drawn at the next whole scale into a texture, which is scaled
+// down smoothly. Without render targets, plain nearest-neighbour.
+void draw_screens_sharp(const Placement& at) {
+    const Size unit = layout_size(win.layout);
+    const int whole = static_cast<int>(std::ceil(at.scale));
+    const Size size = {unit.w * whole, unit.h * whole};
+    if (win.sharp == nullptr || size.w != win.sharp_size.w || size.h != win.sharp_size.h) {
+        if (win.sharp != nullptr) SDL_DestroyTexture(win.sharp);
+        win.sharp = SDL_RenderTargetSupported(win.renderer)
+                        ? SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.w,
+                                            size.h)
+                        : nullptr;
+        win.sharp_size = size;
+        if (win.sharp != nullptr) {
+            SDL_SetTextureScaleMode(win.sharp, SDL_ScaleModeLinear);
+            SDL_SetTextureBlendMode(win.sharp, SDL_BLENDMODE_BLEND);  // the frames show around the screens
+        }
+    }
+    if (win.sharp == nullptr || SDL_SetRenderTarget(win.renderer, win.sharp) != 0) {
+        draw_screens(at);
+        return;
+    }
+    SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 0);
+    SDL_RenderClear(win.renderer);
+    draw_screens(place_screens(win.layout, size.w, size.h, Scaling::Whole));
+    SDL_SetRenderTarget(win.renderer, nullptr);
+    const Rect area = layout_area(at);
+    const SDL_Rect to = {area.x, area.y, area.w, area.h};
+    SDL_RenderCopy(win.renderer, win.sharp, nullptr, &to);
+}
+
 bool notice_showing() {
     return !win.notice.empty() && monotonic_ns() < win.notice_until_ns;
 }
@@ -184,7 +221,11 @@ void draw() {
     SDL_RenderClear(win.renderer);
     if (win.shown_top != nullptr) {
         draw_screen_frames(at);
-        draw_screens(at);
+        if (at.scale == std::floor(at.scale)) {
+            draw_screens(at);
+        } else {
+            draw_screens_sharp(at);
+        }
     }
     if (win.help_shown || win.pause.paused()) {
         SDL_SetRenderDrawBlendMode(win.renderer, SDL_BLENDMODE_BLEND);
@@ -656,6 +697,7 @@ void close() {
         if (slot->texture != nullptr) SDL_DestroyTexture(slot->texture);
     }
     if (win.cursor_hidden) SDL_ShowCursor(SDL_ENABLE);
+    if (win.sharp != nullptr) SDL_DestroyTexture(win.sharp);
     if (win.top != nullptr) SDL_DestroyTexture(win.top);
     if (win.bottom != nullptr) SDL_DestroyTexture(win.bottom);
     if (win.renderer != nullptr) SDL_DestroyRenderer(win.renderer);
