@@ -276,6 +276,23 @@ TEST_F(WindowBackend, FastForwardWhileHeld) {
     EXPECT_GT(thirty_frames(), 0.4);
 }
 
+// The cursor hides after two seconds without motion and comes back on
+// motion.
+TEST_F(WindowBackend, IdleCursorHides) {
+    ASSERT_TRUE(backend_->running());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    ASSERT_TRUE(backend_->running());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = 10;
+    event.motion.y = 10;
+    SDL_PushEvent(&event);
+    ASSERT_TRUE(backend_->running());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
 TEST_F(WindowBackend, ClosingTheWindowEndsTheRun) {
     // What a window manager sends when the player closes the window.
     SDL_SysWMinfo info;

@@ -16,11 +16,14 @@
 #include "host/common/frame_pacer.h"
 #include "host/common/key_latch.h"
 #include "platform/input.h"
+#include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
+#include "host/desktop/overlay.h"
 #include "host/common/recorder.h"
 #include "host/common/replay.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/window_layout.h"
+#include "platform/port.h"
 
 namespace {
 
@@ -127,6 +130,69 @@ TEST(KeyMap, SticksAndTriggersPastTheThreshold) {
         EXPECT_EQ(keys_for_axes(a), c.keys) << a.left_x << "," << a.left_y << " " << a.right_x << "," << a.right_y
                                             << " " << a.trigger_left << "," << a.trigger_right;
     }
+}
+
+// The help and the pause notice name the keys as bound, not as they were
+// by default.
+TEST(HelpText, ShowsTheControlsAsBound) {
+    Bindings bindings = default_bindings();
+    EXPECT_EQ(key_names(bindings, Action::Pause), "Escape, P");
+    EXPECT_EQ(button_names(bindings, Action::Pause), "guide");
+    EXPECT_EQ(key_names(bindings, Action::Start), "Return, Keypad Enter");
+    bindings.keys[static_cast<int>(Action::A)] = {SDLK_k};
+    bindings.keys[static_cast<int>(Action::Pause)] = {SDLK_PAUSE};
+    bindings.buttons[static_cast<int>(Action::Pause)] = {};
+    EXPECT_EQ(button_names(bindings, Action::Pause), "-");
+    const std::vector<std::string> help = help_lines(bindings, "/home/player/.local/share/glimby-pixel", "/pics");
+    const auto has_line = [&](const std::string& start, const std::string& rest) {
+        for (const std::string& line : help) {
+            if (line.rfind(start, 0) == 0 && line.find(rest) != std::string::npos) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has_line("A ", "K")) << "A on K";
+    EXPECT_FALSE(has_line("A ", "Space"));
+    EXPECT_TRUE(has_line("START (ends the game)", "Return, Keypad Enter"));
+    EXPECT_TRUE(has_line("Pause / resume", "Pause"));
+    EXPECT_TRUE(has_line("Highscore:", "/home/player/.local/share/glimby-pixel"));
+    EXPECT_TRUE(has_line("Screenshots:", "/pics"));
+    const std::vector<std::string> paused = pause_lines(bindings);
+    ASSERT_GE(paused.size(), 3u);
+    EXPECT_EQ(paused[2], "Resume: Pause (pad: -)");
+}
+
+// The console's font on a dark panel: a 'T' of the font in white at the
+// margin, the panel's border and background around it.
+TEST(Overlay, TextPanel) {
+    const Panel panel = text_panel({"T", "ab"});
+    ASSERT_EQ(panel.w, 2 * 8 + 12);
+    ASSERT_EQ(panel.h, 2 * 10 - 2 + 12);
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = &panel.rgba[(static_cast<size_t>(y) * panel.w + x) * 4];
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
+               std::to_string(p[3]);
+    };
+    const uint8_t* t = platform::console_glyph('T');
+    for (int y = 0; y < 8; y++) {
+        for (int x = 0; x < 8; x++) {
+            EXPECT_EQ(pixel(6 + x, 6 + y), (t[y] & (0x80 >> x)) ? "255,255,255,255" : "16,16,24,224") << x << "," << y;
+        }
+    }
+    EXPECT_EQ(pixel(0, 0), "96,96,112,255");
+    EXPECT_EQ(pixel(panel.w - 1, panel.h - 1), "96,96,112,255");
+    EXPECT_EQ(text_panel({}).w, 0);
+    EXPECT_EQ(platform::console_glyph('\x01'), platform::console_glyph(' ')) << "outside the font: a blank";
+
+    // Placed at a whole factor up to 2 with a margin of 8, or shrunk.
+    const Rect centre = panel_rect(panel, 800, 960, PanelPlace::Centre);
+    EXPECT_EQ(centre.w, 56);
+    EXPECT_EQ(centre.x, (800 - 56) / 2);
+    EXPECT_EQ(centre.y, (960 - 60) / 2);
+    const Rect bottom = panel_rect(panel, 60, 960, PanelPlace::Bottom);
+    EXPECT_EQ(bottom.w, 28) << "factor 1: 2 would not leave the margin";
+    EXPECT_EQ(bottom.y, 960 - 8 - 30);
+    const Rect squeezed = panel_rect(panel, 30, 100, PanelPlace::Centre);
+    EXPECT_EQ(squeezed.w, 14);
 }
 
 TEST(KeyLatch, KeyboardHeldState) {

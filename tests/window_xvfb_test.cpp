@@ -195,6 +195,27 @@ TEST_F(WindowOnFullHd, WindowComesBackAsLeft) {
     EXPECT_EQ(wait_for_geometry(window, "1440x480"), "1440x480");
 }
 
+// Fit scaling fills a window that whole scales would leave half empty:
+// 1366 x 768 holds the stacked screens at 1.6, from x 363 to 1002.
+TEST_F(WindowOnFullHd, FitScalingFillsTheWindow) {
+    write_file(dir_ + "/fit.ini", "[window]\nscaling = fit\n");
+    start_game({"--config", dir_ + "/fit.ini"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(tool({"xdotool", "windowsize", window, "1366", "768"}), 0);
+    EXPECT_EQ(wait_for_geometry(window, "1366x768"), "1366x768");
+    Image shot;
+    for (int i = 0; i < 50 && shot.at(683, 100) != "150,150,255"; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        shot = capture(window);
+    }
+    EXPECT_EQ(shot.at(683, 100), "150,150,255") << "sky in the middle of the top screen";
+    EXPECT_EQ(shot.at(366, 100), "150,150,255") << "the top screen reaches its left edge";
+    EXPECT_EQ(shot.at(999, 100), "150,150,255") << "and its right edge";
+    EXPECT_EQ(shot.at(360, 100), "0,0,0");
+    EXPECT_EQ(shot.at(1006, 100), "0,0,0");
+}
+
 // Every layout opens at the scale asked for, lowered only as far as needed
 // to fit, with one line when it is lowered.
 TEST_F(WindowOnFullHd, FirstSizeHonoursTheScale) {
@@ -320,6 +341,14 @@ TEST_F(WindowOnXvfb, ShowsTheScreensWhereTheyBelong) {
     }
     const size_t at = said.find("screenshot saved to ");
     ASSERT_NE(at, std::string::npos) << said;
+    // And in the window, a notice in white near the bottom edge, which the
+    // game's own grey text never is.
+    const Image noticed = capture(window);
+    int white = 0;
+    for (int y = 880; y < 960; y++) {
+        for (int x = 0; x < 800; x++) white += noticed.at(x, y) == "255,255,255";
+    }
+    EXPECT_GT(white, 100) << "no notice of the screenshot in the window";
     const std::string png = said.substr(at + 20, said.find('\n', at) - at - 20);
     EXPECT_EQ(png.rfind(dir_ + "/glimby-pixel-", 0), 0u) << png;
     EXPECT_EQ(tool({"convert", png, "-depth", "8", "ppm:" + dir_ + "/saved.ppm"}), 0);
