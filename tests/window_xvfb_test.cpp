@@ -187,6 +187,17 @@ TEST_F(WindowOnFullHd, WindowComesBackAsLeft) {
     game_->signal(SIGTERM);
     ASSERT_EQ(game_->wait_for(10), 143);
 
+    // So does a configuration file edited since.
+    game_.reset();
+    write_file(dir_ + "/edited.ini", "[window]\nlayout = stacked\nscale = 2\n");
+    ASSERT_EQ(tool({"touch", "-d", "now + 10 seconds", dir_ + "/edited.ini"}), 0);
+    start_game({"--config", dir_ + "/edited.ini"});
+    window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "800x960"), "800x960");
+    game_->signal(SIGTERM);
+    ASSERT_EQ(game_->wait_for(10), 143);
+
     // The command line wins.
     game_.reset();
     start_game({"--layout", "side", "--scale", "2"});

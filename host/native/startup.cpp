@@ -124,8 +124,15 @@ WindowConfig window_config(const Options& options) {
     for (const std::string& warning : warnings) {
         std::fprintf(stderr, "glimby-pixel: %s\n", warning.c_str());
     }
+    // An edited configuration file wins over the state saved before the edit.
     config.state_file = window_state_path();
-    load_window_state(config.state_file, &config);
+    struct stat config_st, state_st;
+    const bool edited_since = ::stat(path.c_str(), &config_st) == 0 &&
+                              ::stat(config.state_file.c_str(), &state_st) == 0 &&
+                              config_st.st_mtime > state_st.st_mtime;
+    if (!edited_since) {
+        load_window_state(config.state_file, &config);
+    }
     if (options.scale_given) {
         config.scale = options.window.scale;
     }
