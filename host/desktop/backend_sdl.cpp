@@ -208,39 +208,69 @@ bool notice_showing() {
     return !win.notice.empty() && monotonic_ns() < win.notice_until_ns;
 }
 
-// The window's picture: the screens on black, and over them what the host
-// has to say. The game's frames are never changed by it.
+// What the window shows, whoever draws it: the screens as placed on black,
+// and over them what the host has to say. The game's frames are never
+// changed by it.
+struct WindowPicture {
+    Size out;
+    Placement at;
+    bool screens;                     // a frame has come to be shown
+    bool dimmed;                      // paused, or the help showing
+    std::vector<std::string> centre;  // the pause notice or the help; none when empty
+    std::string notice;               // a short notice near the bottom; none when empty
+};
+
+WindowPicture picture() {
+    WindowPicture p;
+    p.out = output_size();
+    p.at = current_placement();
+    p.screens = win.shown_top != nullptr;
+    p.dimmed = win.help_shown || win.pause.paused();
+    if (win.help_shown) {
+        p.centre = help_lines(win.config.bindings, win.config.save_dir, screenshot_directory());
+    } else if (win.pause.paused()) {
+        p.centre = pause_lines(win.config.bindings);
+    }
+    if (notice_showing()) {
+        p.notice = win.notice;
+    }
+    return p;
+}
+
+// The picture through SDL's renderer.
+void render(const WindowPicture& p) {
+    SDL_SetRenderDrawBlendMode(win.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(win.renderer);
+    if (p.screens) {
+        draw_screen_frames(p.at);
+        if (p.at.scale == std::floor(p.at.scale)) {
+            draw_screens(p.at);
+        } else {
+            draw_screens_sharp(p.at);
+        }
+    }
+    if (p.dimmed) {
+        SDL_SetRenderDrawBlendMode(win.renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 150);
+        SDL_RenderFillRect(win.renderer, nullptr);
+    }
+    if (!p.centre.empty()) {
+        draw_panel(&win.centre_slot, p.centre, PanelPlace::Centre, p.out);
+    }
+    if (!p.notice.empty()) {
+        draw_panel(&win.notice_slot, {p.notice}, PanelPlace::Bottom, p.out);
+    }
+    SDL_RenderPresent(win.renderer);
+}
+
 void draw() {
     if (x11_window_gone()) {
         return;  // nothing to draw on, and the drawing library would trip over it
     }
-    const Size out = output_size();
-    const Placement at = current_placement();
-    SDL_SetRenderDrawBlendMode(win.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(win.renderer);
-    if (win.shown_top != nullptr) {
-        draw_screen_frames(at);
-        if (at.scale == std::floor(at.scale)) {
-            draw_screens(at);
-        } else {
-            draw_screens_sharp(at);
-        }
-    }
-    if (win.help_shown || win.pause.paused()) {
-        SDL_SetRenderDrawBlendMode(win.renderer, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 150);
-        SDL_RenderFillRect(win.renderer, nullptr);
-        const std::vector<std::string> lines =
-            win.help_shown ? help_lines(win.config.bindings, win.config.save_dir, screenshot_directory())
-                           : pause_lines(win.config.bindings);
-        draw_panel(&win.centre_slot, lines, PanelPlace::Centre, out);
-    }
-    win.notice_drawn = notice_showing();
-    if (win.notice_drawn) {
-        draw_panel(&win.notice_slot, {win.notice}, PanelPlace::Bottom, out);
-    }
-    SDL_RenderPresent(win.renderer);
+    const WindowPicture p = picture();
+    win.notice_drawn = !p.notice.empty();
+    render(p);
 }
 
 void show(const uint8_t* top, const uint8_t* bottom_rgb) {
