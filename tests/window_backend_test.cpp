@@ -276,6 +276,23 @@ TEST_F(WindowBackend, FastForwardWhileHeld) {
     EXPECT_GT(thirty_frames(), 0.4);
 }
 
+// A pad SDL does not know, described in gamecontrollerdb.txt in the
+// configuration folder.
+TEST_F(WindowBackend, PadMappingsFromTheConfigurationFolder) {
+    const char* guid = "03000000aaaa0000bbbb000000000000";
+    const SDL_JoystickGUID id = SDL_JoystickGetGUIDFromString(guid);
+    ASSERT_EQ(SDL_GameControllerMappingForGUID(id), nullptr) << "a pad SDL knows already";
+    write_file(dir_ + "/gamecontrollerdb.txt",
+               "# a comment\n" + std::string(guid) + ",Homemade Pad,a:b0,b:b1,x:b2,y:b3,start:b7,platform:Linux,\n");
+    WindowConfig config;
+    config.config_dir = dir_;
+    reopen(config);
+    char* mapping = SDL_GameControllerMappingForGUID(id);
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_NE(std::string(mapping).find("Homemade Pad"), std::string::npos) << mapping;
+    SDL_free(mapping);
+}
+
 // The cursor hides after two seconds without motion and comes back on
 // motion.
 TEST_F(WindowBackend, IdleCursorHides) {
