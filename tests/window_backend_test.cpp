@@ -1,7 +1,9 @@
 // The window backend inside this process, on a private Xvfb: gamepads
 // plugged in and out (SDL's virtual joysticks stand in for real ones), focus
-// loss releasing what is held, the hold while the window is hidden, and the
-// window manager closing the window.
+// loss releasing what is held, the hold while the window is hidden, the
+// pause, frame advance, fast-forward and help holding the frames, the idle
+// cursor, pad mappings from the configuration folder, and the window
+// manager closing the window.
 #include <SDL.h>
 #include <gtest/gtest.h>
 

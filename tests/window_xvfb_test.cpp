@@ -1,7 +1,9 @@
 // The real window on a virtual X display (Xvfb): what it shows, read back
 // from outside the program, the keyboard and mouse reaching the game, a live
-// recording replayed headless frame for frame, and the start without a
-// display. Each test starts its own Xvfb and always stops it.
+// recording replayed headless frame for frame, the pause, the player's
+// configuration file, the window's size through layout changes and across
+// runs, a window destroyed from outside, and the start without a display.
+// Each test starts its own Xvfb and always stops it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
