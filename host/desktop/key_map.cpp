@@ -115,10 +115,6 @@ Bindings default_bindings() {
     return bindings;
 }
 
-uint32_t key_of_action(Action action) {
-    return action_table[index_of(action)].key;
-}
-
 const char* action_name(Action action) {
     return action_table[index_of(action)].name;
 }

@@ -12,8 +12,6 @@
 
 namespace host {
 
-// The handheld key bit of an action, 0 for the window's own actions.
-uint32_t key_of_action(Action action);
 // The action's name in the configuration file: the handheld's buttons as
 // replays name them (A, START, DUP...), the window's actions in lower case
 // (pause, help, layout, fullscreen, screenshot, frame_advance,
