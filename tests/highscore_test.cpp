@@ -10,6 +10,7 @@
 #include "game/game_state.h"
 #include "game/highscore.h"
 #include "platform/storage.h"
+#include "stub_backend.h"
 #include "test_support.h"
 
 namespace {
@@ -22,11 +23,8 @@ constexpr const char* save_name = "glimbypixel.bin";
 
 class Highscore : public ::testing::Test {
 protected:
-    void SetUp() override { game::state = {}; }
-    void TearDown() override {
-        game::state = {};
-        platform::sd_set_directory("");
-    }
+    void SetUp() override { test_support::reset_all_layers(); }
+    void TearDown() override { test_support::reset_all_layers(); }
 };
 
 size_t files_in(const std::string& dir) {
