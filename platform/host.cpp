@@ -24,7 +24,7 @@ namespace platform {
 
 namespace {
 
-constexpr const char* version_text = "glimby-pixel 1.1";
+constexpr const char* version_text = "glimby-pixel " GLIMBY_VERSION;
 
 void on_signal(int signal_number) {
     request_stop(signal_number);
