@@ -120,7 +120,7 @@ WEB_SITE_FILES := index.html page.js glimby-pixel.js glimby-pixel.wasm
 web-dist: web
 	@test -n "$(VERSION)" || { echo "no VERSION in project() of CMakeLists.txt" >&2; exit 1; }
 	mkdir -p $(DIST)
-	tar -czf $(DIST)/glimby-pixel-web-$(VERSION).tar.gz --owner=0 --group=0 --numeric-owner \
+	tar -czf $(DIST)/glimby-pixel-web-$(VERSION).tar.gz --owner=0 --group=0 --numeric-owner --mode=u=rw,go=r \
 	  --transform 's,^,glimby-pixel-web-$(VERSION)/,' -C $(WEB_SITE_DIR) $(WEB_SITE_FILES)
 	@echo "$(DIST)/glimby-pixel-web-$(VERSION).tar.gz"
 
