@@ -38,6 +38,8 @@ done
 said=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $said"
 [ -z "$said" ] || fail "desktop-file-validate: $said"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli: $metainfo is not valid"
+# The metadata against the rest of the package: its desktop entry and icon.
+appstreamcli validate-tree --no-net "$root/pkg" || fail "appstreamcli: the package's metadata does not fit its files"
 
 version=$(dpkg-deb -f "$deb" Version)
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
