@@ -69,8 +69,13 @@ install(FILES ${glimby_packaging_out}/glimby-pixel.6.gz DESTINATION ${CMAKE_INST
 install(FILES ${glimby_packaging_in}/copyright ${glimby_packaging_out}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/glimby-pixel)
 
-# The Debian package: stripped, its dependencies found by dpkg-shlibdeps from
-# the libraries the program links.
+# The Debian package, made only in the tree that `make package` configures:
+# the others install the program in bin/, where Debian puts no game.
+if(NOT CMAKE_INSTALL_BINDIR STREQUAL "games")
+  return()
+endif()
+# Stripped, its dependencies found by dpkg-shlibdeps from the libraries the
+# program links.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME glimby-pixel)
 set(CPACK_PACKAGE_VENDOR "The Glimby Pixel developers")
