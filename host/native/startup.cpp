@@ -22,7 +22,7 @@ namespace host {
 
 namespace {
 
-constexpr const char* version_text = "glimby-pixel 1.1";
+constexpr const char* version_text = "glimby-pixel " GLIMBY_VERSION;
 
 void on_signal(int signal_number) {
     request_stop(signal_number);
