@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "game/frame_loop.h"
@@ -102,15 +103,19 @@ const platform::Driver fuzz_driver = {
     show_nothing, fuzz_running, no_wait, fuzz_read_input, fuzz_clock, nothing_to_stop,
 };
 
-// A card of the process's own, emptied before every input so that each
-// game starts alike.
-const std::string& card() {
-    static const std::string dir = [] {
-        std::string d = "/tmp/glimby-game-fuzz-" + std::to_string(::getpid());
-        ::mkdir(d.c_str(), 0700);
-        return d;
-    }();
-    return dir;
+// A card of each input's own, made empty before the game and removed after
+// it, so that each game starts alike and no run leaves a directory behind
+// (only an input that fails can, and it stops the run). Under $TMPDIR, or
+// /tmp when that is unset.
+std::string make_card() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/glimby-game-fuzz-XXXXXX";
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
+}
+
+void remove_card(const std::string& card) {
+    std::remove((card + "/glimbypixel.bin").c_str());
+    ::rmdir(card.c_str());
 }
 
 }  // namespace
@@ -129,15 +134,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     held_left = 0;
     frames = 0;
 
-    std::remove((card() + "/glimbypixel.bin").c_str());
+    const std::string card = make_card();
     game::state = game::GameState{};
     platform::session_reset();
     platform::set_driver(&fuzz_driver);
-    platform::sd_set_directory(card().c_str());
+    platform::sd_set_directory(card.c_str());
     FILE* saved_stdout = stdout;
     game::main();
     std::fflush(stdout);
     stdout = saved_stdout;
     platform::session_reset();
+    platform::sd_set_directory("");
+    if (!card.empty()) {
+        remove_card(card);
+    }
     return 0;
 }
