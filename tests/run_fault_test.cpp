@@ -225,7 +225,7 @@ TEST(RunFaults, OutputsOnOneFileAreRefused) {
          [](const TempDir& d) { std::filesystem::create_symlink(d.file("target"), d.file("link")); },
          {"--record", "$D/link", "--frame-log", "$D/target"}, {"--record", "--frame-log"}},
         {"the recording as an image of a dump directory still to be made", nothing,
-         {"--record", "$D/dump/top-000005.png", "--dump-dir", "$D/dump", "--dump-frames", "5"},
+         {"--record", "$D/dump/top-000005.png", "--dump-dir", "$D/dump/", "--dump-frames", "5"},
          {"--record", "top-000005.png"}},
         {"the frame log as an image in an existing dump directory",
          [](const TempDir& d) { std::filesystem::create_directory(d.file("dump")); },

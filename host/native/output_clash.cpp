@@ -23,7 +23,10 @@ constexpr int max_links = 40;
 // file: the device and inode of an existing file; for a file not there yet
 // (a dangling link goes on to its target), the same for the directory it
 // would be made in, and its name.
-std::string file_identity(const std::string& path, int links = 0) {
+std::string file_identity(std::string path, int links = 0) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
         return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);

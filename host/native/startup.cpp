@@ -74,7 +74,8 @@ bool set_up_card(const Options& options, std::string* error) {
             unusable = errno;
         }
         if (unusable != 0) {
-            std::fprintf(stderr, "glimby-pixel: --sd %s: cannot use the directory: %s; the highscore will not be kept\n",
+            std::fprintf(stderr,
+                         "glimby-pixel: --sd %s: cannot use the directory: %s; the highscore will not be kept\n",
                          shown_path(options.sd).c_str(), std::strerror(unusable));
             sd_set_directory("");
             return true;
