@@ -34,18 +34,22 @@ test:
 
 # The libFuzzer targets (clang), each run for FUZZ_SECONDS. New inputs go to
 # $(FUZZ_BUILD)/corpus, crashing ones to $(FUZZ_BUILD)/crashes; the seeds in
-# fuzz/corpus are only read.
+# fuzz/corpus are only read. A target's temporary files go to
+# $(FUZZ_BUILD)/tmp, which must be empty again after its run.
 fuzz:
 	@tools/ensure-deps.sh build fuzz
 	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZERS)
 	@for f in $(FUZZERS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/crashes/$$f || exit 1; \
+	  rm -rf $(FUZZ_BUILD)/tmp; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/crashes/$$f $(FUZZ_BUILD)/tmp || exit 1; \
 	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
-	  $(FUZZ_BUILD)/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \
+	  TMPDIR=$(CURDIR)/$(FUZZ_BUILD)/tmp $(FUZZ_BUILD)/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$f/ $(FUZZ_BUILD)/corpus/$$f fuzz/corpus/$$f \
 	    2>$(FUZZ_BUILD)/$$f.log || { tail -n 60 $(FUZZ_BUILD)/$$f.log; exit 1; }; \
 	  grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/$$f.log; \
+	  if [ -n "$$(ls -A $(FUZZ_BUILD)/tmp)" ]; then \
+	    echo "$$f left temporary files behind:"; ls -A $(FUZZ_BUILD)/tmp | head; exit 1; fi; \
 	done
 
 # The frame's costs against the copy floor (median of 5 runs each, run

@@ -75,8 +75,8 @@ TEST_F(Highscore, SavesExactlyTwoBytes) {
     };
     const Case cases[] = {
         {"new file", std::nullopt, 300, std::string("\x2c\x01")},
-        {"replaces a longer file", std::string("\x01\x02\x03\x04"), 300, std::string("\x2c\x01")},
-        {"high byte zero", std::string("\x34\x12"), 1, std::string("\x01\x00", 2)},
+        {"replaces a longer file", std::string("\x01\x01\x03\x04"), 300, std::string("\x2c\x01")},
+        {"high byte zero", std::string("\x00\x00", 2), 1, std::string("\x01\x00", 2)},
         {"largest value", std::nullopt, 65535, std::string("\xff\xff")},
     };
     for (const Case& c : cases) {

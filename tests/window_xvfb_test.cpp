@@ -252,6 +252,27 @@ TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
     EXPECT_TRUE(window_log == read_file(dir_ + "/headless.log")) << "frame logs differ; see " << dir_;
 }
 
+// An output that cannot be written is said once, and the game goes on:
+// the player is not thrown out of a game for a full disk. The run still
+// ends with status 1.
+TEST_F(WindowOnXvfb, FailedOutputIsSaidOnceAndTheGameGoesOn) {
+    start_game({"--frame-log", "/dev/full"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    // The log's first few kilobytes are written within a few seconds.
+    const auto until = Clock::now() + std::chrono::seconds(30);
+    while (read_file(dir_ + "/game.err").empty() && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string said = read_file(dir_ + "/game.err");
+    EXPECT_EQ(said.rfind("glimby-pixel: /dev/full: cannot write the frame log", 0), 0u) << said;
+    EXPECT_EQ(game_->wait_for(2), -1) << "the game goes on";
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "Escape"}), 0);
+    EXPECT_EQ(game_->wait_for(20), 1);
+    EXPECT_EQ(read_file(dir_ + "/game.err"), said) << "said once";
+}
+
 TEST(WindowWithoutDisplay, SaysSoAndSuggestsHeadless) {
     const std::string err = "/tmp/glimby-nodisplay.err";
     // Only the X driver, with no X server named: no display at all.
