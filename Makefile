@@ -7,7 +7,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS := replay_fuzzer game_fuzzer
 
-.PHONY: build run test bench fuzz web web-serve web-test clean
+.PHONY: build run test bench fuzz web web-serve web-test package package-test web-dist clean
 
 build:
 	@tools/ensure-deps.sh build
@@ -19,31 +19,37 @@ run: build
 
 # Every test, in the normal build and again under the sanitizers.
 test:
-	@tools/ensure-deps.sh build test
+	@tools/ensure-deps.sh build test package
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory package-test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMBY_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	@if command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10; \
 	else echo "clang++ not found: skipping the short fuzz run"; fi
 	$(MAKE) --no-print-directory web-test
+	$(MAKE) --no-print-directory web-dist
 
 # The libFuzzer targets (clang), each run for FUZZ_SECONDS. New inputs go to
 # $(FUZZ_BUILD)/corpus, crashing ones to $(FUZZ_BUILD)/crashes; the seeds in
-# fuzz/corpus are only read.
+# fuzz/corpus are only read. A target's temporary files go to
+# $(FUZZ_BUILD)/tmp, which must be empty again after its run.
 fuzz:
 	@tools/ensure-deps.sh build fuzz
 	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZERS)
 	@for f in $(FUZZERS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/crashes/$$f || exit 1; \
+	  rm -rf $(FUZZ_BUILD)/tmp; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/crashes/$$f $(FUZZ_BUILD)/tmp || exit 1; \
 	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
-	  $(FUZZ_BUILD)/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \
+	  TMPDIR=$(CURDIR)/$(FUZZ_BUILD)/tmp $(FUZZ_BUILD)/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$f/ $(FUZZ_BUILD)/corpus/$$f fuzz/corpus/$$f \
 	    2>$(FUZZ_BUILD)/$$f.log || { tail -n 60 $(FUZZ_BUILD)/$$f.log; exit 1; }; \
 	  grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/$$f.log; \
+	  if [ -n "$$(ls -A $(FUZZ_BUILD)/tmp)" ]; then \
+	    echo "$$f left temporary files behind:"; ls -A $(FUZZ_BUILD)/tmp | head; exit 1; fi; \
 	done
 
 # The frame's costs against the copy floor (median of 5 runs each, run
@@ -79,5 +85,48 @@ web-test: build web tests/web/node_modules/.package-lock.json
 	@tools/ensure-deps.sh test
 	timeout 300 node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/glimby-pixel
 
+# What is handed out: the Debian package and the web page's archive, both in
+# $(DIST)/ and named with the version of CMakeLists.txt's project().
+DIST := dist
+VERSION := $(shell sed -n 's/^project.glimby_pixel VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
+DEB := $(DIST)/glimby-pixel_$(VERSION)_$(shell dpkg --print-architecture 2>/dev/null).deb
+
+# The Debian package, from a build tree of its own configured the way Debian
+# builds games: the program in /usr/games, the hardening flags of
+# dpkg-buildflags. CPack strips the program and asks dpkg-shlibdeps for the
+# dependencies.
+PACKAGE_BUILD := build-deb
+BUILDFLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+
+package:
+	@test -n "$(VERSION)" || { echo "no VERSION in project() of CMakeLists.txt" >&2; exit 1; }
+	@tools/ensure-deps.sh build package
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMBY_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+	  -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS)"
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	mkdir -p $(DIST)
+	cp $(PACKAGE_BUILD)/$(notdir $(DEB)) $(DEB)
+	@echo "Install it with:  sudo apt install ./$(DEB)"
+
+# lintian, the desktop entry, the metadata, the manual page, and the program
+# unpacked from the package playing a replay like the normal build's.
+package-test: package build
+	packaging/check-package.sh $(DEB) $(BUILD)/glimby-pixel tests/replays/first_run.replay
+
+# The web page's served files as one archive for any static web server,
+# unpacking to glimby-pixel-web-VERSION/.
+WEB_SITE_DIR := $(WEB_BUILD)
+WEB_SITE_FILES := index.html page.js glimby-pixel.js glimby-pixel.wasm
+
+web-dist: web
+	@test -n "$(VERSION)" || { echo "no VERSION in project() of CMakeLists.txt" >&2; exit 1; }
+	mkdir -p $(DIST)
+	tar -czf $(DIST)/glimby-pixel-web-$(VERSION).tar.gz --owner=0 --group=0 --numeric-owner --mode=u=rw,go=r \
+	  --transform 's,^,glimby-pixel-web-$(VERSION)/,' -C $(WEB_SITE_DIR) $(WEB_SITE_FILES)
+	@echo "$(DIST)/glimby-pixel-web-$(VERSION).tar.gz"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz $(PACKAGE_BUILD) $(DIST)

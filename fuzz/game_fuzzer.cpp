@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "game/frame_loop.h"
@@ -96,15 +97,19 @@ uint64_t fuzz_clock() { return frames * 1000 / 60; }
 
 const test_support::StubBackend fuzz_backend = {{}, fuzz_running, fuzz_read_input, fuzz_clock};
 
-// A card of the process's own, emptied before every input so that each
-// game starts alike.
-const std::string& card() {
-    static const std::string dir = [] {
-        std::string d = "/tmp/glimby-game-fuzz-" + std::to_string(::getpid());
-        ::mkdir(d.c_str(), 0700);
-        return d;
-    }();
-    return dir;
+// A card of each input's own, made empty before the game and removed after
+// it, so that each game starts alike and no run leaves a directory behind
+// (only an input that fails can, and it stops the run). Under $TMPDIR, or
+// /tmp when that is unset.
+std::string make_card() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/glimby-game-fuzz-XXXXXX";
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
+}
+
+void remove_card(const std::string& card) {
+    std::remove((card + "/glimbypixel.bin").c_str());
+    ::rmdir(card.c_str());
 }
 
 }  // namespace
@@ -123,13 +128,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     held_left = 0;
     frames = 0;
 
-    std::remove((card() + "/glimbypixel.bin").c_str());
+    const std::string card = make_card();
     test_support::start_stub(fuzz_backend);
-    platform::sd_set_directory(card().c_str());
+    platform::sd_set_directory(card.c_str());
     FILE* saved_stdout = stdout;
     game::main();
     std::fflush(stdout);
     stdout = saved_stdout;
     host::session_reset();
+    if (!card.empty()) {
+        remove_card(card);
+    }
     return 0;
 }

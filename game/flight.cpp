@@ -60,7 +60,8 @@ void move_pipe(int i) {
     p.x = static_cast<int16_t>(old - s.speed);
 
     if (p.x + s.pipe_width <= 0) {
-        const int j = (i == 0) ? s.pipe_count - 1 : i - 1;
+        const int in_use = s.pipe_count < pipe_capacity ? s.pipe_count : pipe_capacity;
+        const int j = (i == 0) ? in_use - 1 : i - 1;
         p.x = static_cast<int16_t>(f.pipes[j].x + s.pipe_width + s.pipe_spacing);
         if (state.game_intact == 0) {
             roll_gap(i);

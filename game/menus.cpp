@@ -98,6 +98,10 @@ bool touch_in_rect(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom)
     return left <= t.px && t.px <= right && top <= t.py && t.py <= bottom;
 }
 
+bool touch_in(const TouchArea& area) {
+    return touch_in_rect(area.left, area.top, area.right, area.bottom);
+}
+
 void handle_title(uint32_t keys_down) {
     if (keys_down & platform::KEY_A) {
         reset_flight();
@@ -107,7 +111,7 @@ void handle_title(uint32_t keys_down) {
 void handle_game_over(uint32_t keys_down) {
     if (keys_down & platform::KEY_Y) {
         reset_flight();
-    } else if ((keys_down & platform::KEY_TOUCH) && touch_in_rect(30, 145, 275, 163)) {
+    } else if ((keys_down & platform::KEY_TOUCH) && touch_in(restart_area)) {
         reset_flight();
     }
 }
@@ -116,7 +120,7 @@ void handle_break_touch(uint32_t keys_down) {
     if (state.screen != GameOver && state.screen != Title) {
         return;
     }
-    if ((keys_down & platform::KEY_TOUCH) && touch_in_rect(45, 215, 260, 239)) {
+    if ((keys_down & platform::KEY_TOUCH) && touch_in(break_area)) {
         state.text_drawn = 0;
         state.screen = SettingsMenu;
     }

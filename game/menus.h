@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "game/text_pages.h"
+
 namespace game {
 
 // Called by the frame loop in frames that begin on Title.
@@ -18,5 +20,7 @@ void handle_break_touch(uint32_t keys_down);
 void layout_preview();
 // Whether this frame's touch point lies in the rectangle, bounds included.
 bool touch_in_rect(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom);
+// The same for a page's touch area.
+bool touch_in(const TouchArea& area);
 
 }  // namespace game

@@ -80,6 +80,15 @@ TEST_F(Console, InterpretsClearPositionsAndLineFeeds) {
     }
 }
 
+TEST_F(Console, CellsOffTheGridReadAsBlanks) {
+    scribble();
+    EXPECT_EQ(platform::console_cell(0, 0), '#');
+    EXPECT_EQ(platform::console_cell(29, 39), '#');
+    for (const auto& [row, column] : {std::pair{-1, 0}, {0, -1}, {30, 0}, {0, 40}, {100000, 100000}}) {
+        EXPECT_EQ(platform::console_cell(row, column), ' ') << row << "," << column;
+    }
+}
+
 TEST_F(Console, EscapesSplitAcrossWritesStillWork) {
     const std::string bytes = "\x1b[2J\x1b[14;10fPress START to exit";
     for (char c : bytes) {

@@ -253,6 +253,18 @@ TEST_F(Flight, PipeWrapsAndEntries) {
     }
 }
 
+TEST_F(Flight, PipeZeroWrapsBehindTheLastPipeOfTheArray) {
+    // The pipe count is never edited, but a count beyond the array must
+    // still take the array's last pipe, as every other pipe loop does.
+    set_clock(1337);
+    park_pipes();
+    state.settings.pipe_count = game::pipe_capacity + 1;
+    state.flight.pipes[0].x = -33;
+    state.flight.pipes[game::pipe_capacity - 1].x = 300;
+    game::update_flight(0);
+    EXPECT_EQ(state.flight.pipes[0].x, 400);  // 300 + 35 + 65
+}
+
 struct Reach {
     int16_t x;  // column after the step
     uint8_t y;

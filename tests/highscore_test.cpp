@@ -10,6 +10,7 @@
 #include "game/game_state.h"
 #include "game/highscore.h"
 #include "platform/storage.h"
+#include "stub_backend.h"
 #include "test_support.h"
 
 namespace {
@@ -22,11 +23,8 @@ constexpr const char* save_name = "glimbypixel.bin";
 
 class Highscore : public ::testing::Test {
 protected:
-    void SetUp() override { game::state = {}; }
-    void TearDown() override {
-        game::state = {};
-        platform::sd_set_directory("");
-    }
+    void SetUp() override { test_support::reset_all_layers(); }
+    void TearDown() override { test_support::reset_all_layers(); }
 };
 
 size_t files_in(const std::string& dir) {
@@ -77,8 +75,8 @@ TEST_F(Highscore, SavesExactlyTwoBytes) {
     };
     const Case cases[] = {
         {"new file", std::nullopt, 300, std::string("\x2c\x01")},
-        {"replaces a longer file", std::string("\x01\x02\x03\x04"), 300, std::string("\x2c\x01")},
-        {"high byte zero", std::string("\x34\x12"), 1, std::string("\x01\x00", 2)},
+        {"replaces a longer file", std::string("\x01\x01\x03\x04"), 300, std::string("\x2c\x01")},
+        {"high byte zero", std::string("\x00\x00", 2), 1, std::string("\x01\x00", 2)},
         {"largest value", std::nullopt, 65535, std::string("\xff\xff")},
     };
     for (const Case& c : cases) {

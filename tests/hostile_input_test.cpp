@@ -229,8 +229,9 @@ TEST(HostileSaveFile, UnreadableLoadsAsZero) {
 }
 
 // A save replaces what stands under the name with a plain two-byte file,
-// and writes nothing outside the card: a link's target stays as it was. A
-// directory under the name cannot be replaced and stays, with its contents.
+// and writes nothing outside the card: a link's target (holding a lower
+// highscore, so the save goes ahead) stays as it was. A directory under the
+// name cannot be replaced and stays, with its contents.
 TEST(HostileSaveFile, SaveReplacesOnlyWithinTheCard) {
     TempDir dir;
     const std::string card = dir.file("card");
@@ -254,14 +255,14 @@ TEST(HostileSaveFile, SaveReplacesOnlyWithinTheCard) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(card);
         std::filesystem::create_directory(card);
-        test_support::write_file(outside, "\x34\x12");
+        test_support::write_file(outside, "\x05");
         c.make(name, outside);
 
         platform::sd_set_directory(card.c_str());
         game::state.highscore = 300;
         game::save_highscore();
 
-        EXPECT_EQ(test_support::read_file(outside), "\x34\x12");
+        EXPECT_EQ(test_support::read_file(outside), "\x05");
         if (c.replaced) {
             EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(name)));
             EXPECT_EQ(test_support::read_file(name), "\x2c\x01");

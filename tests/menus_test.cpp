@@ -10,7 +10,8 @@
 #include "game/game_state.h"
 #include "game/menus.h"
 #include "platform/platform.h"
-#include "host/common/session.h"
+#include "platform/port.h"
+#include "stub_backend.h"
 
 namespace {
 
@@ -58,15 +59,11 @@ constexpr uint16_t row_py[10] = {40, 60, 76, 92, 108, 124, 140, 156, 172, 188};
 class Menus : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_all();
+        test_support::reset_all_layers();
         game::reset_settings();
         game::reset_flight();
     }
-    void TearDown() override { reset_all(); }
-    static void reset_all() {
-        state = {};
-        host::session_reset();
-    }
+    void TearDown() override { test_support::reset_all_layers(); }
 
     // Opens the settings page with its text up to date.
     static void open_settings() {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "host/common/files.h"
+#include "host/native/startup.h"
+#include "platform/system.h"
 #include "test_support.h"
 
 namespace {
@@ -85,6 +88,54 @@ TEST(Options, BadCommandLineGetsOneLineAndStatus2) {
         EXPECT_NE(said.find(c.named), std::string::npos) << said;
         EXPECT_EQ(test_support::read_file(dir.file("good.replay")), "- *3\n") << "the replay is left alone";
     }
+}
+
+struct DecimalCase {
+    const char* text;
+    uint64_t limit;
+    bool ok;
+    uint64_t value;
+};
+
+TEST(ParseDecimal, DigitsOnlyAndNeverPastTheLimit) {
+    const DecimalCase cases[] = {
+        {"0", 0, true, 0},
+        {"1", 0, false, 0},
+        {"5", 5, true, 5},
+        {"7", 5, false, 0},  // a digit above a small limit
+        {"9", 8, false, 0},
+        {"16", 16, true, 16},
+        {"17", 16, false, 0},
+        {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
+        {"18446744073709551616", UINT64_MAX, false, 0},
+        {"", 10, false, 0},
+        {"+1", 10, false, 0},
+        {"1 ", 10, false, 0},
+    };
+    for (const DecimalCase& c : cases) {
+        uint64_t value = 0;
+        EXPECT_EQ(host::parse_decimal(c.text, c.limit, &value), c.ok) << "'" << c.text << "' up to " << c.limit;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+// An error after the replay is open leaves nothing behind: the run loop
+// has no replay to read from any more, and the frame log is closed.
+TEST(StartUp, AnEarlyErrorLeavesNothingOpen) {
+    test_support::TempDir dir;
+    test_support::write_file(dir.file("good.replay"), "- *3\n");
+    const std::string replay = dir.file("good.replay");
+    const std::string log = dir.file("frames.log");
+    const std::string dump_below_file = dir.file("good.replay") + "/dumps";
+    const char* argv[] = {"glimby-pixel", "--headless",   "--replay",          replay.c_str(), "--frame-log",
+                          log.c_str(),    "--dump-frames", "1", "--dump-dir", dump_below_file.c_str()};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::host_run(static_cast<int>(std::size(argv)), argv), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("--dump-dir"), std::string::npos);
+    EXPECT_FALSE(platform::app_running());
+    EXPECT_EQ(test_support::read_file(log), "");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "game/game_state.h"
 #include "game/text_pages.h"
 #include "platform/port.h"
-#include "host/common/session.h"
+#include "stub_backend.h"
 #include "test_support.h"
 
 namespace {
@@ -19,13 +19,8 @@ using test_support::place;
 
 class Pages : public ::testing::Test {
 protected:
-    void SetUp() override { reset_all(); }
-    void TearDown() override { reset_all(); }
-    static void reset_all() {
-        game::state = {};
-        host::session_reset();
-        platform::platform_reset();
-    }
+    void SetUp() override { test_support::reset_all_layers(); }
+    void TearDown() override { test_support::reset_all_layers(); }
 };
 
 // Writes junk into every cell, so a page that skips its clear shows.

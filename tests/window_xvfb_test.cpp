@@ -525,6 +525,27 @@ TEST_F(WindowOnXvfb, WindowDestroyedFromOutsideEndsLikeClosing) {
     EXPECT_TRUE(window_log == read_file(dir_ + "/headless.log")) << "frame logs differ; see " << dir_;
 }
 
+// An output that cannot be written is said once, and the game goes on:
+// the player is not thrown out of a game for a full disk. The run still
+// ends with status 1.
+TEST_F(WindowOnXvfb, FailedOutputIsSaidOnceAndTheGameGoesOn) {
+    start_game({"--frame-log", "/dev/full"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    // The log's first few kilobytes are written within a few seconds.
+    const auto until = Clock::now() + std::chrono::seconds(30);
+    while (read_file(dir_ + "/game.err").empty() && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string said = read_file(dir_ + "/game.err");
+    EXPECT_EQ(said.rfind("glimby-pixel: /dev/full: cannot write the frame log", 0), 0u) << said;
+    EXPECT_EQ(game_->wait_for(2), -1) << "the game goes on";
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "Return"}), 0);  // START
+    EXPECT_EQ(game_->wait_for(20), 1);
+    EXPECT_EQ(read_file(dir_ + "/game.err"), said) << "said once";
+}
+
 // As a user starts it: no SDL_VIDEODRIVER, and DISPLAY unset or naming no
 // server. SDL must not fall back on a driver that shows nothing.
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {

@@ -47,7 +47,7 @@ bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* out) {
             return false;
         }
         const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (value > (limit - digit) / 10) {
+        if (digit > limit || value > (limit - digit) / 10) {
             return false;
         }
         value = value * 10 + digit;

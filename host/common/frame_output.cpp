@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/common/output_failure.h"
 #include "host/common/picture.h"
+#include "host/common/quoting.h"
 #include "platform/port.h"
 #include "platform/screens.h"
 
@@ -30,6 +32,7 @@ uint64_t checked_version;  // console_version() at the last text check
 std::string dump_dir;
 std::vector<uint64_t> dump_frames;
 bool dump_failed = false;
+uint64_t last_presented = 0;
 
 void log_frame(uint64_t frame, const uint8_t* top) {
     const uint32_t crc = crc32_of(top, top_buffer_size);
@@ -62,25 +65,44 @@ void log_frame(uint64_t frame, const uint8_t* top) {
 
 void dump_frame(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb) {
     static uint8_t top_rgb[top_width * top_height * 3];
-    char name[32];
     top_to_rgb(top, top_rgb);
-    std::snprintf(name, sizeof name, "/top-%06llu.png", static_cast<unsigned long long>(frame));
-    if (!write_png(dump_dir + name, top_rgb, top_width, top_height)) {
-        dump_failed = true;
+    std::string path = dump_dir + "/" + frame_image_name("top", frame);
+    bool written = write_png(path, top_rgb, top_width, top_height);
+    if (written) {
+        path = dump_dir + "/" + frame_image_name("bottom", frame);
+        written = write_png(path, bottom_rgb, bottom_width, bottom_height);
     }
-    std::snprintf(name, sizeof name, "/bottom-%06llu.png", static_cast<unsigned long long>(frame));
-    if (!write_png(dump_dir + name, bottom_rgb, bottom_width, bottom_height)) {
+    if (!written && !dump_failed) {
         dump_failed = true;
+        output_failed(shown_path(path) + ": cannot write the frame image");
     }
 }
 
+// The first failed write of the log ends it: a log with a gap would pass
+// for the record of another run.
+void check_log_written() {
+    if (std::ferror(log_file) == 0) {
+        return;
+    }
+    const int error_number = errno;
+    std::fclose(log_file);
+    log_file = nullptr;
+    output_failed(shown_path(log_path) + ": cannot write the frame log: " + std::strerror(error_number));
+}
+
 }  // namespace
+
+std::string frame_image_name(const char* screen, uint64_t frame) {
+    char number[24];
+    std::snprintf(number, sizeof number, "%06llu", static_cast<unsigned long long>(frame));
+    return std::string(screen) + "-" + number + ".png";
+}
 
 bool frame_log_open(const std::string& path, std::string* error) {
     log_path = path;
     log_file = std::fopen(path.c_str(), "w");
     if (log_file == nullptr) {
-        *error = path + ": cannot write the frame log: " + std::strerror(errno);
+        *error = shown_path(path) + ": cannot write the frame log: " + std::strerror(errno);
         return false;
     }
     // The console starts blank, so the first page always shows in the log.
@@ -94,15 +116,35 @@ void frame_dumps_set(const std::string& dir, const std::vector<uint64_t>& frames
     dump_frames = frames;
     std::sort(dump_frames.begin(), dump_frames.end());
     dump_failed = false;
+    last_presented = 0;
 }
 
 void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb) {
+    last_presented = frame;
     if (log_file != nullptr) {
         log_frame(frame, top);
+        check_log_written();
     }
     if (!dump_frames.empty() && std::binary_search(dump_frames.begin(), dump_frames.end(), frame)) {
         dump_frame(frame, top, bottom_rgb);
     }
+}
+
+bool frame_dumps_reached(std::string* error) {
+    const auto unreached = std::upper_bound(dump_frames.begin(), dump_frames.end(), last_presented);
+    if (unreached == dump_frames.end()) {
+        return true;
+    }
+    std::string frames;
+    for (auto f = unreached; f != dump_frames.end(); ++f) {
+        if (!frames.empty()) {
+            frames += ',';
+        }
+        frames += std::to_string(*f);
+    }
+    *error = "--dump-frames: the run ended at frame " + std::to_string(last_presented) + ", before frame" +
+             (dump_frames.end() - unreached > 1 ? "s " : " ") + frames;
+    return false;
 }
 
 bool frame_output_close(std::string* error) {
@@ -110,14 +152,10 @@ bool frame_output_close(std::string* error) {
     if (log_file != nullptr) {
         const bool failed = std::ferror(log_file) != 0;
         if (std::fclose(log_file) != 0 || failed) {
-            *error = log_path + ": the frame log could not be written completely";
+            *error = shown_path(log_path) + ": the frame log could not be written completely";
             ok = false;
         }
         log_file = nullptr;
-    }
-    if (dump_failed) {
-        *error = dump_dir + ": some frame images could not be written";
-        ok = false;
     }
     dump_frames.clear();
     return ok;
@@ -132,6 +170,7 @@ void frame_output_reset() {
     dump_dir.clear();
     dump_frames.clear();
     dump_failed = false;
+    last_presented = 0;
 }
 
 }  // namespace host

@@ -15,9 +15,17 @@ bool frame_log_open(const std::string& path, std::string* error);
 // Called by the host before the game's main: frames (counted from 1) whose
 // screens are written as top-NNNNNN.png and bottom-NNNNNN.png into dir.
 void frame_dumps_set(const std::string& dir, const std::vector<uint64_t>& frames);
+// The name of a frame's image in the dump directory: screen is "top" or
+// "bottom", so top-000005.png.
+std::string frame_image_name(const char* screen, uint64_t frame);
 // Called by the session with the frame now on display.
 void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb);
-// Called by the host after the game's main: false if any write failed.
+// Called by the host after the game's main, before frame_output_close:
+// false, naming them, when frames to dump lie beyond the last frame shown.
+bool frame_dumps_reached(std::string* error);
+// Called by the host after the game's main: false if the frame log's last
+// writes failed. A write that fails during the run has been reported by
+// then (output_failure.h), and the log ended there.
 bool frame_output_close(std::string* error);
 // Closes whatever is open without a word, as at program start.
 void frame_output_reset();

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/common/output_failure.h"
+#include "host/common/quoting.h"
+
 namespace host {
 
 namespace {
@@ -22,7 +25,7 @@ bool Recorder::open(const std::string& path, std::string* error) {
     path_ = path;
     file_ = std::fopen(path.c_str(), "w");
     if (file_ == nullptr) {
-        *error = path + ": cannot write the recording: " + std::strerror(errno);
+        *error = shown_path(path) + ": cannot write the recording: " + std::strerror(errno);
         return false;
     }
     std::fputs("# glimby-pixel recording: one frame a line\n", file_);
@@ -40,6 +43,10 @@ void Recorder::frame(const HeldInput& held, uint64_t clock) {
     }
     if (has_current_) {
         add_to_run(current_, current_clock_, current_clock_used_);
+        check_written();
+        if (file_ == nullptr) {
+            return;
+        }
     }
     has_current_ = true;
     current_ = kept;
@@ -73,6 +80,18 @@ void Recorder::flush_run() {
     }
 }
 
+// The first failed write ends the recording: one with a gap would replay
+// another game.
+void Recorder::check_written() {
+    if (std::ferror(file_) == 0) {
+        return;
+    }
+    const int error_number = errno;
+    std::fclose(file_);
+    file_ = nullptr;
+    output_failed(shown_path(path_) + ": cannot write the recording: " + std::strerror(error_number));
+}
+
 bool Recorder::close(std::string* error) {
     if (file_ == nullptr) {
         return true;
@@ -86,7 +105,7 @@ bool Recorder::close(std::string* error) {
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (failed || !closed) {
-        *error = path_ + ": the recording could not be written completely";
+        *error = shown_path(path_) + ": the recording could not be written completely";
         return false;
     }
     return true;

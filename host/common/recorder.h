@@ -24,12 +24,15 @@ public:
     // frames need their own clock; the others can join a run of the same
     // input whatever their clock, so a live recording merges into *N lines.
     void clock_used();
-    // Writes the last run and closes the file; false if anything failed.
+    // Writes the last run and closes the file; false if its last writes
+    // failed. A write that fails during the run has been reported by then
+    // (output_failure.h), and the recording ended there.
     bool close(std::string* error);
 
 private:
     void add_to_run(const HeldInput& held, uint64_t clock, bool clock_matters);
     void flush_run();
+    void check_written();
 
     FILE* file_ = nullptr;
     std::string path_;

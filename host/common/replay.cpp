@@ -1,6 +1,7 @@
 #include "host/common/replay.h"
 
 #include "host/common/files.h"
+#include "host/common/quoting.h"
 
 #include <sys/stat.h>
 
@@ -229,8 +230,10 @@ ReplayReader::~ReplayReader() {
     }
 }
 
-// Reads one line without its line feed; a line longer than replay_max_line
-// is skipped to its end and reported as too long.
+// Reads one line without its line feed. A line longer than replay_max_line
+// is reported as too long as soon as that is clear, without reading on: a
+// line that never ends must not keep the reader busy. Every line read joins
+// the count and the running checksum that tell the two passes apart.
 bool ReplayReader::read_line(std::string* line, bool* too_long) {
     line->clear();
     *too_long = false;
@@ -239,13 +242,19 @@ bool ReplayReader::read_line(std::string* line, bool* too_long) {
         return false;
     }
     while (c != EOF && c != '\n') {
-        if (line->size() < replay_max_line) {
-            line->push_back(static_cast<char>(c));
-        } else {
+        if (line->size() == replay_max_line) {
             *too_long = true;
+            break;
         }
+        line->push_back(static_cast<char>(c));
         c = std::getc(file_);
     }
+    lines_read_++;
+    // FNV-1a over the line and its end.
+    for (const char byte : *line) {
+        line_sum_ = (line_sum_ ^ static_cast<unsigned char>(byte)) * 0x100000001b3ull;
+    }
+    line_sum_ = (line_sum_ ^ '\n') * 0x100000001b3ull;
     return true;
 }
 
@@ -254,12 +263,12 @@ bool ReplayReader::open(const std::string& path, std::string* error) {
     // Read twice, so it must be a plain file; a pipe would also block here.
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        *error = path + ": not a plain file (a replay is read twice)";
+        *error = shown_path(path) + ": not a plain file (a replay is read twice)";
         return false;
     }
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) {
-        *error = path + ": cannot open replay: " + std::strerror(errno);
+        *error = shown_path(path) + ": cannot open replay: " + std::strerror(errno);
         return false;
     }
     std::string line;
@@ -276,29 +285,39 @@ bool ReplayReader::open(const std::string& path, std::string* error) {
         } else {
             continue;
         }
-        *error = path + ":" + std::to_string(number) + ": " + what;
+        *error = shown_path(path) + ":" + std::to_string(number) + ": " + what;
         return false;
     }
     if (std::ferror(file_)) {
-        *error = path + ": cannot read replay: " + std::strerror(errno);
+        *error = shown_path(path) + ": cannot read replay: " + std::strerror(errno);
         return false;
     }
+    checked_lines_ = lines_read_;
+    checked_sum_ = line_sum_;
+    lines_read_ = 0;
+    line_sum_ = fnv_offset;
     std::rewind(file_);
     return true;
 }
 
-// Moves to the next line that holds frames.
+// Moves to the next line that holds frames. The play reads exactly the
+// lines the check counted; a file cut short, grown or rewritten since then
+// ends the replay there and counts as changed.
 bool ReplayReader::fill() {
     std::string line, ignored;
     bool too_long = false;
     while (left_in_line_ == 0) {
-        if (at_end_ || file_ == nullptr || !read_line(&line, &too_long)) {
-            at_end_ = true;
+        if (at_end_ || file_ == nullptr) {
             return false;
         }
-        // Checked whole by open; a file changed since ends the replay here.
-        if (too_long || !parse_replay_line(line, &current_, &ignored)) {
+        at_end_ = lines_read_ == checked_lines_;
+        if (at_end_) {
+            changed_ = line_sum_ != checked_sum_ || std::getc(file_) != EOF;
+            return false;
+        }
+        if (!read_line(&line, &too_long) || too_long || !parse_replay_line(line, &current_, &ignored)) {
             at_end_ = true;
+            changed_ = true;
             return false;
         }
         left_in_line_ = current_.frames;

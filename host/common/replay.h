@@ -56,6 +56,9 @@ public:
     bool exhausted();
     // The next frame's held input and clock; false once none is left.
     bool next(HeldInput* held, uint64_t* clock);
+    // Whether the play found the file other than the check had read it (cut
+    // short, grown or rewritten in place); the replay ended there.
+    bool changed() const { return changed_; }
 
 private:
     bool read_line(std::string* line, bool* too_long);
@@ -67,6 +70,14 @@ private:
     uint64_t left_in_line_ = 0;
     uint64_t frame_index_ = 0;
     bool at_end_ = false;
+    // Lines read and their running checksum: those of the check are what the
+    // play must read again.
+    static constexpr uint64_t fnv_offset = 0xcbf29ce484222325ull;
+    uint64_t lines_read_ = 0;
+    uint64_t line_sum_ = fnv_offset;
+    uint64_t checked_lines_ = 0;
+    uint64_t checked_sum_ = fnv_offset;
+    bool changed_ = false;
 };
 
 }  // namespace host

@@ -3,6 +3,8 @@
 #include "game/frame_loop.h"
 #include "host/common/files.h"
 #include "host/common/frame_output.h"
+#include "host/common/output_failure.h"
+#include "host/common/quoting.h"
 #include "host/common/session.h"
 
 namespace host {
@@ -19,6 +21,7 @@ bool Run::open_replay(const std::string& path, std::string* error) {
     if (!replay_.open(path, error)) {
         return false;
     }
+    replay_path_ = path;
     set_replay(&replay_);
     return true;
 }
@@ -40,7 +43,7 @@ bool Run::open_dumps(const std::string& dir, const std::vector<uint64_t>& frames
         return true;
     }
     if (!make_directories(dir)) {
-        *error = "--dump-dir " + dir + ": cannot create the directory";
+        *error = "--dump-dir " + shown_path(dir) + ": cannot create the directory";
         return false;
     }
     frame_dumps_set(dir, frames);
@@ -52,15 +55,22 @@ void Run::play(const Backend* backend) {
     game::main();
 }
 
-std::vector<std::string> Run::finish() {
+std::vector<std::string> Run::finish(bool* complete) {
     std::vector<std::string> errors;
+    if (replay_.changed()) {
+        errors.push_back(shown_path(replay_path_) + ": the replay changed while it played; its run ended there");
+    }
     std::string message;
     if (!recorder_.close(&message)) {
+        errors.push_back(message);
+    }
+    if (!frame_dumps_reached(&message)) {
         errors.push_back(message);
     }
     if (!frame_output_close(&message)) {
         errors.push_back(message);
     }
+    *complete = errors.empty() && !output_has_failed();
     return errors;
 }
 

@@ -33,11 +33,15 @@ public:
 
     // Runs the game's main over the backend.
     void play(const Backend* backend);
-    // Closes the recording and the frame output: a message for each that
-    // could not be written completely, none when all went well.
-    std::vector<std::string> finish();
+    // Closes the recording and the frame output: a message for each thing
+    // the run did not make as asked (a replay that changed while it played,
+    // an output not written completely, frames to dump never reached), none
+    // when all went well. An output that failed during the run has been
+    // reported then and counts here without a second message.
+    std::vector<std::string> finish(bool* complete);
 
 private:
+    std::string replay_path_;
     ReplayReader replay_;
     Recorder recorder_;
 };

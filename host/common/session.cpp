@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "host/common/frame_output.h"
+#include "host/common/output_failure.h"
 
 namespace host {
 
@@ -74,6 +75,7 @@ int stop_signal() { return stop_requested; }
 void session_reset() {
     platform::platform_reset();
     frame_output_reset();
+    output_failures_reset();
     backend = nullptr;
     replay = nullptr;
     recorder = nullptr;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/common/files.h"
+#include "host/common/quoting.h"
 #include "host/common/run.h"
 #include "host/common/session.h"
 #include "host/desktop/backend_sdl.h"
@@ -20,19 +21,28 @@
 #include "host/desktop/window_state.h"
 #include "host/native/backend_headless.h"
 #include "host/native/options.h"
+#include "host/native/output_clash.h"
 #include "platform/port.h"
 
 namespace host {
 
 namespace {
 
-constexpr const char* version_text = "glimby-pixel 1.1";
+constexpr const char* version_text = "glimby-pixel " GLIMBY_VERSION;
+
+// Until the frames start there is nothing a signal should let finish (the
+// replay's check of a huge file can take long): it ends the program at once.
+volatile std::sig_atomic_t frames_started = 0;
 
 void on_signal(int signal_number) {
+    if (frames_started == 0) {
+        ::_exit(128 + signal_number);
+    }
     request_stop(signal_number);
 }
 
-// The handler only asks the loop to stop, so a save in progress completes.
+// Before the frames a signal ends the program at once. From then on the
+// handler only asks the loop to stop, so a save in progress completes.
 // Interrupted file calls restart rather than fail, and a second signal ends
 // the program at once. A file size limit makes writes fail (the save keeps
 // the old file) instead of killing the game.
@@ -54,8 +64,21 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
         struct stat st;
         const bool found = ::stat(options.sd.c_str(), &st) == 0;
         if ((found && !S_ISDIR(st.st_mode)) || (!found && errno == ENOTDIR)) {
-            *error = "--sd " + options.sd + ": not a directory";
+            *error = "--sd " + shown_path(options.sd) + ": not a directory";
             return false;
+        }
+        // A directory that is there but cannot be used (no permission, a
+        // path too long) is a missing card too, but not a silent one.
+        int unusable = found || errno == ENOENT ? 0 : errno;
+        if (found && ::access(options.sd.c_str(), X_OK) != 0) {
+            unusable = errno;
+        }
+        if (unusable != 0) {
+            std::fprintf(stderr,
+                         "glimby-pixel: --sd %s: cannot use the directory: %s; the highscore will not be kept\n",
+                         shown_path(options.sd).c_str(), std::strerror(unusable));
+            platform::sd_set_directory("");
+            return true;
         }
         platform::sd_set_directory(options.sd.c_str());
         *save_dir = found ? options.sd : "";
@@ -64,20 +87,12 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
     const std::string dir = data_directory();
     if (dir.empty() || !make_directories(dir)) {
         std::fprintf(stderr, "glimby-pixel: no data directory%s%s; the highscore will not be kept\n",
-                     dir.empty() ? "" : " at ", dir.c_str());
+                     dir.empty() ? "" : " at ", shown_path(dir).c_str());
     } else {
         *save_dir = dir;
     }
     platform::sd_set_directory(dir.c_str());
     return true;
-}
-
-// Writing the recording or the frame log over the replay being read would
-// destroy it.
-bool overwrites_replay(const Options& options, const std::string& output) {
-    struct stat replay, out;
-    return !options.replay.empty() && !output.empty() && ::stat(options.replay.c_str(), &replay) == 0 &&
-           ::stat(output.c_str(), &out) == 0 && replay.st_dev == out.st_dev && replay.st_ino == out.st_ino;
 }
 
 int fail(const std::string& message) {
@@ -167,16 +182,14 @@ int host_run(int argc, const char* const* argv) {
     }
 
     Run run;
+    frames_started = 0;
     install_signal_handlers();
     if (!set_up_card(options, &options.window.save_dir, &error)) {
         return fail(error);
     }
 
-    if (overwrites_replay(options, options.record)) {
-        return fail("--record " + options.record + ": that is the replay being read");
-    }
-    if (overwrites_replay(options, options.frame_log)) {
-        return fail("--frame-log " + options.frame_log + ": that is the replay being read");
+    if (!outputs_apart(options, &error)) {
+        return fail(error);
     }
 
     if (!options.replay.empty() && !run.open_replay(options.replay, &error)) {
@@ -200,13 +213,15 @@ int host_run(int argc, const char* const* argv) {
         }
     }
 
+    frames_started = 1;
     run.play(backend);
 
-    int status = 0;
-    for (const std::string& message : run.finish()) {
+    bool complete = false;
+    for (const std::string& message : run.finish(&complete)) {
         std::fprintf(stderr, "glimby-pixel: %s\n", message.c_str());
-        status = 1;
     }
+    // 1 when the run did not make all it was asked for.
+    const int status = complete ? 0 : 1;
     if (!options.headless) {
         close_window();
     }

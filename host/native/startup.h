@@ -5,8 +5,10 @@ namespace host {
 
 // Parses the options, sets up the SD card directory, the replay, the frame
 // log and the chosen backend, runs the game's main and tears down after it.
-// Returns the process exit status: 0 on a normal end, 2 on a bad command
-// line or replay file, 128 + the signal number after SIGINT or SIGTERM.
+// Returns the process exit status: 0 on a normal end, 1 when an output could
+// not be written, a frame to dump was never reached or the replay changed
+// while it played, 2 on a bad command line or replay file, 128 + the signal
+// number after SIGINT or SIGTERM.
 int host_run(int argc, const char* const* argv);
 
 }  // namespace host

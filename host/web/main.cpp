@@ -107,11 +107,11 @@ int main(int argc, char** argv) {
 
     run.play(host::open_page(pace, replay_path.empty()));
 
-    int status = 0;
-    for (const std::string& message : run.finish()) {
+    bool complete = false;
+    for (const std::string& message : run.finish(&complete)) {
         page_error(message.c_str());
-        status = 1;
     }
+    const int status = complete ? 0 : 1;
     if (status == 0 && !replay_path.empty()) {
         page_frame_log(frame_log);
     }

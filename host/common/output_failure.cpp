@@ -1,0 +1,35 @@
+#include "host/common/output_failure.h"
+
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+bool failed = false;
+std::string first_message;
+
+}  // namespace
+
+void output_failed(const std::string& message) {
+    std::fprintf(stderr, "glimby-pixel: %s\n", message.c_str());
+    if (!failed) {
+        failed = true;
+        first_message = message;
+    }
+}
+
+bool output_has_failed() {
+    return failed;
+}
+
+const std::string& first_output_failure() {
+    return first_message;
+}
+
+void output_failures_reset() {
+    failed = false;
+    first_message.clear();
+}
+
+}  // namespace host
