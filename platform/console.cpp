@@ -149,6 +149,11 @@ void console_render(uint8_t* rgb) {
     }
 }
 
+const uint8_t* console_glyph(char c) {
+    const unsigned char code = static_cast<unsigned char>(c);
+    return font[(code >= 32 && code <= 126) ? code - 32 : 0];
+}
+
 void open_console() {
     console_reset();
     clear();

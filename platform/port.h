@@ -63,6 +63,11 @@ uint64_t console_version();
 // left, light grey on black.
 void console_render(uint8_t* rgb);
 
+// The console's 8 x 8 font, for the host's own text over the screens: the
+// eight rows of a character, top row first, leftmost pixel in the high bit;
+// a blank for characters outside 32 to 126.
+const uint8_t* console_glyph(char c);
+
 // --- input ---
 
 // The edge detection of scan_input on its own: feeds one reading and

@@ -52,6 +52,9 @@ const OptionCase cases[] = {
     {{"--headless", "--replay", "$R", "--record", "$D"}, "recording"},
     {{"--headless", "--replay", "$R", "--record", "$R"}, "--record"},
     {{"--headless", "--replay", "$R", "--frame-log", "$R"}, "--frame-log"},
+    {{"--headless", "--replay", "$R", "--config"}, "--config"},
+    {{"--write-config", "$F"}, "--write-config"},  // the player's file stays
+    {{"--write-config", "$D/missing/new.ini"}, "--write-config"},
 };
 
 std::string expand(std::string arg, const test_support::TempDir& dir) {

@@ -1,12 +1,15 @@
 // The window backend inside this process, on a private Xvfb: gamepads
 // plugged in and out (SDL's virtual joysticks stand in for real ones), focus
-// loss releasing what is held, the hold while the window is hidden, and the
-// window manager closing the window.
+// loss releasing what is held, the hold while the window is hidden, the
+// pause, frame advance, fast-forward and help holding the frames, the idle
+// cursor, pad mappings from the configuration folder, and the window
+// manager closing the window.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 
 #include "host/desktop/backend_sdl.h"
@@ -38,8 +41,13 @@ protected:
         display_ = start_xvfb(&xvfb_, dir_);
         ASSERT_NE(display_, "") << "Xvfb did not start: " << read_file(dir_ + "/xvfb.err");
         setenv("DISPLAY", display_.c_str(), 1);
+        reopen(WindowConfig{});
+    }
+
+    void reopen(const WindowConfig& config) {
+        if (backend_ != nullptr) close_window();
         std::string error;
-        backend_ = open_window(WindowConfig{}, &error);
+        backend_ = open_window(config, &error);
         ASSERT_NE(backend_, nullptr) << error;
     }
 
@@ -123,6 +131,10 @@ TEST_F(WindowBackend, FocusLossReleasesKeysAndStylus) {
 }
 
 TEST_F(WindowBackend, HeldWhileHiddenUntilShownOrStopped) {
+    // Hiding takes the focus away, which pauses unless configured not to.
+    WindowConfig config;
+    config.pause_on_focus_loss = false;
+    reopen(config);
     SDL_Window* w = window();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(backend_->running());
@@ -154,6 +166,150 @@ TEST_F(WindowBackend, HeldWhileHiddenUntilShownOrStopped) {
     EXPECT_TRUE(stopped) << "running() returned while the window was hidden";
     stop.join();
     EXPECT_EQ(stop_signal(), SIGTERM);
+}
+
+void push_key(SDL_EventType type, SDL_Keycode code) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = code;
+    SDL_PushEvent(&event);
+}
+
+void tap(SDL_Keycode code) {
+    push_key(SDL_KEYDOWN, code);
+    push_key(SDL_KEYUP, code);
+}
+
+void push_window_event(SDL_WindowEventID what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    SDL_PushEvent(&event);
+}
+
+// running() with `later` done by another thread after 300 ms: whether
+// running() returned only after it.
+bool held_until(const Backend* backend, std::function<void()> later) {
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        done = true;
+        later();
+    });
+    backend->running();
+    const bool held = done;
+    other.join();
+    return held;
+}
+
+// Pause, resume, step: which keys hold the game, which let it go, and that
+// none of them reaches the game.
+TEST_F(WindowBackend, PauseHoldsFramesUntilThePlayerResumes) {
+    const struct {
+        const char* what;
+        std::function<void()> pause, resume;
+    } cases[] = {
+        {"Escape, then P", [] { tap(SDLK_ESCAPE); }, [] { tap(SDLK_p); }},
+        {"focus lost, then Escape", [] { push_window_event(SDL_WINDOWEVENT_FOCUS_LOST); }, [] { tap(SDLK_ESCAPE); }},
+        {"minimised, then P", [] { push_window_event(SDL_WINDOWEVENT_MINIMIZED); }, [] { tap(SDLK_p); }},
+        {"help, then any key", [] { tap(SDLK_F1); }, [] { tap(SDLK_a); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(backend_->running()) << c.what;
+        c.pause();
+        EXPECT_TRUE(held_until(backend_, c.resume)) << c.what << ": running() returned while paused";
+        EXPECT_EQ(read().keys, 0u) << c.what << ": a pause key reached the game";
+        // A focus that comes back does not resume by itself.
+        push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+        ASSERT_TRUE(backend_->running()) << c.what;
+    }
+}
+
+TEST_F(WindowBackend, FrameAdvanceRunsOneFrameWhilePaused) {
+    ASSERT_TRUE(backend_->running());
+    tap(SDLK_ESCAPE);
+    // A held for the stepped frame, then one frame.
+    push_key(SDL_KEYDOWN, SDLK_a);
+    tap(SDLK_PERIOD);
+    ASSERT_TRUE(backend_->running());
+    EXPECT_EQ(read().keys, KEY_A) << "the stepped frame reads what is held";
+    // Still paused: the next frame waits for the pause key.
+    EXPECT_TRUE(held_until(backend_, [] { tap(SDLK_ESCAPE); }));
+    EXPECT_EQ(read().keys, 0u) << "resuming lets go of what was held across the pause";
+    // Not paused, the frame-advance key does nothing.
+    tap(SDLK_PERIOD);
+    ASSERT_TRUE(backend_->running());
+    ASSERT_TRUE(backend_->running());
+}
+
+TEST_F(WindowBackend, FocusLossNeedNotPause) {
+    WindowConfig config;
+    config.pause_on_focus_loss = false;
+    reopen(config);
+    ASSERT_TRUE(backend_->running());
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    push_window_event(SDL_WINDOWEVENT_MINIMIZED);
+    std::atomic<bool> stopped{false};
+    std::thread stop([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        stopped = true;
+        request_stop(SIGTERM);
+    });
+    EXPECT_TRUE(backend_->running());
+    EXPECT_FALSE(stopped) << "paused although configured not to";
+    stop.join();
+}
+
+// Fast-forward runs frames without waiting for them to be due; let go, the
+// pace is the handheld's again. 30 frames are half a second at that pace.
+TEST_F(WindowBackend, FastForwardWhileHeld) {
+    const auto thirty_frames = [this] {
+        const auto start = Clock::now();
+        for (int i = 0; i < 30; i++) {
+            backend_->running();
+            backend_->wait_frame();
+        }
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    push_key(SDL_KEYDOWN, SDLK_TAB);
+    EXPECT_LT(thirty_frames(), 0.3);
+    EXPECT_EQ(read().keys, 0u) << "the fast-forward key is no handheld key";
+    push_key(SDL_KEYUP, SDLK_TAB);
+    EXPECT_GT(thirty_frames(), 0.4);
+}
+
+// A pad SDL does not know, described in gamecontrollerdb.txt in the
+// configuration folder.
+TEST_F(WindowBackend, PadMappingsFromTheConfigurationFolder) {
+    const char* guid = "03000000aaaa0000bbbb000000000000";
+    const SDL_JoystickGUID id = SDL_JoystickGetGUIDFromString(guid);
+    ASSERT_EQ(SDL_GameControllerMappingForGUID(id), nullptr) << "a pad SDL knows already";
+    write_file(dir_ + "/gamecontrollerdb.txt",
+               "# a comment\n" + std::string(guid) + ",Homemade Pad,a:b0,b:b1,x:b2,y:b3,start:b7,platform:Linux,\n");
+    WindowConfig config;
+    config.config_dir = dir_;
+    reopen(config);
+    char* mapping = SDL_GameControllerMappingForGUID(id);
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_NE(std::string(mapping).find("Homemade Pad"), std::string::npos) << mapping;
+    SDL_free(mapping);
+}
+
+// The cursor hides after two seconds without motion and comes back on
+// motion.
+TEST_F(WindowBackend, IdleCursorHides) {
+    ASSERT_TRUE(backend_->running());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    ASSERT_TRUE(backend_->running());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = 10;
+    event.motion.y = 10;
+    SDL_PushEvent(&event);
+    ASSERT_TRUE(backend_->running());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
 TEST_F(WindowBackend, ClosingTheWindowEndsTheRun) {

@@ -3,6 +3,7 @@
 // stylus, frame pacing, the screenshot picture and the recording's clocks.
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,18 +16,22 @@
 #include "host/common/frame_pacer.h"
 #include "host/common/key_latch.h"
 #include "platform/input.h"
+#include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
+#include "host/desktop/overlay.h"
 #include "host/common/recorder.h"
 #include "host/common/replay.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/window_layout.h"
+#include "platform/port.h"
 
 namespace {
 
 using namespace host;
 using namespace platform;
 
-TEST(KeyMap, KeyboardKeys) {
+TEST(KeyMap, DefaultKeyboardKeys) {
+    const Bindings defaults = default_bindings();
     const struct {
         SDL_Keycode keycode;
         uint32_t key;
@@ -34,16 +39,32 @@ TEST(KeyMap, KeyboardKeys) {
         {SDLK_a, KEY_A},          {SDLK_SPACE, KEY_A},      {SDLK_b, KEY_B},        {SDLK_x, KEY_X},
         {SDLK_y, KEY_Y},          {SDLK_l, KEY_L},          {SDLK_r, KEY_R},        {SDLK_q, KEY_ZL},
         {SDLK_e, KEY_ZR},         {SDLK_UP, KEY_DUP},       {SDLK_DOWN, KEY_DDOWN}, {SDLK_LEFT, KEY_DLEFT},
-        {SDLK_RIGHT, KEY_DRIGHT}, {SDLK_ESCAPE, KEY_START}, {SDLK_BACKSPACE, KEY_SELECT},
+        {SDLK_RIGHT, KEY_DRIGHT}, {SDLK_RETURN, KEY_START}, {SDLK_KP_ENTER, KEY_START},
+        {SDLK_BACKSPACE, KEY_SELECT},
+        // Escape pauses: a PC player's way to stop, which must not end the game.
+        {SDLK_ESCAPE, 0}, {SDLK_p, 0},
         // Window commands and other keys are no handheld keys.
-        {SDLK_F10, 0}, {SDLK_F11, 0}, {SDLK_F12, 0}, {SDLK_RETURN, 0}, {SDLK_z, 0}, {SDLK_LSHIFT, 0},
+        {SDLK_F1, 0}, {SDLK_F10, 0}, {SDLK_F11, 0}, {SDLK_F12, 0}, {SDLK_z, 0}, {SDLK_LSHIFT, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(key_for_keycode(c.keycode), c.key) << SDL_GetKeyName(c.keycode);
+        EXPECT_EQ(keys_for_keycode(defaults, c.keycode), c.key) << SDL_GetKeyName(c.keycode);
+    }
+    const struct {
+        SDL_Keycode keycode;
+        Action action;
+    } window_keys[] = {
+        {SDLK_ESCAPE, Action::Pause},   {SDLK_p, Action::Pause},        {SDLK_F1, Action::Help},
+        {SDLK_F10, Action::Layout},     {SDLK_F11, Action::Fullscreen}, {SDLK_F12, Action::Screenshot},
+        {SDLK_PERIOD, Action::FrameAdvance}, {SDLK_TAB, Action::FastForward},
+    };
+    for (const auto& c : window_keys) {
+        EXPECT_TRUE(key_does(defaults, c.keycode, c.action)) << SDL_GetKeyName(c.keycode);
+        EXPECT_FALSE(key_does(defaults, SDLK_a, c.action));
     }
 }
 
 TEST(KeyMap, GamepadButtonsSitWhereTheHandheldHasThem) {
+    const Bindings defaults = default_bindings();
     const struct {
         SDL_GameControllerButton button;
         uint32_t key;
@@ -64,8 +85,26 @@ TEST(KeyMap, GamepadButtonsSitWhereTheHandheldHasThem) {
         {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(key_for_button(c.button), c.key) << SDL_GameControllerGetStringForButton(c.button);
+        EXPECT_EQ(keys_for_button(defaults, c.button), c.key) << SDL_GameControllerGetStringForButton(c.button);
     }
+    EXPECT_TRUE(button_does(defaults, SDL_CONTROLLER_BUTTON_GUIDE, Action::Pause));
+    EXPECT_FALSE(button_does(defaults, SDL_CONTROLLER_BUTTON_START, Action::Pause));
+}
+
+TEST(KeyMap, ActionNames) {
+    for (int i = 0; i < action_count; i++) {
+        const Action action = static_cast<Action>(i);
+        Action back = Action::A;
+        ASSERT_TRUE(action_for_name(action_name(action), &back)) << action_name(action);
+        EXPECT_EQ(back, action);
+    }
+    Action found = Action::A;
+    EXPECT_TRUE(action_for_name("start", &found));
+    EXPECT_EQ(found, Action::Start);
+    EXPECT_TRUE(action_for_name("Frame_Advance", &found));
+    EXPECT_EQ(found, Action::FrameAdvance);
+    EXPECT_FALSE(action_for_name("jump", &found));
+    EXPECT_FALSE(action_for_name("", &found));
 }
 
 TEST(KeyMap, SticksAndTriggersPastTheThreshold) {
@@ -93,9 +132,73 @@ TEST(KeyMap, SticksAndTriggersPastTheThreshold) {
     }
 }
 
+// The help and the pause notice name the keys as bound, not as they were
+// by default.
+TEST(HelpText, ShowsTheControlsAsBound) {
+    Bindings bindings = default_bindings();
+    EXPECT_EQ(key_names(bindings, Action::Pause), "Escape, P");
+    EXPECT_EQ(button_names(bindings, Action::Pause), "guide");
+    EXPECT_EQ(key_names(bindings, Action::Start), "Return, Keypad Enter");
+    bindings.keys[static_cast<int>(Action::A)] = {SDLK_k};
+    bindings.keys[static_cast<int>(Action::Pause)] = {SDLK_PAUSE};
+    bindings.buttons[static_cast<int>(Action::Pause)] = {};
+    EXPECT_EQ(button_names(bindings, Action::Pause), "-");
+    const std::vector<std::string> help = help_lines(bindings, "/home/player/.local/share/glimby-pixel", "/pics");
+    const auto has_line = [&](const std::string& start, const std::string& rest) {
+        for (const std::string& line : help) {
+            if (line.rfind(start, 0) == 0 && line.find(rest) != std::string::npos) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has_line("A ", "K")) << "A on K";
+    EXPECT_FALSE(has_line("A ", "Space"));
+    EXPECT_TRUE(has_line("START (ends the game)", "Return, Keypad Enter"));
+    EXPECT_TRUE(has_line("Pause / resume", "Pause"));
+    EXPECT_TRUE(has_line("Highscore:", "/home/player/.local/share/glimby-pixel"));
+    EXPECT_TRUE(has_line("Screenshots:", "/pics"));
+    const std::vector<std::string> paused = pause_lines(bindings);
+    ASSERT_GE(paused.size(), 3u);
+    EXPECT_EQ(paused[2], "Resume: Pause (pad: -)");
+}
+
+// The console's font on a dark panel: a 'T' of the font in white at the
+// margin, the panel's border and background around it.
+TEST(Overlay, TextPanel) {
+    const Panel panel = text_panel({"T", "ab"});
+    ASSERT_EQ(panel.w, 2 * 8 + 12);
+    ASSERT_EQ(panel.h, 2 * 10 - 2 + 12);
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = &panel.rgba[(static_cast<size_t>(y) * panel.w + x) * 4];
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
+               std::to_string(p[3]);
+    };
+    const uint8_t* t = platform::console_glyph('T');
+    for (int y = 0; y < 8; y++) {
+        for (int x = 0; x < 8; x++) {
+            EXPECT_EQ(pixel(6 + x, 6 + y), (t[y] & (0x80 >> x)) ? "255,255,255,255" : "16,16,24,224") << x << "," << y;
+        }
+    }
+    EXPECT_EQ(pixel(0, 0), "96,96,112,255");
+    EXPECT_EQ(pixel(panel.w - 1, panel.h - 1), "96,96,112,255");
+    EXPECT_EQ(text_panel({}).w, 0);
+    EXPECT_EQ(platform::console_glyph('\x01'), platform::console_glyph(' ')) << "outside the font: a blank";
+
+    // Placed at a whole factor up to 2 with a margin of 8, or shrunk.
+    const Rect centre = panel_rect(panel, 800, 960, PanelPlace::Centre);
+    EXPECT_EQ(centre.w, 56);
+    EXPECT_EQ(centre.x, (800 - 56) / 2);
+    EXPECT_EQ(centre.y, (960 - 60) / 2);
+    const Rect bottom = panel_rect(panel, 60, 960, PanelPlace::Bottom);
+    EXPECT_EQ(bottom.w, 28) << "factor 1: 2 would not leave the margin";
+    EXPECT_EQ(bottom.y, 960 - 8 - 30);
+    const Rect squeezed = panel_rect(panel, 30, 100, PanelPlace::Centre);
+    EXPECT_EQ(squeezed.w, 14);
+}
+
 TEST(KeyLatch, KeyboardHeldState) {
     KeyLatch keys;
-    const auto press = [&keys](SDL_Keycode code) { keys.press(code, key_for_keycode(code)); };
+    const Bindings defaults = default_bindings();
+    const auto press = [&](SDL_Keycode code) { keys.press(code, keys_for_keycode(defaults, code)); };
     press(SDLK_a);
     press(SDLK_SPACE);
     press(SDLK_F1);
@@ -106,8 +209,8 @@ TEST(KeyLatch, KeyboardHeldState) {
     EXPECT_EQ(keys.read(), 0u);
 
     // A tap between two frames is seen by one frame only.
-    press(SDLK_ESCAPE);
-    keys.release(SDLK_ESCAPE);
+    press(SDLK_RETURN);
+    keys.release(SDLK_RETURN);
     EXPECT_EQ(keys.read(), KEY_START);
     EXPECT_EQ(keys.read(), 0u);
 
@@ -150,6 +253,35 @@ TEST(WindowLayout, ScreensPlacedAtWholeScalesCentredOnBlack) {
     }
     const Placement none = place_screens(Layout::Stacked, 0, 0);
     EXPECT_EQ(none.bottom.w, 0);
+}
+
+// Fit fills the output at any scale: 1366 x 768 holds the stacked screens
+// (400 x 480) at 768 / 480 = 1.6, 640 x 768, centred: x from 363. The side
+// layout (720 x 240) on 1920 x 1080 at 1920 / 720 = 8/3: 1920 x 640 from
+// y 220, the top screen 3200/3 = 1066.7 wide, rounded at both edges.
+TEST(WindowLayout, FitFillsTheOutput) {
+    const PlacementCase cases[] = {
+        {"stacked on 1366x768", Layout::Stacked, 1366, 768, {363, 0, 640, 384}, {427, 384, 512, 384}},
+        {"side on 1080p", Layout::Side, 1920, 1080, {0, 220, 1067, 640}, {1067, 220, 853, 640}},
+        {"stacked at exactly 2", Layout::Stacked, 800, 960, {0, 0, 800, 480}, {80, 480, 640, 480}},
+        {"large on 1080p, 12/7", Layout::Large, 1920, 1080, {0, 128, 1371, 823}, {1371, 334, 549, 411}},
+    };
+    for (const PlacementCase& c : cases) {
+        const Placement at = place_screens(c.layout, c.out_w, c.out_h, Scaling::Fit);
+        const Rect got[] = {at.top, at.bottom};
+        const Rect want[] = {c.top, c.bottom};
+        for (int i = 0; i < 2; i++) {
+            EXPECT_EQ(got[i].x, want[i].x) << c.what << (i ? " bottom" : " top");
+            EXPECT_EQ(got[i].y, want[i].y) << c.what << (i ? " bottom" : " top");
+            EXPECT_EQ(got[i].w, want[i].w) << c.what << (i ? " bottom" : " top");
+            EXPECT_EQ(got[i].h, want[i].h) << c.what << (i ? " bottom" : " top");
+        }
+    }
+    const Rect area = layout_area(place_screens(Layout::Stacked, 1366, 768, Scaling::Fit));
+    EXPECT_EQ(area.x, 363);
+    EXPECT_EQ(area.y, 0);
+    EXPECT_EQ(area.w, 640);
+    EXPECT_EQ(area.h, 768);
 }
 
 TEST(WindowLayout, WindowPointToTouchPoint) {
@@ -335,24 +467,65 @@ TEST(Screenshot, BothScreensAsTheLayoutPlacesThem) {
     EXPECT_EQ(pixel(image, size, 400, 0), "0,0,2");
 }
 
-TEST(Screenshot, TimeStampedNameInThePicturesOrDataDirectory) {
+TEST(Screenshot, TimeStampedName) {
     setenv("TZ", "UTC", 1);
     tzset();
     const timespec when = {1798020907, 42000000};  // 2026-12-23 10:15:07.042 UTC
     EXPECT_EQ(screenshot_path("/pics", when), "/pics/glimby-pixel-20261223-101507-042.png");
+}
 
+TEST(Screenshot, PicturesFolderInUserDirs) {
+    const struct {
+        const char* text;
+        const char* folder;
+    } cases[] = {
+        {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         "/home/player/Bilder"},
+        {"XDG_PICTURES_DIR=\"/srv/photos/\"\n", "/srv/photos"},
+        {"  XDG_PICTURES_DIR=\"$HOME/Pics\"", "/home/player/Pics"},          // no final line feed
+        {"XDG_PICTURES_DIR=\"$HOME/\"\n", ""},                              // turned off
+        {"XDG_PICTURES_DIR=\"$HOMEWORK\"\n", ""},                           // not $HOME
+        {"XDG_PICTURES_DIR=\"relative\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/Unclosed\n", ""},
+        {"#XDG_PICTURES_DIR=\"$HOME/Commented\"\n", ""},
+        {"XDG_VIDEOS_DIR=\"$HOME/Videos\"\n", ""},
+        {"XDG_PICTURES_DIR=\"$HOME/Old\"\nXDG_PICTURES_DIR=\"$HOME/New\"\n", "/home/player/New"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pictures_in_user_dirs(c.text, "/home/player"), c.folder) << c.text;
+    }
+}
+
+// The environment, then user-dirs.dirs, then ~/Pictures, then the data
+// directory; each only when it is a directory.
+TEST(Screenshot, DirectoryFoundAsDesktopProgramsFindIt) {
     char dir[] = "/tmp/glimby-shot-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    setenv("XDG_PICTURES_DIR", dir, 1);
-    EXPECT_EQ(screenshot_directory(), dir);
-    setenv("XDG_PICTURES_DIR", "/no/such/dir", 1);
-    setenv("XDG_DATA_HOME", "/data", 1);
-    EXPECT_EQ(screenshot_directory(), "/data/glimby-pixel");
+    const std::string home = dir;
+    mkdir((home + "/.config").c_str(), 0755);
+    mkdir((home + "/Bilder").c_str(), 0755);
+    mkdir((home + "/env").c_str(), 0755);
+    unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
+    setenv("HOME", dir, 1);
+
+    setenv("XDG_PICTURES_DIR", (home + "/env").c_str(), 1);
+    EXPECT_EQ(screenshot_directory(), home + "/env");
+    setenv("XDG_PICTURES_DIR", "/no/such/dir", 1);
+    EXPECT_EQ(screenshot_directory(), home + "/.local/share/glimby-pixel") << "nothing else there";
     unsetenv("XDG_PICTURES_DIR");
-    setenv("HOME", "/home/player", 1);
-    EXPECT_EQ(screenshot_directory(), "/home/player/.local/share/glimby-pixel");
-    rmdir(dir);
+    mkdir((home + "/Pictures").c_str(), 0755);
+    EXPECT_EQ(screenshot_directory(), home + "/Pictures");
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    EXPECT_EQ(screenshot_directory(), home + "/Bilder");
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Gone\"\n";
+    EXPECT_EQ(screenshot_directory(), home + "/Pictures") << "a folder that is not there";
+    setenv("XDG_CONFIG_HOME", (home + "/env").c_str(), 1);
+    std::ofstream(home + "/env/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    EXPECT_EQ(screenshot_directory(), home + "/Bilder") << "under XDG_CONFIG_HOME";
+    unsetenv("XDG_CONFIG_HOME");
+    std::system(("rm -rf " + home).c_str());
 }
 
 // A live recording keeps the clock only of the frames that read it, so runs

@@ -97,12 +97,13 @@ private:
 };
 
 // Starts Xvfb on a display number it picks itself (-displayfd); the display
-// name, or "" when it did not come up in time. The server ends with *server.
-inline std::string start_xvfb(std::unique_ptr<Process>* server, const std::string& dir) {
+// name, or "" when it did not come up in time. screen is WIDTHxHEIGHTxDEPTH. The server ends with *server.
+inline std::string start_xvfb(std::unique_ptr<Process>* server, const std::string& dir,
+                              const std::string& screen = "1280x1024x24") {
     int fds[2];
     if (pipe(fds) != 0) return "";
     *server = std::make_unique<Process>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                                  "-nolisten", "tcp", "-noreset"},
         std::vector<std::string>{"PATH=/usr/bin:/bin"}, dir + "/xvfb.out", dir + "/xvfb.err", fds[1]);
     close(fds[1]);

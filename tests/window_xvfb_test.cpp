@@ -1,7 +1,9 @@
 // The real window on a virtual X display (Xvfb): what it shows, read back
 // from outside the program, the keyboard and mouse reaching the game, a live
-// recording replayed headless frame for frame, and the start without a
-// display. Each test starts its own Xvfb and always stops it.
+// recording replayed headless frame for frame, the pause, the player's
+// configuration file, the window's size through layout changes and across
+// runs, a window destroyed from outside, and the start without a display.
+// Each test starts its own Xvfb and always stops it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -46,10 +48,12 @@ protected:
         char dir_template[] = "/tmp/glimby-window-XXXXXX";
         ASSERT_NE(mkdtemp(dir_template), nullptr);
         dir_ = dir_template;
-        display_ = start_xvfb(&xvfb_, dir_);
+        display_ = start_xvfb(&xvfb_, dir_, screen());
         ASSERT_NE(display_, "") << "Xvfb did not start: " << read_file(dir_ + "/xvfb.err");
         ASSERT_EQ(mkdir((dir_ + "/sd").c_str(), 0755), 0);
     }
+
+    virtual std::string screen() const { return "1280x1024x24"; }
 
     void TearDown() override {
         game_.reset();
@@ -100,11 +104,162 @@ protected:
         return read_ppm(path);
     }
 
+    // The window's size as the X server has it, "WxH".
+    std::string geometry(const std::string& window) {
+        std::string out;
+        tool({"xdotool", "getwindowgeometry", window}, &out);
+        const size_t at = out.find("Geometry: ");
+        return at == std::string::npos ? "" : out.substr(at + 10, out.find('\n', at) - at - 10);
+    }
+
+    // Waits until the window has the size, or a few seconds went by; the
+    // last size seen.
+    std::string wait_for_geometry(const std::string& window, const std::string& wanted) {
+        std::string seen;
+        for (int i = 0; i < 50 && (seen = geometry(window)) != wanted; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return seen;
+    }
+
+    int count_in_errors(const std::string& text) {
+        const std::string said = read_file(dir_ + "/game.err");
+        int n = 0;
+        for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) n++;
+        return n;
+    }
+
     std::string dir_;
     std::string display_;
     std::unique_ptr<Process> xvfb_;
     std::unique_ptr<Process> game_;
 };
+
+// A desktop of the usual size, on which the large layout at scale 2 does
+// not fit.
+class WindowOnFullHd : public WindowOnXvfb {
+protected:
+    std::string screen() const override { return "1920x1080x24"; }
+};
+
+// F10 through the three layouts and back: each at the player's scale, the
+// one that does not fit lowered (and said so), and the scale is not lost.
+TEST_F(WindowOnFullHd, LayoutChangesKeepTheScale) {
+    start_game({"--scale", "2"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "800x960"), "800x960");
+    for (const char* size : {"1440x480", "1120x480", "800x960", "1440x480"}) {
+        ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F10"}), 0);
+        EXPECT_EQ(wait_for_geometry(window, size), size);
+    }
+    EXPECT_EQ(count_in_errors("glimby-pixel: scale 2 does not fit the desktop (1920x1080) in the large layout; using 1\n"), 1)
+        << read_file(dir_ + "/game.err");
+}
+
+// The window comes back as it was left: layout, scale and size, kept in
+// $XDG_STATE_HOME/glimby-pixel/window.ini (here under HOME); the command
+// line wins over it.
+TEST_F(WindowOnFullHd, WindowComesBackAsLeft) {
+    const std::string state = dir_ + "/.local/state/glimby-pixel/window.ini";
+    start_game({});
+    std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F10"}), 0);
+    EXPECT_EQ(wait_for_geometry(window, "1440x480"), "1440x480");
+    ASSERT_EQ(tool({"xdotool", "windowsize", window, "1000", "600"}), 0);
+    EXPECT_EQ(wait_for_geometry(window, "1000x600"), "1000x600");
+    game_->signal(SIGTERM);
+    ASSERT_EQ(game_->wait_for(10), 143);
+    EXPECT_EQ(read_file(state),
+              "# How the window was left; written by glimby-pixel as it ends.\n"
+              "[window]\nlayout = side\nscale = 1\nwidth = 1000\nheight = 600\nfullscreen = no\n");
+    std::string listing;
+    tool({"ls", "-A", dir_ + "/.local/state/glimby-pixel"}, &listing);
+    EXPECT_EQ(listing, "window.ini\n") << "no temporary file left";
+
+    // Back as left; F10 twice reaches the stacked layout at the kept scale 1.
+    game_.reset();
+    start_game({});
+    window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "1000x600"), "1000x600");
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F10", "F10"}), 0);
+    EXPECT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+    game_->signal(SIGTERM);
+    ASSERT_EQ(game_->wait_for(10), 143);
+
+    // So does a configuration file edited since.
+    game_.reset();
+    write_file(dir_ + "/edited.ini", "[window]\nlayout = stacked\nscale = 2\n");
+    ASSERT_EQ(tool({"touch", "-d", "now + 10 seconds", dir_ + "/edited.ini"}), 0);
+    start_game({"--config", dir_ + "/edited.ini"});
+    window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "800x960"), "800x960");
+    game_->signal(SIGTERM);
+    ASSERT_EQ(game_->wait_for(10), 143);
+
+    // The command line wins.
+    game_.reset();
+    start_game({"--layout", "side", "--scale", "2"});
+    window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "1440x480"), "1440x480");
+}
+
+// Fit scaling fills a window that whole scales would leave half empty:
+// 1366 x 768 holds the stacked screens at 1.6, from x 363 to 1002.
+TEST_F(WindowOnFullHd, FitScalingFillsTheWindow) {
+    write_file(dir_ + "/fit.ini", "[window]\nscaling = fit\n");
+    start_game({"--config", dir_ + "/fit.ini"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(tool({"xdotool", "windowsize", window, "1366", "768"}), 0);
+    EXPECT_EQ(wait_for_geometry(window, "1366x768"), "1366x768");
+    Image shot;
+    for (int i = 0; i < 50 && shot.at(683, 100) != "150,150,255"; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        shot = capture(window);
+    }
+    EXPECT_EQ(shot.at(683, 100), "150,150,255") << "sky in the middle of the top screen";
+    EXPECT_EQ(shot.at(366, 100), "150,150,255") << "the top screen reaches its left edge";
+    EXPECT_EQ(shot.at(999, 100), "150,150,255") << "and its right edge";
+    EXPECT_EQ(shot.at(360, 100), "0,0,0");
+    EXPECT_EQ(shot.at(1006, 100), "0,0,0");
+}
+
+// Every layout opens at the scale asked for, lowered only as far as needed
+// to fit, with one line when it is lowered.
+TEST_F(WindowOnFullHd, FirstSizeHonoursTheScale) {
+    const struct {
+        const char* layout;
+        const char* scale;
+        const char* size;
+        const char* lowered;  // "" for none
+    } cases[] = {
+        {"side", "2", "1440x480", ""},
+        {"large", "2", "1120x480", "scale 2 does not fit the desktop (1920x1080) in the large layout; using 1"},
+        {"stacked", "3", "800x960", "scale 3 does not fit the desktop (1920x1080) in the stacked layout; using 2"},
+        {"side", "4", "1440x480", "scale 4 does not fit the desktop (1920x1080) in the side layout; using 2"},
+    };
+    for (const auto& c : cases) {
+        start_game({"--layout", c.layout, "--scale", c.scale});
+        const std::string window = find_window();
+        ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+        EXPECT_EQ(wait_for_geometry(window, c.size), c.size) << c.layout << " " << c.scale;
+        game_->signal(SIGTERM);
+        EXPECT_EQ(game_->wait_for(10), 143);
+        const std::string said = read_file(dir_ + "/game.err");
+        EXPECT_EQ(said, c.lowered[0] == '\0' ? "" : "glimby-pixel: " + std::string(c.lowered) + "\n")
+            << c.layout << " " << c.scale;
+        game_.reset();
+        // The next one's window must not be taken for this one's.
+        for (int i = 0; i < 50 && tool({"xdotool", "search", "--name", "Glimby Pixel"}) == 0; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+}
 
 // Picture pixel (column c, row r, both from 1) of the top screen at scale 2
 // in the stacked layout: the window's top left 800 x 480.
@@ -183,8 +338,11 @@ TEST_F(WindowOnXvfb, ShowsTheScreensWhereTheyBelong) {
     EXPECT_GT(text, 5000);
     EXPECT_GT(black, text);
     EXPECT_EQ(other, 0);
-    EXPECT_EQ(shot.at(79, 700), "0,0,0");
-    EXPECT_EQ(shot.at(720, 700), "0,0,0");
+    // A thin, dim frame around it in the surround, so that its edge shows.
+    EXPECT_EQ(shot.at(79, 700), "48,48,56");
+    EXPECT_EQ(shot.at(720, 700), "48,48,56");
+    EXPECT_EQ(shot.at(78, 700), "0,0,0");
+    EXPECT_EQ(shot.at(721, 700), "0,0,0");
 
     // F12 saves what is shown, at scale 1.
     EXPECT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
@@ -196,6 +354,14 @@ TEST_F(WindowOnXvfb, ShowsTheScreensWhereTheyBelong) {
     }
     const size_t at = said.find("screenshot saved to ");
     ASSERT_NE(at, std::string::npos) << said;
+    // And in the window, a notice in white near the bottom edge, which the
+    // game's own grey text never is.
+    const Image noticed = capture(window);
+    int white = 0;
+    for (int y = 880; y < 960; y++) {
+        for (int x = 0; x < 800; x++) white += noticed.at(x, y) == "255,255,255";
+    }
+    EXPECT_GT(white, 100) << "no notice of the screenshot in the window";
     const std::string png = said.substr(at + 20, said.find('\n', at) - at - 20);
     EXPECT_EQ(png.rfind(dir_ + "/glimby-pixel-", 0), 0u) << png;
     EXPECT_EQ(tool({"convert", png, "-depth", "8", "ppm:" + dir_ + "/saved.ppm"}), 0);
@@ -220,10 +386,10 @@ TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
     // Start a flight, flap with keys and a tap on the bottom screen (window
-    // 400,700 is bottom pixel 160,110), then START.
+    // 400,700 is bottom pixel 160,110), then START (Enter).
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "space", "space", "x"}), 0);
     ASSERT_EQ(tool({"xdotool", "mousemove", "--window", window, "400", "700", "click", "1"}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Up", "q", "e", "l", "r", "Escape"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Up", "q", "e", "l", "r", "Return"}), 0);
     ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
 
     const std::string recording = read_file(dir_ + "/live.replay");
@@ -252,6 +418,113 @@ TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
     EXPECT_TRUE(window_log == read_file(dir_ + "/headless.log")) << "frame logs differ; see " << dir_;
 }
 
+// Escape pauses, as a PC player expects, and does not end the game: no
+// frame runs while paused (the frame log does not grow), the pause keys
+// reach no frame, and Enter is START.
+TEST_F(WindowOnXvfb, EscapePausesAndEnterIsStart) {
+    const auto started = Clock::now();
+    start_game({"--record", dir_ + "/live.replay", "--frame-log", dir_ + "/window.log"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(tool({"xdotool", "key", "Escape"}), 0);
+    const double paused_at = std::chrono::duration<double>(Clock::now() - started).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(game_->wait_for(0), -1) << "Escape ended the game";
+    // Dimmed, with the notice: the sky's 150,150,255 is darker everywhere.
+    const Image shot = capture(window);
+    EXPECT_NE(top_pixel(shot, 10, 10), "150,150,255");
+    ASSERT_EQ(tool({"xdotool", "key", "p"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "Return"}), 0);
+    ASSERT_EQ(game_->wait_for(10), 0) << read_file(dir_ + "/game.err");
+
+    std::istringstream log(read_file(dir_ + "/window.log"));
+    std::string line;
+    long frames = 0;
+    while (std::getline(log, line)) {
+        if (!line.empty() && line[0] != '|') frames = std::stol(line);
+    }
+    EXPECT_GT(frames, 0);
+    // At 59.83 frames a second, what ran before the pause and the few after
+    // the resume; 1.5 s more (90 frames) if the pause let frames through.
+    EXPECT_LT(frames, static_cast<long>(paused_at * 60) + 30) << "paused after " << paused_at << " s";
+    const std::string recording = read_file(dir_ + "/live.replay");
+    EXPECT_EQ(recording.find("START"), recording.rfind("START")) << "START only once, at the end: " << recording;
+    EXPECT_NE(recording.find("START"), std::string::npos) << recording;
+}
+
+// The frames of a recording, in order, with whether A is held in each.
+std::vector<bool> a_held_per_frame(const std::string& recording) {
+    std::vector<bool> frames;
+    std::istringstream lines(recording);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream tokens(line);
+        std::string token;
+        bool a = false;
+        long count = 1;
+        while (tokens >> token) {
+            if (token == "A") a = true;
+            if (token[0] == '*') count = std::stol(token.substr(1));
+        }
+        frames.insert(frames.end(), static_cast<size_t>(count), a);
+    }
+    return frames;
+}
+
+// The player's own file, started from --write-config: a rebound key plays,
+// the old one no longer does, and a bad entry is one FILE:LINE line while
+// the game starts all the same.
+TEST_F(WindowOnXvfb, ConfigurationFileRebindsKeys) {
+    const std::string ini = dir_ + "/mine.ini";
+    Process writer({GLIMBY_BINARY, "--write-config", ini}, env(), dir_ + "/w.out", dir_ + "/w.err");
+    ASSERT_EQ(writer.wait_for(10), 0) << read_file(dir_ + "/w.err");
+    std::string text = read_file(ini);
+    const size_t at = text.find("\nA = A, Space\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 14, "\nA = K\nB = Nope\n");
+    write_file(ini, text);
+    size_t line = 1;
+    for (size_t i = 0; i < at + 8; i++) line += text[i] == '\n';
+
+    start_game({"--config", ini, "--record", dir_ + "/live.replay"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(read_file(dir_ + "/game.err"),
+              "glimby-pixel: " + ini + ":" + std::to_string(line) + ": B = Nope: no key called 'Nope'\n");
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "space", "k", "Return"}), 0);
+    ASSERT_EQ(game_->wait_for(10), 0) << read_file(dir_ + "/game.err");
+    const std::vector<bool> a = a_held_per_frame(read_file(dir_ + "/live.replay"));
+    int presses = 0;
+    for (size_t i = 0; i < a.size(); i++) presses += a[i] && (i == 0 || !a[i - 1]);
+    EXPECT_EQ(presses, 1) << "only K is A now: " << read_file(dir_ + "/live.replay");
+}
+
+// xdotool windowclose destroys the window under the program's feet: it ends
+// as if the window were closed, with status 0, and the recording and the
+// frame log it was writing are whole.
+TEST_F(WindowOnXvfb, WindowDestroyedFromOutsideEndsLikeClosing) {
+    start_game({"--record", dir_ + "/live.replay", "--frame-log", dir_ + "/window.log"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(tool({"xdotool", "windowclose", window}), 0);
+    EXPECT_EQ(game_->wait_for(10), 0) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(read_file(dir_ + "/game.err"), "");
+
+    ASSERT_EQ(mkdir((dir_ + "/sd2").c_str(), 0755), 0);
+    Process headless({GLIMBY_BINARY, "--headless", "--sd", dir_ + "/sd2", "--replay", dir_ + "/live.replay",
+                      "--frame-log", dir_ + "/headless.log"},
+                     env(), dir_ + "/headless.out", dir_ + "/headless.err");
+    ASSERT_EQ(headless.wait_for(30), 0) << read_file(dir_ + "/headless.err");
+    const std::string window_log = read_file(dir_ + "/window.log");
+    EXPECT_GT(window_log.size(), 100u);
+    EXPECT_TRUE(window_log == read_file(dir_ + "/headless.log")) << "frame logs differ; see " << dir_;
+}
+
 // An output that cannot be written is said once, and the game goes on:
 // the player is not thrown out of a game for a full disk. The run still
 // ends with status 1.
@@ -268,21 +541,26 @@ TEST_F(WindowOnXvfb, FailedOutputIsSaidOnceAndTheGameGoesOn) {
     EXPECT_EQ(said.rfind("glimby-pixel: /dev/full: cannot write the frame log", 0), 0u) << said;
     EXPECT_EQ(game_->wait_for(2), -1) << "the game goes on";
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "Escape"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "Return"}), 0);  // START
     EXPECT_EQ(game_->wait_for(20), 1);
     EXPECT_EQ(read_file(dir_ + "/game.err"), said) << "said once";
 }
 
-TEST(WindowWithoutDisplay, SaysSoAndSuggestsHeadless) {
+// As a user starts it: no SDL_VIDEODRIVER, and DISPLAY unset or naming no
+// server. SDL must not fall back on a driver that shows nothing.
+TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {
     const std::string err = "/tmp/glimby-nodisplay.err";
-    // Only the X driver, with no X server named: no display at all.
-    Process game({GLIMBY_BINARY, "--sd", "/nonexistent"}, {"PATH=/usr/bin:/bin", "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"},
-                 "/dev/null", err);
-    EXPECT_EQ(game.wait_for(20), 2);
-    const std::string said = read_file(err);
-    EXPECT_EQ(said.find("glimby-pixel: no display"), 0u) << said;
-    EXPECT_NE(said.find("--headless"), std::string::npos) << said;
-    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    const std::vector<std::string> base = {"PATH=/usr/bin:/bin", "HOME=/tmp", "ASAN_OPTIONS=detect_leaks=0"};
+    for (const char* display : {"", "DISPLAY=:97"}) {
+        std::vector<std::string> env = base;
+        if (display[0] != '\0') env.push_back(display);
+        Process game({GLIMBY_BINARY, "--sd", "/nonexistent"}, env, "/dev/null", err);
+        EXPECT_EQ(game.wait_for(10), 2) << display;
+        const std::string said = read_file(err);
+        EXPECT_EQ(said.find("glimby-pixel: no display"), 0u) << said;
+        EXPECT_NE(said.find("--headless"), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    }
     std::remove(err.c_str());
 }
 

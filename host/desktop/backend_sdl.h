@@ -14,5 +14,8 @@ namespace host {
 const Backend* open_window(const WindowConfig& config, std::string* error);
 // Called by the start-up code after the game's main: closes the window.
 void close_window();
+// A short line over the screens for some seconds (where a screenshot went,
+// a file that could not be written); nothing when no window is open.
+void show_notice(const std::string& text, double seconds);
 
 }  // namespace host

@@ -1,6 +1,5 @@
-// Which handheld key each keyboard key and gamepad control stands for.
-// Tables and bit arithmetic only: SDL's key and button names are used, none
-// of its functions.
+// What keyboard keys and gamepad buttons do: the default bindings, the
+// names of the actions, and the key bits a key or button stands for.
 #pragma once
 
 #include <SDL_gamecontroller.h>
@@ -9,12 +8,24 @@
 #include <cstdint>
 
 #include "host/common/pad_map.h"
+#include "host/desktop/window_config.h"
 
 namespace host {
 
-// The key bit of a keyboard key, 0 for keys that are no handheld key.
-uint32_t key_for_keycode(SDL_Keycode keycode);
-// The key bit of a gamepad button, 0 for buttons that are none.
-uint32_t key_for_button(SDL_GameControllerButton button);
+// The action's name in the configuration file: the handheld's buttons as
+// replays name them (A, START, DUP...), the window's actions in lower case
+// (pause, help, layout, fullscreen, screenshot, frame_advance,
+// fast_forward).
+const char* action_name(Action action);
+// The action of a name, in any case; false for none.
+bool action_for_name(const char* name, Action* out);
+
+// The key bits a keyboard key or gamepad button stands for under the
+// bindings.
+uint32_t keys_for_keycode(const Bindings& bindings, SDL_Keycode keycode);
+uint32_t keys_for_button(const Bindings& bindings, SDL_GameControllerButton button);
+// Whether the key or button is bound to the action.
+bool key_does(const Bindings& bindings, SDL_Keycode keycode, Action action);
+bool button_does(const Bindings& bindings, SDL_GameControllerButton button, Action action);
 
 }  // namespace host

@@ -1,9 +1,10 @@
 #include "host/desktop/screenshot.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "host/common/files.h"
 #include "platform/screens.h"
@@ -39,10 +40,54 @@ std::vector<uint8_t> compose_screens(Layout layout, const uint8_t* top_rgb, cons
     return image;
 }
 
+std::string pictures_in_user_dirs(const std::string& text, const std::string& home) {
+    std::istringstream lines(text);
+    std::string line, found;
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    while (std::getline(lines, line)) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0) {
+            continue;
+        }
+        const size_t from = start + key.size();
+        const size_t end = line.find('"', from);
+        if (end == std::string::npos) {
+            continue;
+        }
+        std::string value = line.substr(from, end - from);
+        if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) {
+            value = home + value.substr(5);
+        }
+        while (value.size() > 1 && value.back() == '/') {
+            value.pop_back();
+        }
+        found = value.empty() || value[0] != '/' || value == home ? "" : value;  // the last setting counts
+    }
+    return found;
+}
+
 std::string screenshot_directory() {
     const char* pictures = std::getenv("XDG_PICTURES_DIR");
     if (pictures != nullptr && pictures[0] == '/' && is_directory(pictures)) {
         return pictures;
+    }
+    const char* home_env = std::getenv("HOME");
+    const std::string home = home_env != nullptr && home_env[0] == '/' ? home_env : "";
+    const char* config_env = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = config_env != nullptr && config_env[0] == '/' ? config_env
+                               : home.empty()                                ? ""
+                                                                             : home + "/.config";
+    if (!config.empty() && !home.empty()) {
+        std::ifstream in(config + "/user-dirs.dirs");
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string named = pictures_in_user_dirs(text.str(), home);
+        if (is_directory(named)) {
+            return named;
+        }
+    }
+    if (!home.empty() && is_directory(home + "/Pictures")) {
+        return home + "/Pictures";
     }
     return data_directory();
 }

@@ -15,9 +15,16 @@ namespace host {
 // layout's top screen doubled), RGB rows from the top left. top_rgb is the
 // top picture upright (top_to_rgb), bottom_rgb the bottom image.
 std::vector<uint8_t> compose_screens(Layout layout, const uint8_t* top_rgb, const uint8_t* bottom_rgb, Size* size);
-// $XDG_PICTURES_DIR when it names a directory, else the game's data
-// directory ($XDG_DATA_HOME/glimby-pixel or ~/.local/share/glimby-pixel);
-// empty when there is neither.
+// The pictures folder as user-dirs.dirs (xdg-user-dirs) names it: the
+// value of XDG_PICTURES_DIR, "$HOME/..." or an absolute path in double
+// quotes. Empty when the text sets none, or sets it to the home folder
+// itself (which is how that file turns a folder off).
+std::string pictures_in_user_dirs(const std::string& text, const std::string& home);
+// Where F12 writes, as desktop programs find the pictures folder:
+// $XDG_PICTURES_DIR, else the one in $XDG_CONFIG_HOME/user-dirs.dirs
+// (~/.config/user-dirs.dirs), else ~/Pictures, each only when it is a
+// directory; else the game's data directory ($XDG_DATA_HOME/glimby-pixel or
+// ~/.local/share/glimby-pixel). Empty when there is none of them.
 std::string screenshot_directory();
 // dir/glimby-pixel-YYYYMMDD-HHMMSS-mmm.png for the given wall-clock time.
 std::string screenshot_path(const std::string& dir, const timespec& when);

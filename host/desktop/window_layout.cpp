@@ -47,6 +47,15 @@ Size layout_size(Layout layout) {
             std::max(unit.top.y + unit.top.h, unit.bottom.y + unit.bottom.h)};
 }
 
+const char* layout_name(Layout layout) {
+    switch (layout) {
+        case Layout::Side: return "side";
+        case Layout::Large: return "large";
+        case Layout::Stacked: break;
+    }
+    return "stacked";
+}
+
 Layout next_layout(Layout layout) {
     switch (layout) {
         case Layout::Stacked: return Layout::Side;
@@ -56,7 +65,7 @@ Layout next_layout(Layout layout) {
     return Layout::Stacked;
 }
 
-Placement place_screens(Layout layout, int output_w, int output_h) {
+Placement place_screens(Layout layout, int output_w, int output_h, Scaling scaling) {
     if (output_w <= 0 || output_h <= 0) {
         return {{0, 0, 0, 0}, {0, 0, 0, 0}, 0.0};
     }
@@ -64,13 +73,20 @@ Placement place_screens(Layout layout, int output_w, int output_h) {
     const int whole = std::min(output_w / unit.w, output_h / unit.h);
     // Whole-number scales keep every screen pixel the same size; below
     // scale 1 that cannot be had, so the picture just fits.
-    const double s = whole >= 1 ? whole
-                                : std::min(static_cast<double>(output_w) / unit.w,
-                                           static_cast<double>(output_h) / unit.h);
+    const double s = whole >= 1 && scaling == Scaling::Whole
+                         ? whole
+                         : std::min(static_cast<double>(output_w) / unit.w, static_cast<double>(output_h) / unit.h);
     const int ox = (output_w - static_cast<int>(std::lround(s * unit.w))) / 2;
     const int oy = (output_h - static_cast<int>(std::lround(s * unit.h))) / 2;
     const Placement unit_screens = unit_placement(layout);
     return {scaled(unit_screens.top, s, ox, oy), scaled(unit_screens.bottom, s, ox, oy), s};
+}
+
+Rect layout_area(const Placement& at) {
+    const int x0 = std::min(at.top.x, at.bottom.x), y0 = std::min(at.top.y, at.bottom.y);
+    const int x1 = std::max(at.top.x + at.top.w, at.bottom.x + at.bottom.w);
+    const int y1 = std::max(at.top.y + at.top.h, at.bottom.y + at.bottom.h);
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 int fitting_scale(Layout layout, int wanted, int available_w, int available_h) {

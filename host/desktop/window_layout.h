@@ -26,12 +26,17 @@ struct Placement {
 // side by side; or the top screen doubled with the bottom one beside it,
 // centred in height.
 Size layout_size(Layout layout);
+// "stacked", "side" or "large", as the options and the configuration name them.
+const char* layout_name(Layout layout);
 // F10 goes through the layouts in this order.
 Layout next_layout(Layout layout);
-// The screens in an output of the given size on a black surround: the
-// largest whole-number scale that fits, or, when not even scale 1 fits, the
-// largest fraction that does; centred either way.
-Placement place_screens(Layout layout, int output_w, int output_h);
+// The screens in an output of the given size on a black surround, centred.
+// Whole scaling: the largest whole-number scale that fits, or, when not
+// even scale 1 fits, the largest fraction that does. Fit: the largest scale
+// that fits, whole or not.
+Placement place_screens(Layout layout, int output_w, int output_h, Scaling scaling = Scaling::Whole);
+// The rectangle the layout takes up in a placement: around both screens.
+Rect layout_area(const Placement& at);
 // The largest whole scale up to `wanted`, at least 1, at which the layout
 // fits in the available area (the desktop, for the first window size).
 int fitting_scale(Layout layout, int wanted, int available_w, int available_h);

@@ -46,17 +46,23 @@ std::string usage_text() {
            "                        (LIST like 1,50,200)\n"
            "  --scale N             window scale, 1 to 16 (default 2)\n"
            "  --layout L            stacked (default), side or large\n"
+           "  --config FILE         the configuration file (default:\n"
+           "                        $XDG_CONFIG_HOME/glimby-pixel/glimby-pixel.ini)\n"
+           "  --write-config FILE   write the default configuration, with comments, to a\n"
+           "                        new FILE and exit\n"
            "  --help                this text\n"
            "  --version             the version\n"
            "\n"
            "Keys: A, B, X, Y, L, R on the same letters; Space is A as well; arrows are the\n"
-           "D-pad; Q and E are ZL and ZR; Escape is START (ends the game); Backspace is\n"
+           "D-pad; Q and E are ZL and ZR; Enter is START (ends the game); Backspace is\n"
            "SELECT. The left mouse button on the bottom screen is the stylus. Gamepads:\n"
            "face buttons where the handheld has them (east A, south B, north X, west Y),\n"
            "shoulders L and R, triggers ZL and ZR, Start is START, Back is SELECT, the\n"
            "left stick the Circle Pad, the right stick the C-stick.\n"
-           "F10 changes the layout, F11 or Alt+Enter toggles fullscreen, F12 saves a\n"
-           "screenshot.\n";
+           "Escape or P (the pad's guide button) pauses and resumes; while paused, '.'\n"
+           "runs one frame; Tab, held, runs the game fast. F1 shows the controls, F10\n"
+           "changes the layout, F11 or Alt+Enter toggles fullscreen, F12 saves a\n"
+           "screenshot. Every key and button can be changed in the configuration file.\n";
 }
 
 bool parse_options(int argc, const char* const* argv, Options* out, std::string* error) {
@@ -126,7 +132,13 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
                 *error = "--scale wants a whole number from 1 to 16";
             }
             out->window.scale = static_cast<int>(scale);
+            out->scale_given = true;
+        } else if (takes_value("--config")) {
+            out->config = value;
+        } else if (takes_value("--write-config")) {
+            out->write_config = value;
         } else if (takes_value("--layout")) {
+            out->layout_given = true;
             if (value == "stacked") {
                 out->window.layout = Layout::Stacked;
             } else if (value == "side") {

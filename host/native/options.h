@@ -18,7 +18,13 @@ struct Options {
     std::string dump_dir;
     std::vector<uint64_t> dump_frames;
     std::string record;
+    // The window's scale and layout, and whether the command line set them
+    // (they then win over the configuration file and the last run's state).
     WindowConfig window;
+    bool scale_given = false;
+    bool layout_given = false;
+    std::string config;        // --config: the configuration file instead of the usual one
+    std::string write_config;  // --write-config: where to write the defaults
     bool help = false;
     bool version = false;
 };

@@ -1,5 +1,6 @@
 #include "host/native/startup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include "host/common/run.h"
 #include "host/common/session.h"
 #include "host/desktop/backend_sdl.h"
+#include "host/desktop/config.h"
+#include "host/desktop/window_state.h"
 #include "host/native/backend_headless.h"
 #include "host/native/options.h"
 #include "host/native/output_clash.h"
@@ -53,10 +56,10 @@ void install_signal_handlers() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-// The SD card directory. An explicit directory that does not exist is a
-// missing card; one that names something else is a mistake on the command
-// line.
-bool set_up_card(const Options& options, std::string* error) {
+// The SD card directory, and in *save_dir where the highscore is kept. An
+// explicit directory that does not exist is a missing card; one that names
+// something else is a mistake on the command line.
+bool set_up_card(const Options& options, std::string* save_dir, std::string* error) {
     if (options.sd_given) {
         struct stat st;
         const bool found = ::stat(options.sd.c_str(), &st) == 0;
@@ -78,12 +81,15 @@ bool set_up_card(const Options& options, std::string* error) {
             return true;
         }
         platform::sd_set_directory(options.sd.c_str());
+        *save_dir = found ? options.sd : "";
         return true;
     }
     const std::string dir = data_directory();
     if (dir.empty() || !make_directories(dir)) {
         std::fprintf(stderr, "glimby-pixel: no data directory%s%s; the highscore will not be kept\n",
                      dir.empty() ? "" : " at ", shown_path(dir).c_str());
+    } else {
+        *save_dir = dir;
     }
     platform::sd_set_directory(dir.c_str());
     return true;
@@ -92,6 +98,66 @@ bool set_up_card(const Options& options, std::string* error) {
 int fail(const std::string& message) {
     std::fprintf(stderr, "glimby-pixel: %s\n", message.c_str());
     return 2;
+}
+
+// --write-config: the defaults into a new file; a file already there is the
+// player's and stays as it is.
+int write_default_config(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return fail("--write-config " + path + ": " +
+                    (errno == EEXIST ? std::string("the file exists; it is left as it is") : std::strerror(errno)));
+    }
+    const std::string text = default_config_text();
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (::close(fd) != 0 || !written) {
+        ::unlink(path.c_str());
+        return fail("--write-config " + path + ": cannot write the file");
+    }
+    return 0;
+}
+
+// The window's settings: the defaults, the configuration file over them,
+// the state the last run left over that, the command line over all. Each bad entry of the file is one line on
+// standard error; the game starts all the same.
+WindowConfig window_config(const Options& options) {
+    WindowConfig config;
+    const std::string dir = config_directory();
+    const std::string path = !options.config.empty() ? options.config
+                             : dir.empty()            ? ""
+                                                      : dir + "/" + config_file_name;
+    struct stat st;
+    if (!options.config.empty() && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        std::fprintf(stderr, "glimby-pixel: --config %s: no such file; the defaults are used\n", path.c_str());
+    }
+    std::vector<std::string> warnings;
+    if (!path.empty()) {
+        load_config(path, &config, &warnings);
+        const size_t slash = path.rfind('/');
+        config.config_dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    }
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "glimby-pixel: %s\n", warning.c_str());
+    }
+    // An edited configuration file wins over the state saved before the edit.
+    config.state_file = window_state_path();
+    struct stat config_st, state_st;
+    const bool edited_since = ::stat(path.c_str(), &config_st) == 0 &&
+                              ::stat(config.state_file.c_str(), &state_st) == 0 &&
+                              config_st.st_mtime > state_st.st_mtime;
+    if (!edited_since) {
+        load_window_state(config.state_file, &config);
+    }
+    if (options.scale_given) {
+        config.scale = options.window.scale;
+    }
+    if (options.layout_given) {
+        config.layout = options.window.layout;
+    }
+    if (options.scale_given || options.layout_given) {
+        config.window_size = {0, 0};  // the size follows from what was asked for
+    }
+    return config;
 }
 
 }  // namespace
@@ -111,10 +177,14 @@ int host_run(int argc, const char* const* argv) {
         return 0;
     }
 
+    if (!options.write_config.empty()) {
+        return write_default_config(options.write_config);
+    }
+
     Run run;
     frames_started = 0;
     install_signal_handlers();
-    if (!set_up_card(options, &error)) {
+    if (!set_up_card(options, &options.window.save_dir, &error)) {
         return fail(error);
     }
 
@@ -135,7 +205,9 @@ int host_run(int argc, const char* const* argv) {
 
     const Backend* backend = &headless_backend;
     if (!options.headless) {
-        backend = open_window(options.window, &error);
+        WindowConfig window = window_config(options);
+        window.save_dir = options.window.save_dir;
+        backend = open_window(window, &error);
         if (backend == nullptr) {
             return fail(error);
         }

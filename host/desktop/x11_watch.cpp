@@ -1,0 +1,74 @@
+#include "host/desktop/x11_watch.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace host {
+
+namespace {
+
+XErrorHandler xlib_handler = nullptr;
+bool watching = false;
+Display* display = nullptr;
+Window watched = 0;
+bool gone = false;
+
+// Errors about the watched window, and every error once it is gone (its
+// drawing surfaces go with it), only mark it gone; others go to Xlib.
+int on_x_error(Display* on, XErrorEvent* error) {
+    if (gone || error->resourceid == watched) {
+        gone = true;
+        return 0;
+    }
+    return xlib_handler != nullptr ? xlib_handler(on, error) : 0;
+}
+
+}  // namespace
+
+void watch_x11_window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    display = info.info.x11.display;
+    watched = info.info.x11.window;
+    gone = false;
+    xlib_handler = XSetErrorHandler(on_x_error);
+    watching = true;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool x11_destroyed(const SDL_Event& event) {
+    if (!watching || event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    if (x.type == DestroyNotify && x.xdestroywindow.window == watched) {
+        gone = true;
+    }
+    return gone;
+}
+
+bool x11_window_gone() {
+    return gone;
+}
+
+void settle_x11_errors() {
+    if (watching) {
+        XSync(display, False);
+    }
+}
+
+void stop_watching_x11() {
+    if (watching) {
+        XSetErrorHandler(xlib_handler);
+    }
+    watching = false;
+    display = nullptr;
+    watched = 0;
+    gone = false;
+    xlib_handler = nullptr;
+}
+
+}  // namespace host

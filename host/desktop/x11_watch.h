@@ -1,0 +1,24 @@
+// A window destroyed from outside (xdotool windowclose, a window manager
+// that crashed) ends the game like closing it. Xlib's own handler would end
+// the program at the first error about the gone window, with nothing saved.
+#pragma once
+
+#include <SDL.h>
+
+namespace host {
+
+// Starts watching the window, when it is an X window.
+void watch_x11_window(SDL_Window* window);
+// Whether an event tells that the watched window was destroyed.
+bool x11_destroyed(const SDL_Event& event);
+// Whether the watched window is gone: destroyed, or the X server refuses
+// requests about it.
+bool x11_window_gone();
+// Called when the window is destroyed, before SDL_Quit: the X server's
+// answers to the last requests come in while the errors are still taken
+// here; SDL puts Xlib's handler back when it closes the display.
+void settle_x11_errors();
+// Called after SDL_Quit: Xlib's handler back.
+void stop_watching_x11();
+
+}  // namespace host

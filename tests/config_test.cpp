@@ -1,0 +1,226 @@
+// The configuration file, without a display: every entry over the
+// defaults, each kind of bad entry reported as FILE:LINE with its default
+// kept, and the file written by --write-config reading back as the
+// defaults.
+#include <SDL_gamecontroller.h>
+#include <SDL_keycode.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/desktop/config.h"
+#include "host/desktop/key_map.h"
+#include "host/desktop/window_state.h"
+
+namespace {
+
+using namespace host;
+
+std::vector<int32_t> keys_of(const WindowConfig& config, Action action) {
+    return config.bindings.keys[static_cast<int>(action)];
+}
+
+std::vector<int> buttons_of(const WindowConfig& config, Action action) {
+    return config.bindings.buttons[static_cast<int>(action)];
+}
+
+void expect_default_settings(const WindowConfig& config, const std::string& what) {
+    const WindowConfig defaults;
+    EXPECT_EQ(config.scale, defaults.scale) << what;
+    EXPECT_EQ(config.layout, defaults.layout) << what;
+    EXPECT_EQ(config.scaling, defaults.scaling) << what;
+    EXPECT_EQ(config.fullscreen, defaults.fullscreen) << what;
+    EXPECT_EQ(config.pause_on_focus_loss, defaults.pause_on_focus_loss) << what;
+    for (int i = 0; i < action_count; i++) {
+        EXPECT_EQ(config.bindings.keys[i], defaults.bindings.keys[i]) << what << ": " << action_name(Action(i));
+        EXPECT_EQ(config.bindings.buttons[i], defaults.bindings.buttons[i]) << what << ": " << action_name(Action(i));
+    }
+}
+
+TEST(Config, WrittenDefaultsReadBackAsTheDefaults) {
+    WindowConfig config;
+    config.scale = 5;  // so that a file that sets nothing would show
+    std::vector<std::string> warnings;
+    parse_config(default_config_text(), "glimby-pixel.ini", &config, &warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    expect_default_settings(config, "the written defaults");
+}
+
+TEST(Config, EntriesOverTheDefaults) {
+    const std::string text =
+        "; a player's own\r\n"
+        "[window]\r\n"
+        "scale = 3\r\n"
+        "Layout = side\r\n"
+        "scaling = FIT\r\n"
+        "fullscreen = yes\r\n"
+        "pause_on_focus_loss = off\r\n"
+        "[keyboard]\r\n"
+        "A = Z, Left Shift\r\n"
+        "start =\r\n"
+        "pause = Pause\r\n"
+        "[gamepad]\r\n"
+        "B = x , y\r\n"
+        "pause = back\r\n";
+    WindowConfig config;
+    std::vector<std::string> warnings;
+    parse_config(text, "mine.ini", &config, &warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    EXPECT_EQ(config.scale, 3);
+    EXPECT_EQ(config.layout, Layout::Side);
+    EXPECT_EQ(config.scaling, Scaling::Fit);
+    EXPECT_TRUE(config.fullscreen);
+    EXPECT_FALSE(config.pause_on_focus_loss);
+    EXPECT_EQ(keys_of(config, Action::A), (std::vector<int32_t>{SDLK_z, SDLK_LSHIFT}));
+    EXPECT_EQ(keys_of(config, Action::Start), std::vector<int32_t>{}) << "an empty list binds no key";
+    EXPECT_EQ(keys_of(config, Action::Pause), std::vector<int32_t>{SDLK_PAUSE});
+    EXPECT_EQ(buttons_of(config, Action::B), (std::vector<int>{SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y}));
+    EXPECT_EQ(buttons_of(config, Action::Pause), std::vector<int>{SDL_CONTROLLER_BUTTON_BACK});
+    // What the file does not name keeps its default.
+    EXPECT_EQ(keys_of(config, Action::B), std::vector<int32_t>{SDLK_b});
+    EXPECT_EQ(buttons_of(config, Action::A), std::vector<int>{SDL_CONTROLLER_BUTTON_B});
+    // The bindings are what the window reads.
+    EXPECT_EQ(keys_for_keycode(config.bindings, SDLK_LSHIFT), 1u);  // KEY_A
+    EXPECT_EQ(keys_for_keycode(config.bindings, SDLK_a), 0u);
+}
+
+// Each bad entry: one message naming the file, the line and the entry; the
+// entry keeps its default, and the good entries around it count.
+TEST(Config, BadEntriesWarnAndKeepTheirDefaults) {
+    const std::string tail = "[window]\nscale = 4\n";  // a good entry after the bad one
+    const struct {
+        const char* text;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"[keyboard]\nA = Spcae\n", {"f.ini:2: A = Spcae: no key called 'Spcae'"}},
+        {"[keyboard]\nA = Space, Nope\n", {"f.ini:2: A = Space, Nope: no key called 'Nope'"}},
+        {"[keyboard]\njump = J\n", {"f.ini:2: jump = J: no such button or action"}},
+        {"[gamepad]\nA = z\n", {"f.ini:2: A = z: no gamepad button called 'z'"}},
+        {"[window]\nscale = 17\n", {"f.ini:2: scale = 17: the scale is a whole number from 1 to 16"}},
+        {"[window]\nscale = 0\n", {"f.ini:2: scale = 0: the scale is a whole number from 1 to 16"}},
+        {"[window]\nscale = -2\n", {"f.ini:2: scale = -2: the scale is a whole number from 1 to 16"}},
+        {"[window]\nscale = 99999999999999999999999\n",
+         {"f.ini:2: scale = 99999999999999999999999: the scale is a whole number from 1 to 16"}},
+        {"[window]\nlayout = diagonal\n", {"f.ini:2: layout = diagonal: the layout is stacked, side or large"}},
+        {"[window]\nscaling = blurry\n", {"f.ini:2: scaling = blurry: the scaling is whole or fit"}},
+        {"[window]\nfullscreen = maybe\n", {"f.ini:2: fullscreen = maybe: fullscreen is yes or no"}},
+        {"[window]\nvsync = yes\n",
+         {"f.ini:2: vsync = yes: no such setting in [window] (scale, layout, scaling, fullscreen, "
+          "pause_on_focus_loss)"}},
+        {"\nA = B\n", {"f.ini:2: A = B: in no section; the sections are [window], [keyboard] and [gamepad]"}},
+        {"[sound]\nvolume = 3\n",
+         {"f.ini:2: volume = 3: in [sound]; the sections are [window], [keyboard] and [gamepad]"}},
+        {"[keyboard]\nthis is not an entry\n", {"f.ini:2: not NAME = VALUE, a [section] or a comment"}},
+        {"[keyboard]\nB = B\n\x01\x02\n", {"f.ini:3: not NAME = VALUE, a [section] or a comment"}},
+        {"[keyboard]\nA = Space                                                                                    "
+         "                                                                                                      "
+         "          , Z\n",
+         {"f.ini:2: line longer than 198 bytes"}},
+    };
+    for (const auto& c : cases) {
+        WindowConfig config;
+        std::vector<std::string> warnings;
+        parse_config(c.text + tail, "f.ini", &config, &warnings);
+        EXPECT_EQ(warnings, c.warnings) << c.text;
+        EXPECT_EQ(config.scale, 4) << c.text << ": the entry after it was lost";
+        config.scale = WindowConfig{}.scale;
+        expect_default_settings(config, c.text);
+    }
+}
+
+TEST(Config, FilesMissingOrNotFiles) {
+    char dir[] = "/tmp/glimby-config-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    WindowConfig config;
+    std::vector<std::string> warnings;
+    load_config(d + "/none.ini", &config, &warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{}) << "a missing file is the defaults, silently";
+    expect_default_settings(config, "missing");
+
+    ASSERT_EQ(mkdir((d + "/dir.ini").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((d + "/fifo.ini").c_str(), 0644), 0);
+    for (const std::string name : {"/dir.ini", "/fifo.ini"}) {
+        warnings.clear();
+        load_config(d + name, &config, &warnings);
+        EXPECT_EQ(warnings, std::vector<std::string>{d + name + ": not a configuration file"});
+        expect_default_settings(config, name);
+    }
+
+    std::ofstream(d + "/good.ini") << "[window]\nlayout = large\n[keyboard]\nA = K\n";
+    warnings.clear();
+    load_config(d + "/good.ini", &config, &warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    EXPECT_EQ(config.layout, Layout::Large);
+    EXPECT_EQ(keys_of(config, Action::A), std::vector<int32_t>{SDLK_k});
+    std::system(("rm -rf " + d).c_str());
+}
+
+TEST(Config, UsualPlace) {
+    setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(config_directory(), "/cfg/glimby-pixel");
+    setenv("XDG_CONFIG_HOME", "relative", 1);
+    setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(config_directory(), "/home/player/.config/glimby-pixel");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(config_directory(), "/home/player/.config/glimby-pixel");
+    unsetenv("HOME");
+    EXPECT_EQ(config_directory(), "");
+}
+
+TEST(WindowState, ReadsWhatItWrites) {
+    WindowConfig config;
+    parse_window_state(window_state_text(Layout::Large, 3, 1234, 567, true), &config);
+    EXPECT_EQ(config.layout, Layout::Large);
+    EXPECT_EQ(config.scale, 3);
+    EXPECT_EQ(config.window_size.w, 1234);
+    EXPECT_EQ(config.window_size.h, 567);
+    EXPECT_TRUE(config.fullscreen);
+}
+
+// A damaged state file is no harm: what cannot be understood is left out.
+TEST(WindowState, WhatIsNotUnderstoodChangesNothing) {
+    for (const char* text : {"", "[window]\nscale = 0\n", "[window]\nscale = 17\nlayout = round\n",
+                             "[window]\nwidth = 800\n",  // a size comes whole
+                             "[window]\nwidth = 99999999\nheight = 600\n", "[window]\nfullscreen = perhaps\n",
+                             "[other]\nscale = 3\n", "\x01\x02 junk\n[window\n"}) {
+        WindowConfig config;
+        parse_window_state(text, &config);
+        expect_default_settings(config, text);
+        EXPECT_EQ(config.window_size.w, 0) << text;
+        EXPECT_EQ(config.window_size.h, 0) << text;
+    }
+}
+
+TEST(WindowState, SavedByAtomicReplace) {
+    char dir[] = "/tmp/glimby-state-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/new/glimby-pixel/window.ini";
+    std::string error;
+    ASSERT_TRUE(save_window_state(path, "first\n", &error)) << error;
+    ASSERT_TRUE(save_window_state(path, "second\n", &error)) << error;
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "second\n");
+    // A directory in the way: an error, and the directory stays.
+    const std::string blocked = std::string(dir) + "/blocked.ini";
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    EXPECT_FALSE(save_window_state(blocked, "x\n", &error));
+    EXPECT_NE(error.find(blocked), std::string::npos) << error;
+    struct stat st;
+    EXPECT_EQ(stat(blocked.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    std::system(("ls -A " + std::string(dir) + "/new/glimby-pixel > " + dir + "/listing").c_str());
+    std::ifstream listing(std::string(dir) + "/listing");
+    std::string names((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(names, "window.ini\n") << "no temporary file left";
+    std::system(("rm -rf " + std::string(dir)).c_str());
+}
+
+}  // namespace
