@@ -54,21 +54,27 @@ bench: build
 	  --benchmark_display_aggregates_only=true
 	bench/headless_fps.sh $(BUILD)/glimby-pixel
 
-# The web page with Debian's emscripten: build-web/index.html with the .js
-# and .wasm it loads. Debian's emscripten keeps its JavaScript modules in
-# /usr/share/nodejs, where a Node.js from elsewhere does not look.
+# The web page with Debian's emscripten. Everything the page serves, and
+# only that, goes to $(WEB_SITE): index.html, the .js and .wasm it loads, the
+# manifest, the icons and the service worker. The icons are drawn by the
+# native icon writer, built first. Debian's emscripten keeps its JavaScript
+# modules in /usr/share/nodejs, where a Node.js from elsewhere does not look.
 WEB_BUILD := build-web
+WEB_SITE := $(WEB_BUILD)/site
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 WEB_PORT ?= 8000
 
 web:
-	@tools/ensure-deps.sh web
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	@tools/ensure-deps.sh build web
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target glimby-icon-writer
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DGLIMBY_ICON_WRITER=$(abspath $(BUILD))/glimby-icon-writer
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-serve: web
-	@echo "Serving the game at http://localhost:$(WEB_PORT)/ (Ctrl-C to stop)"
-	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	@echo "Serving $(WEB_SITE) at http://localhost:$(WEB_PORT)/ (Ctrl-C to stop)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_SITE)
 
 # The page in headless Chromium (the one on PATH), checked against the
 # native headless runner; playwright-core comes from npm, pinned.
@@ -77,7 +83,7 @@ tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/pack
 
 web-test: build web tests/web/node_modules/.package-lock.json
 	@tools/ensure-deps.sh test
-	timeout 300 node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/glimby-pixel
+	timeout 300 node tests/web/web_test.mjs $(WEB_SITE) $(BUILD)/glimby-pixel
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz
