@@ -140,21 +140,39 @@ let server;
 let origin;
 let browser;
 
-const contentTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+const contentTypes = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+  '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+};
+// What the server answers instead of a file, by path; and whether it is down.
+const served = {replaced: new Map(), down: false};
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(webDir, 'index.html')), `${webDir}: no index.html; run make web`);
   assert.ok(fs.existsSync(nativeBinary), `${nativeBinary}: no native program; run make build`);
   server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://page').pathname);
+    if (served.down) {
+      request.socket.destroy();
+      return;
+    }
+    let name = decodeURIComponent(new URL(request.url, 'http://page').pathname);
+    if (name.endsWith('/')) {
+      name += 'index.html';
+    }
     const file = name === '/flight.replay' ? replayFile : path.join(webDir, path.normalize(name));
+    const type = contentTypes[path.extname(file)] ?? 'text/plain';
+    if (served.replaced.has(name)) {
+      response.writeHead(200, {'content-type': type});
+      response.end(served.replaced.get(name));
+      return;
+    }
     fs.readFile(file, (error, data) => {
       if (error) {
         response.writeHead(404);
         response.end();
         return;
       }
-      response.writeHead(200, {'content-type': contentTypes[path.extname(file)] ?? 'text/plain'});
+      response.writeHead(200, {'content-type': type});
       response.end(data);
     });
   });
@@ -191,11 +209,24 @@ const runFrames = async (page, count) => {
   await page.clock.runFor(Math.ceil(count * frameMs));
 };
 
+// The game starts once its card is loaded, which takes real time: frames
+// until the title is up.
+const untilTitle = async page => {
+  for (let frame = 0; frame < 300; frame++) {
+    await runFrames(page, 1);
+    if (textAt(await readScreens(page), 8, 13, 12) === 'Glimby Pixel') {
+      return;
+    }
+    await page.waitForTimeout(10);
+  }
+  assert.fail('the title shows');
+};
+
 const startStopped = async (context, page) => {
   await page.goto(`${origin}/index.html`);
   await waitForState(page, ['running']);
   await page.clock.pauseAt(Date.parse('2026-06-01T12:00:00Z'));
-  await runFrames(page, 2);
+  await untilTitle(page);
 };
 
 // Where a bottom-screen pixel is shown, in CSS pixels: #screens names the
@@ -213,6 +244,38 @@ const pointOfBottom = async (page, px, py) => {
 
 const tapAt = async (page, px, py) => {
   await page.mouse.click(...await pointOfBottom(page, px, py));
+};
+
+// The game seeds every gap from the date: a date that stands still gives
+// every pipe the same gap, which a simple rule can fly through.
+const holdDate = context => context.addInitScript(() => {
+  const now = Date.now();
+  Date.now = () => now;
+});
+
+// Flies a started flight through `pipes` pipes, then lets it fall onto the
+// next: flaps whenever the glimby has sunk to near the bottom of the gap
+// ahead (a flap lifts it about 45 rows). The game-over screens.
+const flyToGameOver = async (page, pipes) => {
+  let screens;
+  let score = '0';
+  for (let frame = 0; frame < 2000 && score !== String(pipes); frame++) {
+    await runFrames(page, 1);
+    screens = await readScreens(page);
+    score = textAt(screens, 10, 18, 1);
+    const gapTop = nextGapTop(screens) ?? 100;
+    const top = glimbyTop(screens);
+    if (top >= 0 && top + 1 >= gapTop + gapHeight - glimbySize - 9) {
+      await page.keyboard.press('a');
+    }
+  }
+  assert.equal(score, String(pipes), `the flight passes ${pipes} pipes`);
+  for (let frame = 0; frame < 600 && textAt(screens, 6, 14, 9) !== 'GAME OVER'; frame++) {
+    await runFrames(page, 1);
+    screens = await readScreens(page);
+  }
+  assert.equal(textAt(screens, 6, 14, 9), 'GAME OVER');
+  return screens;
 };
 
 test('the page shows the title, starts a flight on A, flaps on a tap, holds while hidden, ends on START', {timeout: 60000}, async () => {
@@ -301,37 +364,11 @@ test('a new highscore is still there after a reload', {timeout: 90000}, async ()
   const context = await browser.newContext();
   try {
     await context.clock.install({time: Date.parse('2026-06-01T11:00:00Z')});
-    // The game seeds every gap from the date: a date that stands still gives
-    // every pipe the same gap, which a simple rule can fly through.
-    await context.addInitScript(() => {
-      const now = Date.now();
-      Date.now = () => now;
-    });
+    await holdDate(context);
     const page = await openPage(context);
     await startStopped(context, page);
     await page.keyboard.press('a');
-
-    // Fly through two pipes: flap whenever the glimby has sunk to near the
-    // bottom of the gap ahead (a flap lifts it about 45 rows), then let it
-    // fall onto the next pipe.
-    let screens;
-    let score = '0';
-    for (let frame = 0; frame < 2000 && score !== '2'; frame++) {
-      await runFrames(page, 1);
-      screens = await readScreens(page);
-      score = textAt(screens, 10, 18, 1);
-      const gapTop = nextGapTop(screens) ?? 100;
-      const top = glimbyTop(screens);
-      if (top >= 0 && top + 1 >= gapTop + gapHeight - glimbySize - 9) {
-        await page.keyboard.press('a');
-      }
-    }
-    assert.equal(score, '2', 'the flight passes two pipes');
-    for (let frame = 0; frame < 600 && textAt(screens, 6, 14, 9) !== 'GAME OVER'; frame++) {
-      await runFrames(page, 1);
-      screens = await readScreens(page);
-    }
-    assert.equal(textAt(screens, 6, 14, 9), 'GAME OVER');
+    let screens = await flyToGameOver(page, 2);
     assert.equal(textAt(screens, 11, 18, 2), '2 ');
     assert.equal(textAt(screens, 15, 12, 14), 'NEW HIGHSCORE!');
 
@@ -339,7 +376,7 @@ test('a new highscore is still there after a reload', {timeout: 90000}, async ()
     await page.waitForFunction(savedInIndexedDB, null, {timeout: 10000, polling: 100});
     await page.reload();
     await waitForState(page, ['running']);
-    await runFrames(page, 2);
+    await untilTitle(page);
     screens = await readScreens(page);
     assert.equal(textAt(screens, 17, 15, 9), 'Highscore');
     assert.equal(textAt(screens, 19, 18, 2), '2 ');
@@ -372,5 +409,360 @@ test('a replay in the page gives the frame log of the native headless run', {tim
   } finally {
     await context.close();
     fs.rmSync(work, {recursive: true, force: true});
+  }
+});
+
+test('one tab at a time runs the game: a second tab waits, "play here" moves the game, nothing saved is lowered', {timeout: 120000}, async () => {
+  const context = await browser.newContext();
+  try {
+    await context.clock.install({time: Date.parse('2026-06-01T11:00:00Z')});
+    await holdDate(context);
+    const first = await openPage(context);
+    await startStopped(context, first);
+
+    // The game is open here: a second tab says so and starts nothing.
+    const second = await openPage(context);
+    await second.goto(`${origin}/index.html`);
+    await waitForState(second, ['waiting', 'running']);
+    assert.equal(await second.evaluate(() => document.documentElement.dataset.state), 'waiting');
+    assert.match(await second.locator('#notice-text').textContent(), /already open in another tab/);
+
+    // "Play here" ends the game in the first tab, which says so.
+    await second.getByRole('button', {name: 'Play here'}).click();
+    await waitForState(first, ['elsewhere']);
+    assert.match(await first.locator('#notice-text').textContent(), /now open in another tab/);
+    await waitForState(second, ['running']);
+    await untilTitle(second);
+
+    // A highscore flown in the second tab is saved ...
+    await second.keyboard.press('a');
+    const over = await flyToGameOver(second, 2);
+    assert.equal(textAt(over, 15, 12, 14), 'NEW HIGHSCORE!');
+    await second.waitForFunction(savedInIndexedDB, null, {timeout: 10000, polling: 100});
+
+    // ... and the first tab, its highscore in memory still 0, runs no more.
+    const frozen = await readScreens(first);
+    await first.bringToFront();
+    await first.keyboard.press('a');
+    await runFrames(first, 30);
+    assert.deepEqual(await readScreens(first), frozen, 'no frame runs in the first tab');
+
+    // Back to the first tab: it starts afresh, with the second tab's save.
+    await first.getByRole('button', {name: 'Play here'}).click();
+    await waitForState(first, ['running']);
+    await waitForState(second, ['elsewhere']);
+    await untilTitle(first);
+    const title = await readScreens(first);
+    assert.equal(textAt(title, 17, 15, 9), 'Highscore');
+    assert.equal(textAt(title, 19, 18, 2), '2 ');
+    assert.deepEqual(first.problems, []);
+    assert.deepEqual(second.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('without IndexedDB the game runs as with no card and the page says the highscore will not be kept', {timeout: 60000}, async () => {
+  const context = await browser.newContext();
+  try {
+    await context.addInitScript(() => {
+      Object.defineProperty(window, 'indexedDB', {value: undefined, configurable: true});
+    });
+    await context.clock.install({time: Date.parse('2026-06-01T11:00:00Z')});
+    const page = await openPage(context);
+    await startStopped(context, page);
+    const screens = await readScreens(page);
+    assert.equal(textAt(screens, 8, 13, 12), 'Glimby Pixel');
+    assert.equal(textAt(screens, 19, 18, 2), '0 ');
+    assert.match(await page.locator('#banner').textContent(), /highscore will not be kept/);
+    assert.ok(await page.locator('#banner').isVisible());
+    await page.keyboard.press('a');
+    await runFrames(page, 2);
+    assert.equal(textAt(await readScreens(page), 8, 16, 5), 'Score');
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.state), 'running');
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a fault shows a notice in plain words with a way on, never a black page', {timeout: 60000}, async () => {
+  const cases = [
+    {name: 'a missing .wasm file', url: () => `${origin}/index.html`, route: '**/glimby-pixel.wasm',
+     says: /files could not be loaded/, action: 'Reload'},
+    {name: 'a missing .js file', url: () => `${origin}/index.html`, route: '**/glimby-pixel.js',
+     says: /files could not be loaded/, action: 'Reload'},
+    {name: 'a file:// address', url: () => `file://${path.join(webDir, 'index.html')}`,
+     says: /must be served by a web server.*http\.server/s, action: 'Reload'},
+  ];
+  for (const c of cases) {
+    const context = await browser.newContext({serviceWorkers: 'block'});
+    try {
+      if (c.route) {
+        await context.route(c.route, route => route.fulfill({status: 404, body: ''}));
+      }
+      const page = await openPage(context);
+      await page.goto(c.url());
+      await waitForState(page, ['failed', 'running', 'ended']);
+      await page.waitForTimeout(200);
+      assert.equal(await page.evaluate(() => document.documentElement.dataset.state), 'failed', c.name);
+      const text = await page.locator('#notice-text').textContent();
+      assert.match(text, c.says, c.name);
+      assert.doesNotMatch(text, /Aborted|Failed to fetch|RuntimeError/, `${c.name}: no internal message`);
+      assert.ok(await page.getByRole('button', {name: c.action}).isVisible(), c.name);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+// The viewports players use, and the share of the viewport's limiting
+// dimension the screens took before the page filled it.
+const viewports = [
+  {name: 'a maximised desktop browser', width: 1920, height: 937, ratio: 1, touch: false, before: 0.51},
+  {name: 'a 1280 x 800 laptop', width: 1280, height: 800, ratio: 1, touch: false, before: 0.60},
+  {name: 'a phone in landscape', width: 844, height: 390, ratio: 3, touch: true, before: 0.41},
+  {name: 'a phone in portrait', width: 390, height: 844, ratio: 3, touch: true, before: 0.68},
+  {name: 'a 320 px wide phone', width: 320, height: 568, ratio: 2, touch: true, before: 0.68},
+  {name: 'a tablet in landscape', width: 1180, height: 820, ratio: 2, touch: true, before: 0.5},
+];
+
+test('on every viewport the screens fill at least 85% of it, sharp, with the buttons beside or below', {timeout: 90000}, async () => {
+  for (const v of viewports) {
+    const context = await browser.newContext({
+      viewport: {width: v.width, height: v.height}, deviceScaleFactor: v.ratio, isMobile: v.touch, hasTouch: v.touch});
+    try {
+      const page = await openPage(context);
+      await page.goto(`${origin}/index.html`);
+      await waitForState(page, ['running']);
+      await page.waitForFunction(() => document.getElementById('console-text').textContent.includes('Glimby Pixel'));
+      const box = await page.locator('#screens').boundingBox();
+      const shown = await page.evaluate(() => {
+        const screens = document.getElementById('screens');
+        const context = screens.getContext('2d');
+        const bottom = screens.dataset.bottom.split(' ').map(Number);
+        const [bx, by, bw, bh] = bottom;
+        const pixel = (x, y) => Array.from(context.getImageData(x, y, 1, 1).data.subarray(0, 3));
+        return {width: screens.width, height: screens.height, layout: screens.dataset.layout, bottom,
+                frameLine: pixel(bx - 1, by + bh / 2), beyond: pixel(bx + bw, by + bh + 1)};
+      });
+      const share = Math.max(box.width / v.width, box.height / v.height);
+      assert.ok(share >= 0.85 && share >= v.before, `${v.name}: the screens use ${Math.round(share * 100)}%`);
+      assert.ok(box.x >= -0.5 && box.y >= -0.5 && box.x + box.width <= v.width + 0.5 &&
+                box.y + box.height <= v.height + 0.5, `${v.name}: the screens fit`);
+      // The canvas is drawn in device pixels, so the game's pixels are
+      // placed by the page, not smeared by the browser's scaling.
+      assert.ok(Math.abs(shown.width - box.width * v.ratio) <= 1 && Math.abs(shown.height - box.height * v.ratio) <= 1,
+                `${v.name}: ${shown.width} x ${shown.height} device pixels in ${box.width} x ${box.height}`);
+      const perPixel = shown.bottom[2] / 320;
+      assert.ok(perPixel >= 0.8, `${v.name}: ${perPixel} device pixels per game pixel`);
+      if (v.width > v.height && !v.touch) {
+        assert.equal(shown.layout, 'side', `${v.name}: side by side is larger`);
+      }
+      // A dim line frames the touch screen.
+      const grey = shown.frameLine;
+      assert.ok(grey[0] > 20 && grey[0] < 128 && grey[0] === grey[1] && grey[1] === grey[2],
+                `${v.name}: the touch screen's frame (${grey})`);
+
+      const buttons = await page.locator('.keys button, #tools button').evaluateAll(list => list
+        .filter(b => !b.hidden && b.offsetParent !== null)
+        .map(b => ({name: b.textContent || b.getAttribute('aria-label'), side: b.closest('#pad-left') ? 'left' : 'right',
+                    keys: b.closest('.keys') !== null, ...b.getBoundingClientRect().toJSON()})));
+      const overlaps = b => b.x < box.x + box.width && b.right > box.x && b.y < box.y + box.height && b.bottom > box.y;
+      if (!v.touch) {
+        assert.ok(buttons.every(b => !b.keys), `${v.name}: no touch buttons`);
+        continue;
+      }
+      assert.ok(buttons.filter(b => b.keys).length === 6, `${v.name}: the touch buttons show`);
+      for (const b of buttons) {
+        assert.ok(b.x >= 0 && b.y >= 0 && b.right <= v.width && b.bottom <= v.height, `${v.name}: ${b.name} fits`);
+        assert.ok(!overlaps(b), `${v.name}: ${b.name} is off the screens`);
+        if (v.width > v.height) {
+          assert.ok(b.side === 'left' ? b.right <= box.x : b.x >= box.x + box.width,
+                    `${v.name}: ${b.name} beside the screens, on the ${b.side}`);
+        } else {
+          assert.ok(b.y >= box.y + box.height, `${v.name}: ${b.name} below the screens`);
+        }
+      }
+      assert.deepEqual(page.problems, [], v.name);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test('Escape, P and the pause button hold the game; F1 and "?" show the keys', {timeout: 60000}, async () => {
+  const context = await browser.newContext();
+  try {
+    await context.clock.install({time: Date.parse('2026-06-01T11:00:00Z')});
+    const page = await openPage(context);
+    await startStopped(context, page);
+    await page.keyboard.press('a');
+    await runFrames(page, 10);
+    const paused = () => page.evaluate(() => document.documentElement.classList.contains('paused'));
+
+    for (const [pause, resume] of [['Escape', 'p'], ['p', 'Escape']]) {
+      await page.keyboard.press(pause);
+      await runFrames(page, 2);
+      assert.ok(await paused(), `${pause} pauses`);
+      assert.ok(await page.locator('#paused').isVisible());
+      const held = await readScreens(page);
+      // No frame runs and no key reaches the game, START neither.
+      await page.keyboard.press('a');
+      await page.keyboard.press('Enter');
+      await runFrames(page, 40);
+      assert.deepEqual(await readScreens(page), held, 'nothing moves while paused');
+      await page.keyboard.press(resume);
+      await runFrames(page, 3);
+      assert.ok(!(await paused()), `${resume} goes on`);
+      assert.notDeepEqual((await readScreens(page)).glimby, held.glimby, 'the flight goes on');
+      assert.equal(await page.evaluate(() => document.documentElement.dataset.state), 'running');
+      await page.keyboard.press('a');
+    }
+
+    await page.getByRole('button', {name: 'Pause'}).click();
+    await runFrames(page, 2);
+    assert.ok(await paused(), 'the pause button pauses');
+    await page.getByRole('button', {name: 'Pause'}).click();
+    await runFrames(page, 2);
+    assert.ok(!(await paused()), 'and goes on');
+
+    // The help panel holds the game while it is open.
+    await page.keyboard.press('F1');
+    assert.ok(await page.getByRole('dialog').isVisible(), 'F1 opens the help');
+    assert.match(await page.getByRole('dialog').textContent(), /Escape or P.*pause/s);
+    await runFrames(page, 2);
+    assert.ok(await paused(), 'the help pauses');
+    await page.keyboard.press('Escape');
+    assert.ok(!(await page.getByRole('dialog').isVisible()), 'Escape closes the help');
+    assert.ok(await paused(), 'and the game stays paused');
+    await page.getByRole('button', {name: 'Help'}).click();
+    assert.ok(await page.getByRole('dialog').isVisible(), '"?" opens the help');
+    await page.getByRole('button', {name: 'Close'}).click();
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a gamepad plays: east is A, Start is START, the middle button pauses; plugged in while the page runs', {timeout: 60000}, async () => {
+  const context = await browser.newContext();
+  try {
+    // A standard gamepad the test holds, none until it is plugged in.
+    await context.addInitScript(() => {
+      const pad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                   buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+      window.testPad = {plugged: false, set: (index, pressed) => {
+        pad.buttons[index] = {pressed, value: pressed ? 1 : 0};
+      }};
+      navigator.getGamepads = () => [window.testPad.plugged ? pad : null, null, null, null];
+    });
+    await context.clock.install({time: Date.parse('2026-06-01T11:00:00Z')});
+    const page = await openPage(context);
+    await startStopped(context, page);
+    const press = async index => {
+      await page.evaluate(index => window.testPad.set(index, true), index);
+      await runFrames(page, 2);
+      await page.evaluate(index => window.testPad.set(index, false), index);
+      await runFrames(page, 2);
+    };
+    await page.evaluate(() => { window.testPad.plugged = true; });
+    await press(1);
+    assert.equal(textAt(await readScreens(page), 8, 16, 5), 'Score', 'east (A) starts a flight');
+    await press(16);
+    assert.ok(await page.evaluate(() => document.documentElement.classList.contains('paused')), 'the middle button pauses');
+    await press(16);
+    assert.ok(!(await page.evaluate(() => document.documentElement.classList.contains('paused'))), 'and goes on');
+    await press(9);
+    await waitForState(page, ['ended']);
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('frames are drawn at display refreshes: one new frame per refresh, never two', {timeout: 60000}, async () => {
+  const context = await browser.newContext();
+  try {
+    await context.clock.install({time: Date.parse('2026-06-01T11:00:00Z')});
+    const page = await openPage(context);
+    await startStopped(context, page);
+    // Count the game's frames (each is put on #frame) per refresh.
+    await page.evaluate(() => {
+      window.framesPerRefresh = [];
+      let frames = 0;
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+        frames++;
+        return put.apply(this, args);
+      };
+      const request = window.requestAnimationFrame;
+      window.requestAnimationFrame = callback => request(time => {
+        window.framesPerRefresh.push(frames);
+        frames = 0;
+        callback(time);
+      });
+    });
+    await runFrames(page, 600);
+    const counts = (await page.evaluate(() => window.framesPerRefresh)).slice(2);
+    const refreshes = counts.length;
+    const frames = counts.reduce((a, b) => a + b, 0);
+    assert.ok(refreshes > 500, `${refreshes} refreshes`);
+    assert.equal(counts.filter(n => n > 1).length, 0, 'no refresh with two new frames');
+    // The test's display refreshes every 16 ms; the game's frame is 16.71 ms.
+    const expected = refreshes * 16 / frameMs;
+    assert.ok(Math.abs(frames - expected) <= 2, `${frames} frames in ${refreshes} refreshes (${expected.toFixed(1)})`);
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('once visited the page starts with no network, and picks up a new build when one is served', {timeout: 60000}, async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await openPage(context);
+    await page.goto(`${origin}/index.html`);
+    await waitForState(page, ['running']);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, {timeout: 20000});
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      return (await fetch(link.href)).json();
+    });
+    assert.equal(manifest.name, 'Glimby Pixel');
+    assert.ok(manifest.icons.some(icon => icon.sizes === '512x512'));
+
+    const title = () => page.waitForFunction(
+      () => document.getElementById('console-text').textContent.includes('Glimby Pixel'), null, {timeout: 20000});
+    await title();
+    served.down = true;
+    await context.setOffline(true);
+    try {
+      await page.reload();
+      await waitForState(page, ['running']);
+      await title();
+    } finally {
+      served.down = false;
+      await context.setOffline(false);
+    }
+
+    // A new build: a new worker, whose cache replaces the old one.
+    const cacheNames = () => page.evaluate(() => caches.keys());
+    const [before] = await cacheNames();
+    const worker = fs.readFileSync(path.join(webDir, 'service-worker.js'), 'utf8');
+    served.replaced.set('/service-worker.js', worker.replace(/glimby-pixel-[0-9a-f]+/, 'glimby-pixel-0123456789abcdef'));
+    try {
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      await page.waitForFunction(async () => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] === 'glimby-pixel-0123456789abcdef';
+      }, null, {timeout: 20000, polling: 100});
+    } finally {
+      served.replaced.clear();
+    }
+    assert.notEqual(before, 'glimby-pixel-0123456789abcdef');
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
   }
 });
