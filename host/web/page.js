@@ -30,7 +30,8 @@
   const picked = 'picked';  // ?replay=picked: the file chosen on this page
   const takeOverKey = 'glimby-take-over';  // sessionStorage: "play here" after a reload
   let game = null;
-  let stopped = false;  // the game moved to another tab: no frame runs here again
+  let stopped = false;  // the game ended or moved to another tab: no frame runs here again
+  let letGo = () => {};  // gives up this tab's claim on the game
 
   const setState = state => { document.documentElement.dataset.state = state; };
 
@@ -228,6 +229,8 @@
     },
     ended() {
       setState('ended');
+      stopped = true;
+      Promise.resolve(game?.cardWritten?.()).then(letGo);
       if (params.has('replay')) {
         const save = document.createElement('a');
         save.textContent = 'Save the frame log';
@@ -456,7 +459,6 @@
     }
     const takeOver = sessionStorage.getItem(takeOverKey) !== null;
     sessionStorage.removeItem(takeOverKey);
-    let letGo;
     const held = new Promise(resolve => { letGo = resolve; });
     const request = options => new Promise((resolve, reject) => {
       navigator.locks.request(lockName, options, lock => {
@@ -514,6 +516,16 @@
     setState('running');
     module.callMain(args);
   };
+
+  // Anything thrown from the game once it runs (a trap in its code, say)
+  // leaves it stopped: say so rather than show a frozen frame.
+  const uncaught = message => {
+    if (game && !stopped) {
+      failed(message);
+    }
+  };
+  window.addEventListener('error', event => uncaught(event.message));
+  window.addEventListener('unhandledrejection', event => uncaught(String(event.reason?.message ?? event.reason)));
 
   start().catch(error => {
     if (error instanceof RequestError) {

@@ -1,10 +1,14 @@
 // The web page in headless Chromium: the title and the flight on the canvas,
-// keys and taps, a highscore kept across a reload, and a replay whose frame
-// log matches the native headless run of the same replay.
+// keys, taps and a gamepad, the pause, a highscore kept across a reload and
+// never lowered by a second tab, the page without storage or its files, the
+// screens' size on the viewports players use, frames at display refreshes,
+// the start with no network, and a replay whose frame log matches the native
+// headless run of the same replay.
 //
-//   node web_test.mjs WEB_DIR NATIVE_BINARY
+//   node web_test.mjs SITE_DIR NATIVE_BINARY
 //
-// WEB_DIR is the output of `make web`, NATIVE_BINARY build/glimby-pixel.
+// SITE_DIR is the folder `make web` serves (build-web/site), NATIVE_BINARY
+// build/glimby-pixel.
 // Chromium is the one on PATH; the page is served from this process.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
@@ -336,7 +340,7 @@ test('the page shows the title, starts a flight on A, flaps on a tap, holds whil
   }
 });
 
-test('on a phone the screens fit crisply, the A button starts a flight and a finger flaps', {timeout: 60000}, async () => {
+test('on a phone the A button starts a flight and a finger flaps', {timeout: 60000}, async () => {
   const context = await browser.newContext({
     viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
   try {
