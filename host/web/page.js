@@ -43,6 +43,14 @@
   };
   const hideNotice = () => notice.classList.remove('shown');
 
+  // A line at the bottom that leaves the game running, closed with OK.
+  const showBanner = (text, actions) => {
+    document.getElementById('banner-text').textContent = text;
+    document.getElementById('banner-actions').replaceChildren(
+      ...actions, button('OK', () => banner.classList.remove('shown')));
+    banner.classList.add('shown');
+  };
+
   const button = (label, action) => {
     const b = document.createElement('button');
     b.textContent = label;
@@ -220,9 +228,7 @@
       }
     },
     noStorage() {
-      document.getElementById('banner-text').textContent =
-        'This browser keeps no storage for the page: the highscore will not be kept.';
-      banner.classList.add('shown');
+      showBanner('This browser keeps no storage for the page: the highscore will not be kept.', []);
     },
     frameLog(text) {
       window.glimbyFrameLog = text;
@@ -246,7 +252,6 @@
       showNotice(message, [playLink()]);
     },
   };
-  document.getElementById('banner-close').addEventListener('click', () => banner.classList.remove('shown'));
 
   // What went wrong, in plain words, and a way on.
   const servedOnly = 'The game must be served by a web server; it does not run from a file opened ' +
@@ -535,7 +540,15 @@
     }
   });
 
+  // The worker of a new build takes over from the one this page came from:
+  // the new build runs from the next load.
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    const hadWorker = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (hadWorker) {
+        showBanner('A new version of the game is ready.', [reloadButton()]);
+      }
+    });
     navigator.serviceWorker.register('service-worker.js').catch(() => {
       // No worker (a private window, say): the page works, online only.
     });

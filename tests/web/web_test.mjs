@@ -761,6 +761,8 @@ test('once visited the page starts with no network, and picks up a new build whe
         const names = await caches.keys();
         return names.length === 1 && names[0] === 'glimby-pixel-0123456789abcdef';
       }, null, {timeout: 20000, polling: 100});
+      await page.locator('#banner', {hasText: 'A new version'}).waitFor({timeout: 10000});
+      assert.ok(await page.getByRole('button', {name: 'Reload'}).isVisible(), 'the page offers the new build');
     } finally {
       served.replaced.clear();
     }
