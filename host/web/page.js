@@ -90,7 +90,7 @@
     const extraWidth = side ? gap + line : 0;
     const extraHeight = side ? 2 * line : gap + line;
     const scale = scaleFor(Math.min((roomWidth - extraWidth) / gameWidth, (roomHeight - extraHeight) / gameHeight));
-    const size = ([w, h]) => [Math.round(w * scale), Math.round(h * scale)];
+    const size = ([w, h]) => [Math.floor(w * scale), Math.floor(h * scale)];
     const [topW, topH] = size(topSize);
     const [bottomW, bottomH] = size(bottomSize);
     const top = side ? [0, line, topW, topH] : [0, 0, topW, topH];
@@ -170,7 +170,7 @@
   let waiting = null;
   let wake = null;
   const pollGamepads = () => {
-    if (!game || !navigator.getGamepads) {
+    if (!game || stopped || !navigator.getGamepads) {
       return;
     }
     const pads = navigator.getGamepads();
