@@ -498,6 +498,9 @@ test('a fault shows a notice in plain words with a way on, never a black page', 
      says: /files could not be loaded/, action: 'Reload'},
     {name: 'a file:// address', url: () => `file://${path.join(webDir, 'index.html')}`,
      says: /must be served by a web server.*http\.server/s, action: 'Reload'},
+    {name: 'a fault of the running game', url: () => `${origin}/index.html`,
+     fault: () => setTimeout(() => { throw new WebAssembly.RuntimeError('unreachable'); }),
+     says: /stopped because of an internal fault.*Reload/s, action: 'Reload'},
   ];
   for (const c of cases) {
     const context = await browser.newContext({serviceWorkers: 'block'});
@@ -508,6 +511,10 @@ test('a fault shows a notice in plain words with a way on, never a black page', 
       const page = await openPage(context);
       await page.goto(c.url());
       await waitForState(page, ['failed', 'running', 'ended']);
+      if (c.fault) {
+        await page.waitForFunction(() => document.getElementById('console-text').textContent !== '');
+        await page.evaluate(c.fault);
+      }
       await page.waitForTimeout(200);
       assert.equal(await page.evaluate(() => document.documentElement.dataset.state), 'failed', c.name);
       const text = await page.locator('#notice-text').textContent();
@@ -649,14 +656,14 @@ test('Escape, P and the pause button hold the game; F1 and "?" show the keys', {
   }
 });
 
-test('a gamepad plays: east is A, Start is START, the middle button pauses; plugged in while the page runs', {timeout: 60000}, async () => {
+test('a gamepad plays: east is A, triggers and sticks flap, Start is START, the middle button pauses; plugged in while the page runs', {timeout: 60000}, async () => {
   const context = await browser.newContext();
   try {
     // A standard gamepad the test holds, none until it is plugged in.
     await context.addInitScript(() => {
       const pad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
                    buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
-      window.testPad = {plugged: false, set: (index, pressed) => {
+      window.testPad = {plugged: false, pad, set: (index, pressed) => {
         pad.buttons[index] = {pressed, value: pressed ? 1 : 0};
       }};
       navigator.getGamepads = () => [window.testPad.plugged ? pad : null, null, null, null];
@@ -673,6 +680,21 @@ test('a gamepad plays: east is A, Start is START, the middle button pauses; plug
     await page.evaluate(() => { window.testPad.plugged = true; });
     await press(1);
     assert.equal(textAt(await readScreens(page), 8, 16, 5), 'Score', 'east (A) starts a flight');
+    // A trigger (ZR) and the left stick pushed up (the Circle Pad) flap.
+    const flaps = async (name, push, letGo) => {
+      await runFrames(page, 40);
+      const fallen = glimbyTop(await readScreens(page));
+      await page.evaluate(push);
+      await runFrames(page, 2);
+      await page.evaluate(letGo);
+      await runFrames(page, 4);
+      const risen = glimbyTop(await readScreens(page));
+      assert.ok(risen < fallen - 10, `${name} flaps (${fallen} -> ${risen})`);
+    };
+    await flaps('the right trigger', () => { window.testPad.pad.buttons[7] = {pressed: true, value: 0.9}; },
+                () => { window.testPad.pad.buttons[7] = {pressed: false, value: 0}; });
+    await flaps('the left stick', () => { window.testPad.pad.axes[1] = -0.8; },
+                () => { window.testPad.pad.axes[1] = 0; });
     await press(16);
     assert.ok(await page.evaluate(() => document.documentElement.classList.contains('paused')), 'the middle button pauses');
     await press(16);
