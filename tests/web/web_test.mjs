@@ -707,13 +707,14 @@ test('a gamepad plays: east is A, triggers and sticks flap, Start is START, the 
   }
 });
 
-test('frames are drawn at display refreshes: one new frame per refresh, never two', {timeout: 60000}, async () => {
+test('on a 60 Hz display every refresh shows one new frame, now and then none, never two', {timeout: 60000}, async () => {
   const context = await browser.newContext();
   try {
     await context.clock.install({time: Date.parse('2026-06-01T11:00:00Z')});
     const page = await openPage(context);
     await startStopped(context, page);
-    // Count the game's frames (each is put on #frame) per refresh.
+    // A display refreshing at exactly 60 Hz, and a count of the game's
+    // frames (each is put on #frame) per refresh.
     await page.evaluate(() => {
       window.framesPerRefresh = [];
       let frames = 0;
@@ -722,21 +723,31 @@ test('frames are drawn at display refreshes: one new frame per refresh, never tw
         frames++;
         return put.apply(this, args);
       };
-      const request = window.requestAnimationFrame;
-      window.requestAnimationFrame = callback => request(time => {
-        window.framesPerRefresh.push(frames);
-        frames = 0;
-        callback(time);
-      });
+      const period = 1000 / 60;
+      let last = 0;
+      window.requestAnimationFrame = callback => {
+        const now = performance.now();
+        const next = Math.max((Math.floor(now / period) + 1) * period, last + period);
+        last = next;
+        return setTimeout(() => {
+          window.framesPerRefresh.push(frames);
+          frames = 0;
+          callback(next);
+        }, next - now);
+      };
     });
-    await runFrames(page, 600);
+    await page.clock.runFor(10000);
+    // The first refreshes still ran on the browser's own.
     const counts = (await page.evaluate(() => window.framesPerRefresh)).slice(2);
     const refreshes = counts.length;
     const frames = counts.reduce((a, b) => a + b, 0);
-    assert.ok(refreshes > 500, `${refreshes} refreshes`);
+    assert.ok(refreshes >= 595 && refreshes <= 600, `${refreshes} refreshes in 10 s`);
+    // 59.83 frames a second against 60 refreshes: one refresh in about 355
+    // has no new frame.
     assert.equal(counts.filter(n => n > 1).length, 0, 'no refresh with two new frames');
-    // The test's display refreshes every 16 ms; the game's frame is 16.71 ms.
-    const expected = refreshes * 16 / frameMs;
+    const empty = counts.filter(n => n === 0).length;
+    assert.ok(empty <= 3, `${empty} refreshes with no new frame`);
+    const expected = refreshes * (1000 / 60) / frameMs;
     assert.ok(Math.abs(frames - expected) <= 2, `${frames} frames in ${refreshes} refreshes (${expected.toFixed(1)})`);
     assert.deepEqual(page.problems, []);
   } finally {
@@ -778,7 +789,11 @@ test('once visited the page starts with no network, and picks up a new build whe
     const worker = fs.readFileSync(path.join(webDir, 'service-worker.js'), 'utf8');
     served.replaced.set('/service-worker.js', worker.replace(/glimby-pixel-[0-9a-f]+/, 'glimby-pixel-0123456789abcdef'));
     try {
-      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      // Asked from a light page in the worker's scope: Chromium is slow to
+      // start an update asked for by a page that is busy running the game.
+      const other = await context.newPage();
+      await other.goto(`${origin}/manifest.webmanifest`);
+      await other.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
       await page.waitForFunction(async () => {
         const names = await caches.keys();
         return names.length === 1 && names[0] === 'glimby-pixel-0123456789abcdef';
