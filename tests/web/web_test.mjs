@@ -602,7 +602,7 @@ test('on every viewport the screens fill at least 85% of it, sharp, with the but
   }
 });
 
-test('Escape, P and the pause button hold the game; F1 and "?" show the keys', {timeout: 60000}, async () => {
+test('Escape, P and the pause button hold the game; F1 and "?" show the keys; the fullscreen button', {timeout: 60000}, async () => {
   const context = await browser.newContext();
   try {
     await context.clock.install({time: Date.parse('2026-06-01T11:00:00Z')});
@@ -650,6 +650,11 @@ test('Escape, P and the pause button hold the game; F1 and "?" show the keys', {
     await page.getByRole('button', {name: 'Help'}).click();
     assert.ok(await page.getByRole('dialog').isVisible(), '"?" opens the help');
     await page.getByRole('button', {name: 'Close'}).click();
+
+    await page.getByRole('button', {name: 'Fullscreen'}).click();
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, {timeout: 5000});
+    await page.getByRole('button', {name: 'Fullscreen'}).click();
+    await page.waitForFunction(() => document.fullscreenElement === null, null, {timeout: 5000});
     assert.deepEqual(page.problems, []);
   } finally {
     await context.close();
