@@ -81,8 +81,10 @@ web-serve: web
 tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json
 	cd tests/web && npm ci --no-audit --no-fund
 
-web-test: build web tests/web/node_modules/.package-lock.json
+# The web build comes after the native one, as both build in $(BUILD).
+web-test: build tests/web/node_modules/.package-lock.json
 	@tools/ensure-deps.sh test
+	$(MAKE) --no-print-directory web
 	timeout 300 node tests/web/web_test.mjs $(WEB_SITE) $(BUILD)/glimby-pixel
 
 clean:
