@@ -352,6 +352,10 @@
 
   document.getElementById('pause-button').addEventListener('click', togglePause);
   document.getElementById('help-button').addEventListener('click', openHelp);
+  // A tool button keeps no focus, so that Space and Enter stay the game's.
+  for (const tool of document.querySelectorAll('#tools button')) {
+    tool.addEventListener('click', () => tool.blur());
+  }
   document.getElementById('help-close').addEventListener('click', closeHelp);
 
   // Fullscreen; on a phone also held in the orientation it is in, where the
