@@ -302,6 +302,10 @@ test('the page shows the title, starts a flight on A, flaps on a tap, holds whil
     screens = await readScreens(page);
     assert.equal(textAt(screens, 8, 16, 5), 'Score');
     assert.equal(textAt(screens, 10, 18, 2), '0 ');
+    // Screen readers hear the console's text.
+    const spoken = page.locator('[aria-live]');
+    assert.equal(await spoken.getAttribute('aria-live'), 'polite');
+    assert.match(await spoken.textContent(), /^Score\n0$/m);
     const start = glimbyTop(screens);
     assert.ok(start > 0, 'the glimby is drawn');
 
@@ -375,6 +379,7 @@ test('a new highscore is still there after a reload', {timeout: 90000}, async ()
     let screens = await flyToGameOver(page, 2);
     assert.equal(textAt(screens, 11, 18, 2), '2 ');
     assert.equal(textAt(screens, 15, 12, 14), 'NEW HIGHSCORE!');
+    assert.match(await page.locator('[aria-live]').textContent(), /GAME OVER[^]*NEW HIGHSCORE!/);
 
     // The save reaches IndexedDB a moment later, on its own.
     await page.waitForFunction(savedInIndexedDB, null, {timeout: 10000, polling: 100});
