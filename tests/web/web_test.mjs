@@ -557,10 +557,10 @@ test('on every viewport the screens fill at least 85% of it, sharp, with the but
         const screens = document.getElementById('screens');
         const context = screens.getContext('2d');
         const bottom = screens.dataset.bottom.split(' ').map(Number);
-        const [bx, by, bw, bh] = bottom;
+        const [bx, by, , bh] = bottom;
         const pixel = (x, y) => Array.from(context.getImageData(x, y, 1, 1).data.subarray(0, 3));
         return {width: screens.width, height: screens.height, layout: screens.dataset.layout, bottom,
-                frameLine: pixel(bx - 1, by + bh / 2), beyond: pixel(bx + bw, by + bh + 1)};
+                frameLine: pixel(bx - 1, by + bh / 2)};
       });
       const share = Math.max(box.width / v.width, box.height / v.height);
       assert.ok(share >= 0.85 && share >= v.before, `${v.name}: the screens use ${Math.round(share * 100)}%`);
