@@ -60,30 +60,38 @@ bench: build
 	  --benchmark_display_aggregates_only=true
 	bench/headless_fps.sh $(BUILD)/glimby-pixel
 
-# The web page with Debian's emscripten: build-web/index.html with the .js
-# and .wasm it loads. Debian's emscripten keeps its JavaScript modules in
-# /usr/share/nodejs, where a Node.js from elsewhere does not look.
+# The web page with Debian's emscripten. Everything the page serves, and
+# only that, goes to $(WEB_SITE): index.html, the .js and .wasm it loads, the
+# manifest, the icons and the service worker. The icons are drawn by the
+# native icon writer, built first. Debian's emscripten keeps its JavaScript
+# modules in /usr/share/nodejs, where a Node.js from elsewhere does not look.
 WEB_BUILD := build-web
+WEB_SITE := $(WEB_BUILD)/site
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 WEB_PORT ?= 8000
 
 web:
-	@tools/ensure-deps.sh web
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	@tools/ensure-deps.sh build web
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target glimby-icon-writer
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DGLIMBY_ICON_WRITER=$(abspath $(BUILD))/glimby-icon-writer
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-serve: web
-	@echo "Serving the game at http://localhost:$(WEB_PORT)/ (Ctrl-C to stop)"
-	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	@echo "Serving $(WEB_SITE) at http://localhost:$(WEB_PORT)/ (Ctrl-C to stop)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_SITE)
 
 # The page in headless Chromium (the one on PATH), checked against the
 # native headless runner; playwright-core comes from npm, pinned.
 tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json
 	cd tests/web && npm ci --no-audit --no-fund
 
-web-test: build web tests/web/node_modules/.package-lock.json
+# The web build comes after the native one, as both build in $(BUILD).
+web-test: build tests/web/node_modules/.package-lock.json
 	@tools/ensure-deps.sh test
-	timeout 300 node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/glimby-pixel
+	$(MAKE) --no-print-directory web
+	timeout 300 node tests/web/web_test.mjs $(WEB_SITE) $(BUILD)/glimby-pixel
 
 # What is handed out: the Debian package and the web page's archive, both in
 # $(DIST)/ and named with the version of CMakeLists.txt's project().
@@ -116,16 +124,13 @@ package:
 package-test: package build
 	packaging/check-package.sh $(DEB) $(BUILD)/glimby-pixel tests/replays/first_run.replay
 
-# The web page's served files as one archive for any static web server,
+# The web page's served folder as one archive for any static web server,
 # unpacking to glimby-pixel-web-VERSION/.
-WEB_SITE_DIR := $(WEB_BUILD)
-WEB_SITE_FILES := index.html page.js glimby-pixel.js glimby-pixel.wasm
-
 web-dist: web
 	@test -n "$(VERSION)" || { echo "no VERSION in project() of CMakeLists.txt" >&2; exit 1; }
 	mkdir -p $(DIST)
-	tar -czf $(DIST)/glimby-pixel-web-$(VERSION).tar.gz --owner=0 --group=0 --numeric-owner --mode=u=rw,go=r \
-	  --transform 's,^,glimby-pixel-web-$(VERSION)/,' -C $(WEB_SITE_DIR) $(WEB_SITE_FILES)
+	tar -czf $(DIST)/glimby-pixel-web-$(VERSION).tar.gz --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX \
+	  --sort=name --transform 's,^\.,glimby-pixel-web-$(VERSION),' -C $(WEB_SITE) .
 	@echo "$(DIST)/glimby-pixel-web-$(VERSION).tar.gz"
 
 clean:

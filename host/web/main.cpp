@@ -5,13 +5,14 @@
 //
 // The card of a live game is a directory kept in the browser's IndexedDB:
 // loaded before the game starts and written back after every save (a save
-// ends in the rename of its temporary file). A replay runs on a fresh card
-// of its own, so that it plays the same in every browser; its frame log, in
-// the format of the native --frame-log, is handed to the page at the end.
+// ends in the rename of its temporary file). The page starts the game only
+// once no other tab runs it, so no tab saves over what another saved. A
+// replay runs on a fresh card of its own, so that it plays the same in every
+// browser; its frame log, in the format of the native --frame-log, is handed
+// to the page at the end.
 #include <emscripten.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -26,34 +27,46 @@ constexpr const char* replay_card = "/replay-card";
 constexpr const char* frame_log = "/frame.log";
 
 // Mounts the card, fills it from IndexedDB and, from then on, writes it back
-// after every rename onto it. False when the browser keeps no storage for
-// the page; the card then lasts as long as the page.
+// after every rename onto it; Module.cardWritten() settles once the last
+// write-back has. False when the browser keeps no storage for the page (no
+// IndexedDB, or one that refuses it): then there is no card at all, as on a
+// handheld without one, so nothing is saved that would be lost.
 EM_ASYNC_JS(int, mount_saved_card, (const char* dir), {
     const path = UTF8ToString(dir);
+    if (typeof indexedDB === 'undefined' || !indexedDB) {
+        return 0;
+    }
     FS.mkdir(path);
+    const sync = populate => new Promise(resolve => FS.syncfs(populate, error => resolve(!error)));
     try {
         FS.mount(IDBFS, {}, path);
+        if (!(await sync(true))) {
+            throw new Error('no storage');
+        }
     } catch (e) {
+        try {
+            FS.unmount(path);
+        } catch (ignored) {
+        }
+        FS.rmdir(path);
         return 0;
     }
-    const sync = populate => new Promise(resolve => FS.syncfs(populate, error => resolve(!error)));
-    if (!(await sync(true))) {
-        return 0;
-    }
-    let writing = false;
+    let writing = null;
     let again = false;
-    const write_back = async () => {
+    const write_back = () => {
         if (writing) {
             again = true;
             return;
         }
-        writing = true;
-        do {
-            again = false;
-            await sync(false);
-        } while (again);
-        writing = false;
+        writing = (async () => {
+            do {
+                again = false;
+                await sync(false);
+            } while (again);
+            writing = null;
+        })();
     };
+    Module.cardWritten = () => writing || Promise.resolve();
     const rename = FS.rename;
     FS.rename = (from, to) => {
         rename(from, to);
@@ -68,6 +81,7 @@ EM_JS(void, page_frame_log, (const char* path), {
     Module.page.frameLog(FS.readFile(UTF8ToString(path), {encoding: 'utf8'}));
 });
 EM_JS(void, page_error, (const char* message), { Module.page.error(UTF8ToString(message)); });
+EM_JS(void, page_no_storage, (), { Module.page.noStorage(); });
 
 }  // namespace
 
@@ -99,8 +113,7 @@ int main(int argc, char** argv) {
         }
     } else {
         if (!mount_saved_card(saved_card)) {
-            std::fprintf(stderr, "glimby-pixel: this browser keeps no storage for the page; "
-                                 "the highscore lasts until the page is closed\n");
+            page_no_storage();
         }
         platform::sd_set_directory(saved_card);
     }

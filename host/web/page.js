@@ -1,26 +1,37 @@
-// The page around the game: loads glimby-pixel.js, scales the canvas, passes
-// keyboard and pointer events to the game and shows how a run ended.
+// The page around the game: loads glimby-pixel.js in the one tab that runs
+// the game, lays out and scales the screens, passes keyboard, pointer and
+// gamepad events to the game and shows how a run ended.
 //
 //   index.html                    play; the highscore is kept in the browser;
-//                                 on a touch screen, buttons below the screens
+//                                 on a touch screen, buttons beside the
+//                                 screens (below them in portrait)
 //   index.html?replay=URL         watch the replay at URL at the game's pace
 //   index.html?replay=URL&fast    run it as fast as the browser can
 //
 // After a replay, window.glimbyFrameLog holds its frame log (the format of
 // the native --frame-log), and <html data-state> says where the page is:
-// loading, running, ended or failed.
+// loading, waiting (the game runs in another tab), running, ended, elsewhere
+// (the game moved to another tab) or failed. The game's frame, as it drew
+// it, is on the hidden canvas #frame; #screens shows it.
 'use strict';
 
 (() => {
-  const canvas = document.getElementById('screens');
-  const pad = document.getElementById('pad');
-  const context = canvas.getContext('2d', {alpha: false});
+  const frame = document.getElementById('frame');
+  const frameContext = frame.getContext('2d', {alpha: false});
+  const screens = document.getElementById('screens');
+  const screensArea = document.getElementById('screens-area');
   const notice = document.getElementById('notice');
   const noticeText = document.getElementById('notice-text');
   const noticeActions = document.getElementById('notice-actions');
+  const banner = document.getElementById('banner');
+  const help = document.getElementById('help');
+  const consoleText = document.getElementById('console-text');
   const params = new URLSearchParams(location.search);
   const picked = 'picked';  // ?replay=picked: the file chosen on this page
+  const takeOverKey = 'glimby-take-over';  // sessionStorage: "play here" after a reload
   let game = null;
+  let stopped = false;  // the game ended or moved to another tab: no frame runs here again
+  let letGo = () => {};  // gives up this tab's claim on the game
 
   const setState = state => { document.documentElement.dataset.state = state; };
 
@@ -28,6 +39,16 @@
     noticeText.textContent = text;
     noticeActions.replaceChildren(...actions);
     notice.classList.add('shown');
+    actions[0]?.focus();
+  };
+  const hideNotice = () => notice.classList.remove('shown');
+
+  // A line at the bottom that leaves the game running, closed with OK.
+  const showBanner = (text, actions) => {
+    document.getElementById('banner-text').textContent = text;
+    document.getElementById('banner-actions').replaceChildren(
+      ...actions, button('OK', () => banner.classList.remove('shown')));
+    banner.classList.add('shown');
   };
 
   const button = (label, action) => {
@@ -36,6 +57,7 @@
     b.addEventListener('click', action);
     return b;
   };
+  const reloadButton = () => button('Reload', () => location.reload());
 
   const playLink = () => {
     const a = document.createElement('a');
@@ -44,29 +66,177 @@
     return a;
   };
 
-  // The largest whole number of device pixels per game pixel that fits, so
-  // every game pixel is a crisp square; below one, the canvas just fits.
+  // --- layout: the top screen and the bottom (touch) one, stacked or side
+  // by side, whichever shows them larger in the room the buttons leave
+
+  const topSize = [400, 240];
+  const bottomSize = [320, 240];
+  const bottomOnFrame = [40, 240];
+  let layout = null;
+
+  // Device pixels per game pixel: whole ones where that wastes little, else
+  // the fraction that fits.
+  const scaleFor = fit => {
+    const whole = Math.floor(fit);
+    return whole >= 1 && whole >= 0.9 * fit ? whole : fit;
+  };
+
+  // The screens' rectangles in device pixels for an arrangement, with a
+  // line of `line` device pixels framing the bottom screen.
+  const arrange = (side, roomWidth, roomHeight, line) => {
+    const gap = 2 * line;
+    const gameWidth = side ? topSize[0] + bottomSize[0] : topSize[0];
+    const gameHeight = side ? topSize[1] : topSize[1] + bottomSize[1];
+    const extraWidth = side ? gap + line : 0;
+    const extraHeight = side ? 2 * line : gap + line;
+    const scale = scaleFor(Math.min((roomWidth - extraWidth) / gameWidth, (roomHeight - extraHeight) / gameHeight));
+    const size = ([w, h]) => [Math.floor(w * scale), Math.floor(h * scale)];
+    const [topW, topH] = size(topSize);
+    const [bottomW, bottomH] = size(bottomSize);
+    const top = side ? [0, line, topW, topH] : [0, 0, topW, topH];
+    const bottom = side ? [topW + gap, line, bottomW, bottomH]
+                        : [Math.round((topW - bottomW) / 2), topH + gap, bottomW, bottomH];
+    const width = side ? bottom[0] + bottomW + line : topW;
+    const height = side ? topH + 2 * line : bottom[1] + bottomH + line;
+    return {side, scale, top, bottom, width, height, line};
+  };
+
   const fit = () => {
     const ratio = window.devicePixelRatio || 1;
-    const width = window.innerWidth;
-    const height = window.innerHeight - pad.offsetHeight;
-    const whole = Math.floor(Math.min(width * ratio / canvas.width, height * ratio / canvas.height));
-    const scale = whole >= 1 ? whole / ratio : Math.min(width / canvas.width, height / canvas.height);
-    canvas.style.width = `${canvas.width * scale}px`;
-    canvas.style.height = `${canvas.height * scale}px`;
+    const roomWidth = Math.floor(screensArea.clientWidth * ratio);
+    const roomHeight = Math.floor(screensArea.clientHeight * ratio);
+    const line = Math.max(1, Math.round(ratio));
+    const stacked = arrange(false, roomWidth, roomHeight, line);
+    const side = arrange(true, roomWidth, roomHeight, line);
+    layout = side.scale > stacked.scale ? side : stacked;
+    screens.width = layout.width;
+    screens.height = layout.height;
+    screens.style.width = `${layout.width / ratio}px`;
+    screens.style.height = `${layout.height / ratio}px`;
+    screens.dataset.layout = layout.side ? 'side' : 'stacked';
+    screens.dataset.bottom = layout.bottom.join(' ');
+    present();
   };
+
+  // Nearest neighbour from 2 device pixels per game pixel up; below that
+  // the frame is first enlarged to the next whole multiple, then smoothed
+  // down, so that every game pixel keeps a sharp core (sharp bilinear).
+  const enlarged = document.createElement('canvas');
+  const present = () => {
+    if (!layout) {
+      return;
+    }
+    const context = screens.getContext('2d', {alpha: false});
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, screens.width, screens.height);
+    let source = frame;
+    let multiple = 1;
+    if (layout.scale < 2 && !Number.isInteger(layout.scale)) {
+      multiple = Math.ceil(layout.scale);
+      if (enlarged.width !== frame.width * multiple) {
+        enlarged.width = frame.width * multiple;
+        enlarged.height = frame.height * multiple;
+      }
+      const e = enlarged.getContext('2d', {alpha: false});
+      e.imageSmoothingEnabled = false;
+      e.drawImage(frame, 0, 0, enlarged.width, enlarged.height);
+      source = enlarged;
+      context.imageSmoothingEnabled = true;
+      context.imageSmoothingQuality = 'low';
+    } else {
+      context.imageSmoothingEnabled = false;
+    }
+    const [bx, by, bw, bh] = layout.bottom;
+    context.drawImage(source, 0, 0, topSize[0] * multiple, topSize[1] * multiple, ...layout.top);
+    context.drawImage(source, bottomOnFrame[0] * multiple, bottomOnFrame[1] * multiple,
+                      bottomSize[0] * multiple, bottomSize[1] * multiple, bx, by, bw, bh);
+    // A dim frame shows where the touch screen is, black on black otherwise.
+    const l = layout.line;
+    context.fillStyle = '#404040';
+    context.fillRect(bx - l, by - l, bw + 2 * l, l);
+    context.fillRect(bx - l, by + bh, bw + 2 * l, l);
+    context.fillRect(bx - l, by, l, bh);
+    context.fillRect(bx + bw, by, l, bh);
+  };
+
+  new ResizeObserver(fit).observe(screensArea);
   window.addEventListener('resize', fit);
   fit();
 
+  // --- the display refresh: frames run at the refresh nearest the time
+  // they are due (the game keeps its own clock), gamepads are read
+
+  let refreshAt = -Infinity;
+  let waiting = null;
+  let wake = null;
+  const pollGamepads = () => {
+    if (!game || stopped || !navigator.getGamepads) {
+      return;
+    }
+    const pads = navigator.getGamepads();
+    for (let i = 0; i < 4; i++) {
+      const pad = pads[i];
+      if (!pad || !pad.connected || pad.mapping !== 'standard') {
+        game._glimby_gamepad(i, 0, 0, 0, 0, 0, 0, 0);
+        continue;
+      }
+      let buttons = 0;
+      pad.buttons.slice(0, 17).forEach((b, index) => { if (b.pressed) buttons |= 1 << index; });
+      const scaled = value => Math.max(-32768, Math.min(32767, Math.round((value || 0) * 32767)));
+      const axes = [0, 1, 2, 3].map(index => scaled(pad.axes[index]));
+      const trigger = index => scaled(pad.buttons[index]?.value);
+      game._glimby_gamepad(i, buttons, ...axes, trigger(6), trigger(7));
+    }
+  };
+  const refresh = time => {
+    refreshAt = time;
+    pollGamepads();
+    if (waiting && !stopped && waiting.due - waiting.early <= time) {
+      const resolve = waiting.resolve;
+      waiting = null;
+      resolve();
+    }
+    requestAnimationFrame(refresh);
+  };
+  requestAnimationFrame(refresh);
+
   const page = {
     show(pixels, width, height) {
-      context.putImageData(new ImageData(pixels, width, height), 0, 0);
+      frameContext.putImageData(new ImageData(pixels, width, height), 0, 0);
+      present();
+    },
+    refresh(due, early) {
+      if (due - early <= refreshAt && !stopped) {
+        return Promise.resolve();
+      }
+      return new Promise(resolve => { waiting = {due, early, resolve}; });
+    },
+    paused(paused) {
+      document.documentElement.classList.toggle('paused', paused);
+    },
+    woken() {
+      return new Promise(resolve => { wake = resolve; });
+    },
+    wake() {
+      const resolve = wake;
+      wake = null;
+      resolve?.();
+    },
+    consoleText(text) {
+      if (consoleText.textContent !== text) {
+        consoleText.textContent = text;
+      }
+    },
+    noStorage() {
+      showBanner('This browser keeps no storage for the page: the highscore will not be kept.', []);
     },
     frameLog(text) {
       window.glimbyFrameLog = text;
     },
     ended() {
       setState('ended');
+      stopped = true;
+      Promise.resolve(game?.cardWritten?.()).then(letGo);
       if (params.has('replay')) {
         const save = document.createElement('a');
         save.textContent = 'Save the frame log';
@@ -83,11 +253,35 @@
     },
   };
 
-  // --- input: the game takes keys by their name, the pointer in canvas pixels
+  // What went wrong, in plain words, and a way on.
+  const servedOnly = 'The game must be served by a web server; it does not run from a file opened ' +
+    'in the browser. Serve its folder, for example with "python3 -m http.server" in it, ' +
+    'and open http://localhost:8000/.';
+  const failed = message => {
+    if (document.documentElement.dataset.state === 'failed') {
+      return;
+    }
+    setState('failed');
+    stopped = true;
+    let text;
+    if (location.protocol === 'file:') {
+      text = servedOnly;
+    } else if (/fetch|wasm|glimby-pixel\.js|load/i.test(message)) {
+      text = 'The game\'s files could not be loaded. Check the network connection, or that the ' +
+        'whole folder is served, and reload.';
+    } else {
+      text = 'The game stopped because of an internal fault. Reload the page to play again.';
+    }
+    console.error(`glimby-pixel: ${message}`);
+    showNotice(text, [reloadButton()]);
+  };
+
+  // --- input: the game takes keys by their name, the pointer in frame
+  // pixels
 
   // Whether the name is one of the game's keys.
   const sendKey = (name, down) => {
-    if (!game || name.length >= 32 || !/^[\x20-\x7e]+$/.test(name)) {
+    if (!game || stopped || name.length >= 32 || !/^[\x20-\x7e]+$/.test(name)) {
       return false;
     }
     const at = game._glimby_key_name();
@@ -98,20 +292,49 @@
     return game._glimby_key(down ? 1 : 0) !== 0;
   };
 
+  const togglePause = () => {
+    if (game && !stopped) {
+      game._glimby_pause_toggle();
+    }
+  };
+  const paused = () => document.documentElement.classList.contains('paused');
+
+  const openHelp = () => {
+    if (!paused() && document.documentElement.dataset.state === 'running') {
+      togglePause();
+    }
+    help.classList.add('shown');
+    document.getElementById('help-close').focus();
+  };
+  const closeHelp = () => help.classList.remove('shown');
+
+  const gameKeys = new Set();
   const passKey = (event, down) => {
     // Shortcuts of the browser stay the browser's.
     if (event.ctrlKey || event.metaKey || event.altKey || event.target instanceof HTMLInputElement) {
       return;
     }
+    if (event.key === 'F1' || (help.classList.contains('shown') && event.key === 'Escape')) {
+      event.preventDefault();
+      if (down) {
+        help.classList.contains('shown') ? closeHelp() : openHelp();
+      }
+      return;
+    }
+    if (help.classList.contains('shown') || notice.classList.contains('shown')) {
+      return;
+    }
     const name = event.key.length === 1 ? event.key.toLowerCase() : event.key;
-    if (sendKey(name, down)) {
+    // A held key's repeats are no new presses (and would toggle the pause).
+    if (event.repeat ? gameKeys.has(name) : sendKey(name, down)) {
+      gameKeys.add(name);
       event.preventDefault();
     }
   };
   window.addEventListener('keydown', event => passKey(event, true));
   window.addEventListener('keyup', event => passKey(event, false));
 
-  for (const key of pad.querySelectorAll('button')) {
+  for (const key of document.querySelectorAll('.keys button')) {
     const release = () => {
       key.classList.remove('pressed');
       sendKey(key.dataset.key, false);
@@ -127,37 +350,67 @@
     key.addEventListener('contextmenu', event => event.preventDefault());
   }
 
-  const canvasPoint = event => {
-    const box = canvas.getBoundingClientRect();
-    return [(event.clientX - box.left) * canvas.width / box.width,
-            (event.clientY - box.top) * canvas.height / box.height];
+  document.getElementById('pause-button').addEventListener('click', togglePause);
+  document.getElementById('help-button').addEventListener('click', openHelp);
+  // A tool button keeps no focus, so that Space and Enter stay the game's.
+  for (const tool of document.querySelectorAll('#tools button')) {
+    tool.addEventListener('click', () => tool.blur());
+  }
+  document.getElementById('help-close').addEventListener('click', closeHelp);
+
+  // Fullscreen; on a phone also held in the orientation it is in, where the
+  // browser allows.
+  const fullscreenButton = document.getElementById('fullscreen-button');
+  fullscreenButton.hidden = !document.fullscreenEnabled;
+  fullscreenButton.addEventListener('click', async () => {
+    if (document.fullscreenElement) {
+      await document.exitFullscreen();
+      return;
+    }
+    try {
+      await document.documentElement.requestFullscreen({navigationUI: 'hide'});
+      await screen.orientation?.lock?.(screen.orientation.type);
+    } catch (ignored) {
+      // Fullscreen or the orientation lock refused: the page plays as it is.
+    }
+  });
+
+  // A point on #screens as a point of the frame, by the bottom screen's
+  // place on both: the stylus needs no more, and any point off the bottom
+  // screen lands off it in the frame too.
+  const framePoint = event => {
+    const box = screens.getBoundingClientRect();
+    const x = (event.clientX - box.left) * screens.width / box.width;
+    const y = (event.clientY - box.top) * screens.height / box.height;
+    const [bx, by, bw, bh] = layout.bottom;
+    return [bottomOnFrame[0] + (x - bx) * bottomSize[0] / bw, bottomOnFrame[1] + (y - by) * bottomSize[1] / bh];
   };
-  // The stylus is the first pointer down on the canvas; a finger on a
+  // The stylus is the first pointer down on the screens; a finger on a
   // button meanwhile is no stylus.
   let stylus = null;
-  canvas.addEventListener('pointerdown', event => {
+  screens.addEventListener('pointerdown', event => {
     event.preventDefault();
-    if (!game || stylus !== null) {
+    if (!game || stopped || stylus !== null) {
       return;
     }
     stylus = event.pointerId;
-    canvas.setPointerCapture(event.pointerId);
-    game._glimby_pointer_down(...canvasPoint(event));
+    screens.setPointerCapture(event.pointerId);
+    game._glimby_pointer_down(...framePoint(event));
   });
-  canvas.addEventListener('pointermove', event => {
+  screens.addEventListener('pointermove', event => {
     if (game && event.pointerId === stylus) {
-      game._glimby_pointer_move(...canvasPoint(event));
+      game._glimby_pointer_move(...framePoint(event));
     }
   });
   for (const type of ['pointerup', 'pointercancel']) {
-    canvas.addEventListener(type, event => {
+    screens.addEventListener(type, event => {
       if (game && event.pointerId === stylus) {
         stylus = null;
         game._glimby_pointer_up();
       }
     });
   }
-  canvas.addEventListener('contextmenu', event => event.preventDefault());
+  screens.addEventListener('contextmenu', event => event.preventDefault());
   window.addEventListener('blur', () => game && game._glimby_release_all());
 
   // --- replays chosen on the page run after a reload, like one from a URL
@@ -171,24 +424,81 @@
     location.search = `?replay=${picked}`;
   });
 
+  // A fault of what the page was asked for, said as it is.
+  class RequestError extends Error {}
+
   const replayText = async () => {
     const source = params.get('replay');
     if (source === picked) {
       const text = sessionStorage.getItem('glimby-replay');
       if (text === null) {
-        throw new Error('The chosen replay is no longer there; choose it again.');
+        throw new RequestError('The chosen replay is no longer there; choose it again.');
       }
       return text;
     }
     const response = await fetch(source);
     if (!response.ok) {
-      throw new Error(`${source}: cannot load the replay (${response.status} ${response.statusText})`);
+      throw new RequestError(`${source}: cannot load the replay (${response.status} ${response.statusText})`);
     }
     return response.text();
   };
 
+  // --- one tab at a time: the handheld runs one copy of the game, and two
+  // tabs each saving their own highscore would lower the other's. The tab
+  // that holds the lock runs the game; another asks it to let go.
+
+  const lockName = 'glimby-pixel-game';
+  const channel = 'BroadcastChannel' in window ? new BroadcastChannel('glimby-pixel') : null;
+
+  const endHere = async () => {
+    stopped = true;
+    setState('elsewhere');
+    closeHelp();
+    await game?.cardWritten?.();
+    showNotice('The game is now open in another tab.', [button('Play here', () => {
+      sessionStorage.setItem(takeOverKey, '1');
+      location.reload();
+    })]);
+  };
+
+  // Resolves once this tab may run the game.
+  const claimGame = async () => {
+    if (!navigator.locks) {
+      return;
+    }
+    const takeOver = sessionStorage.getItem(takeOverKey) !== null;
+    sessionStorage.removeItem(takeOverKey);
+    const held = new Promise(resolve => { letGo = resolve; });
+    const request = options => new Promise((resolve, reject) => {
+      navigator.locks.request(lockName, options, lock => {
+        resolve(lock !== null);
+        return lock && held;
+      }).catch(reject);
+    });
+    if (takeOver || !(await request({ifAvailable: true}))) {
+      if (!takeOver) {
+        setState('waiting');
+        await new Promise(resolve => showNotice('The game is already open in another tab.',
+                                                [button('Play here', resolve)]));
+        hideNotice();
+        setState('loading');
+      }
+      channel?.postMessage('take-over');
+      await request({});
+    }
+    channel?.addEventListener('message', async message => {
+      if (message.data === 'take-over' && !stopped) {
+        await endHere();
+        letGo();
+      }
+    });
+  };
+
   const start = async () => {
     setState('loading');
+    if (location.protocol === 'file:') {
+      throw new Error('served only');
+    }
     const args = [];
     let replay = null;
     if (params.has('replay')) {
@@ -197,15 +507,17 @@
       if (params.has('fast')) {
         args.push('--fast');
       }
+    } else {
+      await claimGame();
     }
     await new Promise((resolve, reject) => {
       const script = document.createElement('script');
       script.src = 'glimby-pixel.js';
       script.onload = resolve;
-      script.onerror = () => reject(new Error('glimby-pixel.js could not be loaded.'));
+      script.onerror = () => reject(new Error('glimby-pixel.js could not be loaded'));
       document.head.appendChild(script);
     });
-    const module = await createGlimby({page});
+    const module = await createGlimby({page, onAbort: what => failed(String(what))});
     if (replay !== null) {
       module.FS.writeFile('/replay.txt', replay);
     }
@@ -214,5 +526,35 @@
     module.callMain(args);
   };
 
-  start().catch(error => page.error(error.message || String(error)));
+  // Anything thrown from the game once it runs (a trap in its code, say)
+  // leaves it stopped: say so rather than show a frozen frame.
+  const uncaught = message => {
+    if (game && !stopped) {
+      failed(message);
+    }
+  };
+  window.addEventListener('error', event => uncaught(event.message));
+  window.addEventListener('unhandledrejection', event => uncaught(String(event.reason?.message ?? event.reason)));
+
+  start().catch(error => {
+    if (error instanceof RequestError) {
+      page.error(error.message);
+    } else {
+      failed(error.message || String(error));
+    }
+  });
+
+  // The worker of a new build takes over from the one this page came from:
+  // the new build runs from the next load.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    const hadWorker = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (hadWorker) {
+        showBanner('A new version of the game is ready.', [reloadButton()]);
+      }
+    });
+    navigator.serviceWorker.register('service-worker.js').catch(() => {
+      // No worker (a private window, say): the page works, online only.
+    });
+  }
 })();
