@@ -171,11 +171,20 @@ void headless_frame(benchmark::State& st) {
     std::remove(path.c_str());
 }
 
+// The frame log's CRC-32, and zlib's for comparison.
 void crc32_top(benchmark::State& st) {
     set_playing();
     game::paint_scene(copy_source);
     for (auto _ : st) {
-        benchmark::DoNotOptimize(crc32(crc32(0L, Z_NULL, 0), copy_source, static_cast<uInt>(top_buffer_size)));
+        benchmark::DoNotOptimize(platform::crc32_of(copy_source, top_buffer_size));
+    }
+}
+
+void zlib_crc32_top(benchmark::State& st) {
+    set_playing();
+    game::paint_scene(copy_source);
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(crc32_z(crc32(0L, Z_NULL, 0), copy_source, top_buffer_size));
     }
 }
 
@@ -275,7 +284,8 @@ int main(int argc, char** argv) {
     add("reference painter Playing", reference_painter);
     add("update_flight", update_flight);
     add("headless frame, no frame log", headless_frame);
-    add("crc32 of the top screen", crc32_top);
+    add("crc32_of the top screen", crc32_top);
+    add("zlib crc32 of the top screen", zlib_crc32_top);
     add("frame log per frame", frame_log);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

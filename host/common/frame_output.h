@@ -22,9 +22,9 @@ bool frame_output_close(std::string* error);
 
 // The top picture upright: 400 x 240 RGB rows from the top left.
 void top_to_rgb(const uint8_t* top, uint8_t* rgb);
-// The CRC-32 that zlib's crc32() gives. With write_png it comes from zlib and
-// libpng natively (frame_codec.cpp); the web page has neither library
-// (frame_codec_web.cpp).
+// The CRC-32 that zlib's crc32() gives. With write_png it comes from ISA-L
+// (zlib where that is missing) and libpng natively (frame_codec.cpp); the
+// web page has none of them (frame_codec_web.cpp).
 uint32_t crc32_of(const uint8_t* bytes, size_t count);
 // Writes an RGB image as a PNG file; false on failure.
 bool write_png(const std::string& path, const uint8_t* rgb, int width, int height);
