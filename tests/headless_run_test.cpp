@@ -4,7 +4,9 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,60 @@ TEST(HeadlessRun, DumpedFramesShowTheSceneColours) {
     }
     EXPECT_GT(lit_in_score, 6 * 8);
     EXPECT_EQ(lit_elsewhere, 0);
+}
+
+// Ranges, open ranges and all dump exactly the frames they name, each top
+// image the whole title picture, pixel for pixel.
+TEST(HeadlessRun, DumpRangesWriteTheFramesNamed) {
+    const struct {
+        const char* list;
+        std::vector<int> frames;
+    } cases[] = {
+        {"2-3,5-", {2, 3, 5}},
+        {"all", {1, 2, 3, 4, 5}},
+        {"4,1-2,3-", {1, 2, 3, 4, 5}},
+        {"5-9", {5}},
+        {"6-", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        TempDir dir;
+        const std::string dumps = dir.file("dumps");
+        const ReplayRun run = run_replay(dir, "title_idle.replay", {"--dump-dir", dumps, "--dump-frames", c.list});
+        ASSERT_EQ(run.result.status, 0) << run.result.error_output;
+        ASSERT_EQ(run.frames.size(), 5u);
+
+        std::vector<std::string> expected;
+        for (int f : c.frames) {
+            char name[2][32];
+            std::snprintf(name[0], sizeof name[0], "bottom-%06d.png", f);
+            std::snprintf(name[1], sizeof name[1], "top-%06d.png", f);
+            expected.insert(expected.end(), {name[0], name[1]});
+        }
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dumps)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+    }
+
+    TempDir dir;
+    const std::string dumps = dir.file("dumps");
+    const ReplayRun run = run_replay(dir, "title_idle.replay", {"--dump-dir", dumps, "--dump-frames", "5-"});
+    ASSERT_EQ(run.result.status, 0) << run.result.error_output;
+    const std::vector<uint8_t> title = test_support::default_title_picture();
+    const Image image = read_png(dumps + "/top-000005.png");
+    ASSERT_EQ(image.width, 400);
+    ASSERT_EQ(image.height, 240);
+    for (int y = 0; y < 240; y++) {
+        for (int x = 0; x < 400; x++) {
+            // Framebuffer columns run from the bottom row up, in BGR.
+            const uint8_t* p = &title[(static_cast<size_t>(x) * 240 + (239 - y)) * 3];
+            ASSERT_EQ(image.at(x, y), (Rgb{p[2], p[1], p[0]})) << x << "," << y;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "host/common/frame_output.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +16,7 @@ std::string log_path;
 char logged_text[console_rows][console_columns];
 uint64_t checked_version;  // console_version() at the last text check
 std::string dump_dir;
-std::vector<uint64_t> dump_frames;
+FrameSet dump_frames;
 bool dump_failed = false;
 
 void log_frame(uint64_t frame, const uint8_t* top) {
@@ -78,10 +77,9 @@ bool frame_log_open(const std::string& path, std::string* error) {
     return true;
 }
 
-void frame_dumps_set(const std::string& dir, const std::vector<uint64_t>& frames) {
+void frame_dumps_set(const std::string& dir, const FrameSet& frames) {
     dump_dir = dir;
     dump_frames = frames;
-    std::sort(dump_frames.begin(), dump_frames.end());
     dump_failed = false;
 }
 
@@ -89,7 +87,7 @@ void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bot
     if (log_file != nullptr) {
         log_frame(frame, top);
     }
-    if (!dump_frames.empty() && std::binary_search(dump_frames.begin(), dump_frames.end(), frame)) {
+    if (dump_frames.contains(frame)) {
         dump_frame(frame, top, bottom_rgb);
     }
 }
@@ -108,7 +106,7 @@ bool frame_output_close(std::string* error) {
         *error = dump_dir + ": some frame images could not be written";
         ok = false;
     }
-    dump_frames.clear();
+    dump_frames = FrameSet{};
     return ok;
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include "host/common/frame_set.h"
 
 namespace platform {
 
@@ -14,7 +14,7 @@ namespace platform {
 bool frame_log_open(const std::string& path, std::string* error);
 // Called by the host before the game's main: frames (counted from 1) whose
 // screens are written as top-NNNNNN.png and bottom-NNNNNN.png into dir.
-void frame_dumps_set(const std::string& dir, const std::vector<uint64_t>& frames);
+void frame_dumps_set(const std::string& dir, const FrameSet& frames);
 // Called by present_screens with the frame now on display.
 void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb);
 // Called by the host after the game's main: false if any write failed.

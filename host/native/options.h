@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include "host/common/frame_set.h"
 
 namespace platform {
 
@@ -16,7 +16,7 @@ struct Options {
     std::string sd;
     std::string frame_log;
     std::string dump_dir;
-    std::vector<uint64_t> dump_frames;
+    FrameSet dump_frames;
     std::string record;
     int scale = 2;
     Layout layout = Layout::Stacked;
