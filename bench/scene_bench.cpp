@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -206,15 +207,18 @@ void frame_log(benchmark::State& st) {
     platform::frame_output_close(&error);
 }
 
-// Prints the usual table, then every measurement as a multiple of the copy
-// floor: the median over repetitions when there are several.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The library's console table, then every measurement as a multiple of the
+// copy floor: the median over repetitions when there are several.
+class RatioReporter : public benchmark::BenchmarkReporter {
 public:
     // The names in the order of the table; repetitions may run interleaved.
-    explicit RatioReporter(std::vector<std::string> order) : order_(std::move(order)) {}
+    RatioReporter(benchmark::BenchmarkReporter* table, std::vector<std::string> order)
+        : table_(table), order_(std::move(order)) {}
+
+    bool ReportContext(const Context& context) override { return table_->ReportContext(context); }
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        table_->ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) {
                 continue;
@@ -229,8 +233,8 @@ public:
     }
 
     void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::ostream& out = GetOutputStream();
+        table_->Finalize();
+        std::ostream& out = table_->GetOutputStream();
         const auto floor = times_.find(copy_floor_name);
         if (floor == times_.end()) {
             return;
@@ -265,6 +269,7 @@ private:
         }
     };
 
+    benchmark::BenchmarkReporter* table_;
     std::vector<std::string> order_;
     std::map<std::string, Times> times_;
 };
@@ -291,8 +296,15 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter(std::move(names));
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The display the flags ask for; only a console table gets the ratios,
+    // so that JSON and CSV stay what the library writes.
+    const std::unique_ptr<benchmark::BenchmarkReporter> display(benchmark::CreateDefaultDisplayReporter());
+    if (dynamic_cast<benchmark::ConsoleReporter*>(display.get()) != nullptr) {
+        RatioReporter reporter(display.get(), std::move(names));
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } else {
+        benchmark::RunSpecifiedBenchmarks(display.get());
+    }
     benchmark::Shutdown();
     return 0;
 }
