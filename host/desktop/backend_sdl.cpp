@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "host/common/frame_output.h"
@@ -16,6 +18,7 @@
 #include "host/desktop/screenshot.h"
 #include "host/common/session.h"
 #include "host/common/icon.h"
+#include "host/desktop/surface_view.h"
 #include "host/desktop/window_layout.h"
 
 namespace platform {
@@ -32,6 +35,9 @@ struct Window {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* top = nullptr;     // 240 x 400: the framebuffer's columns as rows
     SDL_Texture* bottom = nullptr;  // 320 x 240 RGB
+    // Without a GPU the processor draws into the window's surface instead
+    // of the renderer.
+    std::unique_ptr<SurfaceView> surface;
     Layout layout = Layout::Stacked;
     int scale = 2;  // whole scale for a window size chosen by the program
     bool quit = false;
@@ -57,7 +63,11 @@ int64_t monotonic_ns() {
 
 Size output_size() {
     Size out{0, 0};
-    SDL_GetRendererOutputSize(win.renderer, &out.w, &out.h);
+    if (win.surface != nullptr) {
+        SDL_GetWindowSizeInPixels(win.window, &out.w, &out.h);
+    } else {
+        SDL_GetRendererOutputSize(win.renderer, &out.w, &out.h);
+    }
     return out;
 }
 
@@ -76,6 +86,14 @@ void to_output(double wx, double wy, double* ox, double* oy) {
 }
 
 void draw() {
+    if (win.surface != nullptr) {
+        if (win.shown_top != nullptr) {
+            win.surface->present(current_placement(), win.shown_top, win.shown_bottom);
+        } else {
+            win.surface->clear();
+        }
+        return;
+    }
     SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
     SDL_RenderClear(win.renderer);
     if (win.shown_top != nullptr) {
@@ -95,8 +113,10 @@ void draw() {
 void show(const uint8_t* top, const uint8_t* bottom_rgb) {
     win.shown_top = top;
     win.shown_bottom = bottom_rgb;
-    SDL_UpdateTexture(win.top, nullptr, top, top_height * 3);
-    SDL_UpdateTexture(win.bottom, nullptr, bottom_rgb, bottom_width * 3);
+    if (win.surface == nullptr) {
+        SDL_UpdateTexture(win.top, nullptr, top, top_height * 3);
+        SDL_UpdateTexture(win.bottom, nullptr, bottom_rgb, bottom_width * 3);
+    }
     draw();
 }
 
@@ -197,6 +217,9 @@ void on_window_event(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
+            if (win.surface != nullptr) {
+                win.surface->resize();
+            }
             draw();
             break;
         default:
@@ -397,6 +420,13 @@ bool open_window(const Options& options, std::string* error) {
     // its own exit status.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A window surface of its own, not a texture of a renderer: on X11 a
+    // shared memory image.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    RendererChoice choice = RendererChoice::Automatic;
+    if (!renderer_choice(std::getenv("GLIMBY_RENDERER"), &choice, error)) {
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("no display to open the window on (") + SDL_GetError() +
                  "); run with --headless --replay FILE to play without one";
@@ -409,14 +439,41 @@ bool open_window(const Options& options, std::string* error) {
     win.layout = options.layout;
     win.scale = options.scale;
     const Size unit = layout_size(win.layout);
+    // Left to choose, an OpenGL window: its renderer string tells whether a
+    // GPU draws, before any renderer is made.
+    const Uint32 probe = choice == RendererChoice::Automatic ? SDL_WINDOW_OPENGL : 0;
     win.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  unit.w * win.scale, unit.h * win.scale, SDL_WINDOW_RESIZABLE);
+                                  unit.w * win.scale, unit.h * win.scale, SDL_WINDOW_RESIZABLE | probe);
+    if (win.window == nullptr && probe != 0) {
+        // No OpenGL at all.
+        win.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                      unit.w * win.scale, unit.h * win.scale, SDL_WINDOW_RESIZABLE);
+    }
     if (win.window == nullptr) {
         return fail("cannot create the window", error);
     }
     size_window();
     set_icon();
-    win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    bool software = choice == RendererChoice::Software ||
+                    (choice == RendererChoice::Automatic && opengl_is_software(win.window));
+    if (!software) {
+        win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+        software = choice == RendererChoice::Automatic &&
+                   (win.renderer == nullptr || renderer_is_software(win.renderer));
+    }
+    if (software) {
+        if (win.renderer != nullptr) {
+            SDL_DestroyRenderer(win.renderer);
+            win.renderer = nullptr;
+        }
+        win.surface = std::make_unique<SurfaceView>();
+        if (win.surface->open(win.window)) {
+            draw();
+            return true;
+        }
+        win.surface.reset();
+        win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    }
     if (win.renderer == nullptr) {
         return fail("cannot draw in the window", error);
     }

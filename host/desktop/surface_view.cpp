@@ -1,0 +1,293 @@
+#include "host/desktop/surface_view.h"
+
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "platform/screens.h"
+
+namespace platform {
+
+namespace {
+
+bool same_rect(const Rect& a, const Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// The part of the rectangle inside a surface of width x height.
+SDL_Rect clipped(const Rect& r, int width, int height) {
+    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const int x1 = std::min(r.x + r.w, width), y1 = std::min(r.y + r.h, height);
+    return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+// A picture in the surface's pixel format: pixel (x, y), from the top
+// left, is at origin[x * step_x + y * step_y].
+struct Picture {
+    const uint32_t* origin;
+    ptrdiff_t step_x, step_y;
+    int width, height;
+
+    uint32_t at(int x, int y) const { return origin[x * step_x + y * step_y]; }
+};
+
+// Row y of the picture, each pixel k times.
+template <int k>
+void widen_row(const Picture& picture, int y, uint32_t* out) {
+    const uint32_t* in = picture.origin + y * picture.step_y;
+    for (int x = 0; x < picture.width; x++, in += picture.step_x) {
+        const uint32_t p = *in;
+        for (int j = 0; j < k; j++) {
+            *out++ = p;
+        }
+    }
+}
+
+void widen_row(const Picture& picture, int y, int k, uint32_t* out) {
+    switch (k) {
+        case 1: widen_row<1>(picture, y, out); return;
+        case 2: widen_row<2>(picture, y, out); return;
+        case 3: widen_row<3>(picture, y, out); return;
+        case 4: widen_row<4>(picture, y, out); return;
+        default: break;
+    }
+    for (int x = 0; x < picture.width; x++) {
+        const uint32_t p = picture.at(x, y);
+        for (int j = 0; j < k; j++) {
+            *out++ = p;
+        }
+    }
+}
+
+// Fills the rectangle of the surface with the picture. At a whole scale k
+// inside the surface each picture row is widened once and copied to the
+// k - 1 rows under it; otherwise (below scale 1, or cut by the edge) every
+// output pixel takes the picture pixel under its centre. True when anything
+// was drawn.
+bool scale_into(SDL_Surface* s, const Picture& picture, const Rect& to, std::vector<int>* source_column) {
+    const SDL_Rect area = clipped(to, s->w, s->h);
+    if (area.w == 0 || area.h == 0) {
+        return false;
+    }
+    auto* const pixels = static_cast<uint8_t*>(s->pixels);
+    const auto row_at = [&](int y) {
+        return reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * s->pitch) + area.x;
+    };
+    const size_t row_bytes = static_cast<size_t>(area.w) * 4;
+
+    const int k = to.w / picture.width;
+    if (k >= 1 && to.w == k * picture.width && to.h == k * picture.height && area.w == to.w && area.h == to.h) {
+        for (int y = 0; y < picture.height; y++) {
+            uint32_t* const first = row_at(to.y + y * k);
+            widen_row(picture, y, k, first);
+            for (int j = 1; j < k; j++) {
+                std::memcpy(row_at(to.y + y * k + j), first, row_bytes);
+            }
+        }
+        return true;
+    }
+
+    source_column->resize(static_cast<size_t>(area.w));
+    for (int i = 0; i < area.w; i++) {
+        const int64_t x = area.x + i - to.x;
+        (*source_column)[static_cast<size_t>(i)] =
+            static_cast<int>(std::min<int64_t>(picture.width - 1, (2 * x + 1) * picture.width / (2 * to.w)));
+    }
+    const uint32_t* previous = nullptr;
+    int previous_row = -1;
+    for (int y = area.y; y < area.y + area.h; y++) {
+        const int64_t dy = y - to.y;
+        const int row =
+            static_cast<int>(std::min<int64_t>(picture.height - 1, (2 * dy + 1) * picture.height / (2 * to.h)));
+        uint32_t* const out = row_at(y);
+        if (row == previous_row) {
+            std::memcpy(out, previous, row_bytes);
+            continue;
+        }
+        for (int i = 0; i < area.w; i++) {
+            out[i] = picture.at((*source_column)[static_cast<size_t>(i)], row);
+        }
+        previous = out;
+        previous_row = row;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool renderer_choice(const char* value, RendererChoice* out, std::string* error) {
+    const std::string text = value != nullptr ? value : "";
+    if (text.empty()) {
+        *out = RendererChoice::Automatic;
+    } else if (text == "software") {
+        *out = RendererChoice::Software;
+    } else if (text == "accelerated") {
+        *out = RendererChoice::Accelerated;
+    } else {
+        *error = "GLIMBY_RENDERER wants software or accelerated, not '" + text + "'";
+        return false;
+    }
+    return true;
+}
+
+bool names_software_renderer(const char* name) {
+    std::string lower = name != nullptr ? name : "";
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* word : {"llvmpipe", "softpipe", "swrast", "software"}) {
+        if (lower.find(word) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool renderer_is_software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_ACCELERATED) == 0 ||
+           names_software_renderer(info.name);
+}
+
+bool opengl_is_software(SDL_Window* window) {
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) {
+        return true;
+    }
+    const SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        return true;
+    }
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = get_string != nullptr ? get_string(GL_RENDERER) : nullptr;
+    const bool software = name == nullptr || names_software_renderer(reinterpret_cast<const char*>(name));
+    SDL_GL_DeleteContext(context);
+    return software;
+}
+
+bool SurfaceView::open(SDL_Window* window) {
+    window_ = window;
+    whole_ = true;
+    sent_top_.clear();
+    sent_bottom_.clear();
+    return surface() != nullptr;
+}
+
+// The window's surface, which SDL makes anew after a resize; null when
+// there is none or its pixels are not 32-bit RGB with 8 bits a colour.
+SDL_Surface* SurfaceView::surface() {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (s == nullptr) {
+        return nullptr;
+    }
+    const SDL_PixelFormat* f = s->format;
+    if (f->BytesPerPixel != 4 || f->Rloss != 0 || f->Gloss != 0 || f->Bloss != 0) {
+        return nullptr;
+    }
+    red_shift_ = f->Rshift;
+    green_shift_ = f->Gshift;
+    blue_shift_ = f->Bshift;
+    alpha_ = f->Amask;
+    if (s->w != surface_w_ || s->h != surface_h_) {
+        surface_w_ = s->w;
+        surface_h_ = s->h;
+        whole_ = true;
+    }
+    return s;
+}
+
+uint32_t SurfaceView::pixel(uint8_t red, uint8_t green, uint8_t blue) const {
+    return static_cast<uint32_t>(red) << red_shift_ | static_cast<uint32_t>(green) << green_shift_ |
+           static_cast<uint32_t>(blue) << blue_shift_ | alpha_;
+}
+
+void SurfaceView::convert(const uint8_t* bytes, int red, int green, int blue, int count,
+                          std::vector<uint32_t>* out) const {
+    out->resize(static_cast<size_t>(count));
+    uint32_t* const p = out->data();
+    const uint32_t alpha = alpha_;
+    // X11's usual 32-bit format, with shifts the compiler knows.
+    if (red_shift_ == 16 && green_shift_ == 8 && blue_shift_ == 0) {
+        for (int i = 0; i < count; i++, bytes += 3) {
+            p[i] = static_cast<uint32_t>(bytes[red]) << 16 | static_cast<uint32_t>(bytes[green]) << 8 |
+                   static_cast<uint32_t>(bytes[blue]) | alpha;
+        }
+        return;
+    }
+    const int red_shift = red_shift_, green_shift = green_shift_, blue_shift = blue_shift_;
+    for (int i = 0; i < count; i++, bytes += 3) {
+        p[i] = static_cast<uint32_t>(bytes[red]) << red_shift | static_cast<uint32_t>(bytes[green]) << green_shift |
+               static_cast<uint32_t>(bytes[blue]) << blue_shift | alpha;
+    }
+}
+
+void SurfaceView::resize() {
+    whole_ = true;
+}
+
+void SurfaceView::clear() {
+    SDL_Surface* s = surface();
+    if (s == nullptr) {
+        return;
+    }
+    SDL_FillRect(s, nullptr, pixel(0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+    // Whatever comes next is drawn on black in full.
+    whole_ = true;
+}
+
+void SurfaceView::present(const Placement& at, const uint8_t* top, const uint8_t* bottom_rgb) {
+    SDL_Surface* s = surface();
+    if (s == nullptr) {
+        return;
+    }
+    if (!same_rect(at.top, placed_.top) || !same_rect(at.bottom, placed_.bottom)) {
+        placed_ = at;
+        whole_ = true;
+    }
+    const size_t bottom_size = static_cast<size_t>(bottom_width) * bottom_height * 3;
+    const bool top_changed = whole_ || sent_top_.empty() || std::memcmp(top, sent_top_.data(), top_buffer_size) != 0;
+    const bool bottom_changed =
+        whole_ || sent_bottom_.empty() || std::memcmp(bottom_rgb, sent_bottom_.data(), bottom_size) != 0;
+    if (!top_changed && !bottom_changed) {
+        return;
+    }
+    if (whole_) {
+        SDL_FillRect(s, nullptr, pixel(0, 0, 0));
+    }
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+        return;
+    }
+    SDL_Rect sent[2];
+    int count = 0;
+    if (top_changed) {
+        // The framebuffer's columns run from the bottom row up, in BGR.
+        convert(top, 2, 1, 0, top_width * top_height, &top_pixels_);
+        const Picture picture{top_pixels_.data() + (top_height - 1), top_height, -1, top_width, top_height};
+        if (scale_into(s, picture, at.top, &source_column_)) {
+            sent[count++] = clipped(at.top, s->w, s->h);
+        }
+        sent_top_.assign(top, top + top_buffer_size);
+    }
+    if (bottom_changed) {
+        convert(bottom_rgb, 0, 1, 2, bottom_width * bottom_height, &bottom_pixels_);
+        const Picture picture{bottom_pixels_.data(), 1, bottom_width, bottom_width, bottom_height};
+        if (scale_into(s, picture, at.bottom, &source_column_)) {
+            sent[count++] = clipped(at.bottom, s->w, s->h);
+        }
+        sent_bottom_.assign(bottom_rgb, bottom_rgb + bottom_size);
+    }
+    if (SDL_MUSTLOCK(s)) {
+        SDL_UnlockSurface(s);
+    }
+    if (whole_) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (count > 0) {
+        SDL_UpdateWindowSurfaceRects(window_, sent, count);
+    }
+    whole_ = false;
+}
+
+}  // namespace platform

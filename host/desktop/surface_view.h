@@ -1,0 +1,71 @@
+// The window drawn by the processor, for displays without a GPU: SDL's
+// renderers draw there through a software OpenGL at many times the cost.
+// Both screens are scaled into the window's own surface (on X11 a shared
+// memory image) and only what changed is sent to the display.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/desktop/window_layout.h"
+
+namespace platform {
+
+// Which way the window draws, from GLIMBY_RENDERER.
+enum class RendererChoice {
+    Automatic,    // unset or empty: the surface when the renderer is a software one
+    Software,     // "software": always the surface
+    Accelerated,  // "accelerated": always SDL's renderer
+};
+
+// False with a one-line message for a value that is none of the above.
+bool renderer_choice(const char* value, RendererChoice* out, std::string* error);
+// Whether a renderer's name or an OpenGL renderer string names a software
+// rasteriser (Mesa's llvmpipe, softpipe, swrast; SDL's own "software").
+bool names_software_renderer(const char* name);
+// Whether SDL's renderer draws on the processor.
+bool renderer_is_software(SDL_Renderer* renderer);
+// Whether OpenGL in the window draws on the processor, from the renderer
+// string of a context made and dropped for the purpose; true when the
+// window has no OpenGL at all.
+bool opengl_is_software(SDL_Window* window);
+
+class SurfaceView {
+public:
+    // Takes the window's surface. False when it cannot be had or its pixels
+    // are not the 32-bit kind this view writes.
+    bool open(SDL_Window* window);
+    // Both screens at the placement, black around them. The first time
+    // after open or resize it sends the whole window; then only a screen
+    // whose picture changed since it was last sent.
+    void present(const Placement& at, const uint8_t* top, const uint8_t* bottom_rgb);
+    // The window's size or contents changed: the next present (or clear)
+    // draws and sends everything.
+    void resize();
+    // The whole window black, before there is a frame to show.
+    void clear();
+
+private:
+    SDL_Surface* surface();
+    uint32_t pixel(uint8_t red, uint8_t green, uint8_t blue) const;
+    // count pixels of 3 bytes (red, green and blue at those offsets) in the
+    // surface's format.
+    void convert(const uint8_t* bytes, int red, int green, int blue, int count, std::vector<uint32_t>* out) const;
+
+    SDL_Window* window_ = nullptr;
+    bool whole_ = true;  // the next present sends the whole window
+    int surface_w_ = 0, surface_h_ = 0;
+    Placement placed_{};
+    int red_shift_ = 0, green_shift_ = 0, blue_shift_ = 0;
+    uint32_t alpha_ = 0;
+    std::vector<uint8_t> sent_top_;     // the pictures on display, as the game gave them
+    std::vector<uint8_t> sent_bottom_;
+    std::vector<uint32_t> top_pixels_;     // the top framebuffer in the surface's format, still column by column
+    std::vector<uint32_t> bottom_pixels_;  // the bottom image in the surface's format
+    std::vector<int> source_column_;    // the picture column of each output column, when not a whole scale
+};
+
+}  // namespace platform
