@@ -415,6 +415,33 @@ bool fail(const std::string& what, std::string* error) {
     return false;
 }
 
+// Either the window surface (true) or SDL's renderer, which is then made
+// unless there is none to be had.
+bool draw_on_surface(RendererChoice choice) {
+    bool software = choice == RendererChoice::Software ||
+                    (choice == RendererChoice::Automatic && opengl_is_software(win.window));
+    if (!software) {
+        win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+        software = choice == RendererChoice::Automatic &&
+                   (win.renderer == nullptr || renderer_is_software(win.renderer));
+    }
+    if (!software) {
+        return false;
+    }
+    if (win.renderer != nullptr) {
+        SDL_DestroyRenderer(win.renderer);
+        win.renderer = nullptr;
+    }
+    win.surface = std::make_unique<SurfaceView>();
+    if (win.surface->open(win.window)) {
+        return true;
+    }
+    // A surface of a kind the view cannot write: SDL's renderer after all.
+    win.surface.reset();
+    win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    return false;
+}
+
 bool open_window(const Options& options, std::string* error) {
     // The host's SIGINT and SIGTERM handlers stay: they end the game with
     // its own exit status.
@@ -454,25 +481,9 @@ bool open_window(const Options& options, std::string* error) {
     }
     size_window();
     set_icon();
-    bool software = choice == RendererChoice::Software ||
-                    (choice == RendererChoice::Automatic && opengl_is_software(win.window));
-    if (!software) {
-        win.renderer = SDL_CreateRenderer(win.window, -1, 0);
-        software = choice == RendererChoice::Automatic &&
-                   (win.renderer == nullptr || renderer_is_software(win.renderer));
-    }
-    if (software) {
-        if (win.renderer != nullptr) {
-            SDL_DestroyRenderer(win.renderer);
-            win.renderer = nullptr;
-        }
-        win.surface = std::make_unique<SurfaceView>();
-        if (win.surface->open(win.window)) {
-            draw();
-            return true;
-        }
-        win.surface.reset();
-        win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    if (draw_on_surface(choice)) {
+        draw();
+        return true;
     }
     if (win.renderer == nullptr) {
         return fail("cannot draw in the window", error);

@@ -198,11 +198,6 @@ SDL_Surface* SurfaceView::surface() {
     return s;
 }
 
-uint32_t SurfaceView::pixel(uint8_t red, uint8_t green, uint8_t blue) const {
-    return static_cast<uint32_t>(red) << red_shift_ | static_cast<uint32_t>(green) << green_shift_ |
-           static_cast<uint32_t>(blue) << blue_shift_ | alpha_;
-}
-
 void SurfaceView::convert(const uint8_t* bytes, int red, int green, int blue, int count,
                           std::vector<uint32_t>* out) const {
     out->resize(static_cast<size_t>(count));
@@ -232,7 +227,7 @@ void SurfaceView::clear() {
     if (s == nullptr) {
         return;
     }
-    SDL_FillRect(s, nullptr, pixel(0, 0, 0));
+    SDL_FillRect(s, nullptr, black());
     SDL_UpdateWindowSurface(window_);
     // Whatever comes next is drawn on black in full.
     whole_ = true;
@@ -255,7 +250,7 @@ void SurfaceView::present(const Placement& at, const uint8_t* top, const uint8_t
         return;
     }
     if (whole_) {
-        SDL_FillRect(s, nullptr, pixel(0, 0, 0));
+        SDL_FillRect(s, nullptr, black());
     }
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
         return;

@@ -50,9 +50,10 @@ public:
 
 private:
     SDL_Surface* surface();
-    uint32_t pixel(uint8_t red, uint8_t green, uint8_t blue) const;
-    // count pixels of 3 bytes (red, green and blue at those offsets) in the
-    // surface's format.
+    // Black in the surface's format: only the alpha bits, opaque.
+    uint32_t black() const { return alpha_; }
+    // Pixels of 3 bytes each (red, green and blue at the given offsets) in
+    // the surface's format.
     void convert(const uint8_t* bytes, int red, int green, int blue, int count, std::vector<uint32_t>* out) const;
 
     SDL_Window* window_ = nullptr;
@@ -61,11 +62,14 @@ private:
     Placement placed_{};
     int red_shift_ = 0, green_shift_ = 0, blue_shift_ = 0;
     uint32_t alpha_ = 0;
-    std::vector<uint8_t> sent_top_;     // the pictures on display, as the game gave them
+    // The pictures on display, as the game gave them.
+    std::vector<uint8_t> sent_top_;
     std::vector<uint8_t> sent_bottom_;
-    std::vector<uint32_t> top_pixels_;     // the top framebuffer in the surface's format, still column by column
-    std::vector<uint32_t> bottom_pixels_;  // the bottom image in the surface's format
-    std::vector<int> source_column_;    // the picture column of each output column, when not a whole scale
+    // The same in the surface's format; the top one still column by column.
+    std::vector<uint32_t> top_pixels_;
+    std::vector<uint32_t> bottom_pixels_;
+    // The picture column of each output column, when not at a whole scale.
+    std::vector<int> source_column_;
 };
 
 }  // namespace platform
