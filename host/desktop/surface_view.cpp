@@ -116,6 +116,34 @@ bool scale_into(SDL_Surface* s, const Picture& picture, const Rect& to, std::vec
     return true;
 }
 
+// Pixels of 3 bytes (red, green and blue at the offsets given) as 32-bit
+// pixels with the colours at those shifts.
+template <int red, int green, int blue>
+void convert_pixels(const uint8_t* bytes, int count, int red_shift, int green_shift, int blue_shift, uint32_t alpha,
+                    uint32_t* out) {
+    constexpr bool bgr = red == 2 && green == 1 && blue == 0;
+    constexpr bool rgb = red == 0 && green == 1 && blue == 2;
+    int done = 0;
+    if ((bgr || rgb) && SDL_BYTEORDER == SDL_LIL_ENDIAN && red_shift == 16 && green_shift == 8 && blue_shift == 0) {
+        // X11's usual 32-bit format: each pixel one little-endian load of
+        // four bytes, the fourth being the next pixel's; the last pixel
+        // goes the slow way below, so nothing is read past the end.
+        for (; done < count - 1; done++) {
+            uint32_t v;
+            std::memcpy(&v, bytes + 3 * done, 4);
+            if constexpr (rgb) {
+                v = SDL_Swap32(v) >> 8;
+            }
+            out[done] = (v & 0xFFFFFFu) | alpha;
+        }
+    }
+    for (int i = done; i < count; i++) {
+        const uint8_t* p = bytes + 3 * i;
+        out[i] = static_cast<uint32_t>(p[red]) << red_shift | static_cast<uint32_t>(p[green]) << green_shift |
+                 static_cast<uint32_t>(p[blue]) << blue_shift | alpha;
+    }
+}
+
 }  // namespace
 
 bool renderer_choice(const char* value, RendererChoice* out, std::string* error) {
@@ -198,26 +226,6 @@ SDL_Surface* SurfaceView::surface() {
     return s;
 }
 
-void SurfaceView::convert(const uint8_t* bytes, int red, int green, int blue, int count,
-                          std::vector<uint32_t>* out) const {
-    out->resize(static_cast<size_t>(count));
-    uint32_t* const p = out->data();
-    const uint32_t alpha = alpha_;
-    // X11's usual 32-bit format, with shifts the compiler knows.
-    if (red_shift_ == 16 && green_shift_ == 8 && blue_shift_ == 0) {
-        for (int i = 0; i < count; i++, bytes += 3) {
-            p[i] = static_cast<uint32_t>(bytes[red]) << 16 | static_cast<uint32_t>(bytes[green]) << 8 |
-                   static_cast<uint32_t>(bytes[blue]) | alpha;
-        }
-        return;
-    }
-    const int red_shift = red_shift_, green_shift = green_shift_, blue_shift = blue_shift_;
-    for (int i = 0; i < count; i++, bytes += 3) {
-        p[i] = static_cast<uint32_t>(bytes[red]) << red_shift | static_cast<uint32_t>(bytes[green]) << green_shift |
-               static_cast<uint32_t>(bytes[blue]) << blue_shift | alpha;
-    }
-}
-
 void SurfaceView::resize() {
     whole_ = true;
 }
@@ -259,7 +267,9 @@ void SurfaceView::present(const Placement& at, const uint8_t* top, const uint8_t
     int count = 0;
     if (top_changed) {
         // The framebuffer's columns run from the bottom row up, in BGR.
-        convert(top, 2, 1, 0, top_width * top_height, &top_pixels_);
+        top_pixels_.resize(static_cast<size_t>(top_width) * top_height);
+        convert_pixels<2, 1, 0>(top, top_width * top_height, red_shift_, green_shift_, blue_shift_, alpha_,
+                                top_pixels_.data());
         const Picture picture{top_pixels_.data() + (top_height - 1), top_height, -1, top_width, top_height};
         if (scale_into(s, picture, at.top, &source_column_)) {
             sent[count++] = clipped(at.top, s->w, s->h);
@@ -267,7 +277,9 @@ void SurfaceView::present(const Placement& at, const uint8_t* top, const uint8_t
         sent_top_.assign(top, top + top_buffer_size);
     }
     if (bottom_changed) {
-        convert(bottom_rgb, 0, 1, 2, bottom_width * bottom_height, &bottom_pixels_);
+        bottom_pixels_.resize(static_cast<size_t>(bottom_width) * bottom_height);
+        convert_pixels<0, 1, 2>(bottom_rgb, bottom_width * bottom_height, red_shift_, green_shift_, blue_shift_,
+                                alpha_, bottom_pixels_.data());
         const Picture picture{bottom_pixels_.data(), 1, bottom_width, bottom_width, bottom_height};
         if (scale_into(s, picture, at.bottom, &source_column_)) {
             sent[count++] = clipped(at.bottom, s->w, s->h);

@@ -52,9 +52,6 @@ private:
     SDL_Surface* surface();
     // Black in the surface's format: only the alpha bits, opaque.
     uint32_t black() const { return alpha_; }
-    // Pixels of 3 bytes each (red, green and blue at the given offsets) in
-    // the surface's format.
-    void convert(const uint8_t* bytes, int red, int green, int blue, int count, std::vector<uint32_t>* out) const;
 
     SDL_Window* window_ = nullptr;
     bool whole_ = true;  // the next present sends the whole window
