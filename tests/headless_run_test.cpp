@@ -1,6 +1,7 @@
 // Whole runs of the program without a window: hand-written replays in, the
 // frame log and PNG dumps out.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -236,6 +237,32 @@ TEST(HeadlessRun, DumpRangesWriteTheFramesNamed) {
             ASSERT_EQ(image.at(x, y), (Rgb{p[2], p[1], p[0]})) << x << "," << y;
         }
     }
+}
+
+// A dump that cannot be written (here a file size limit below the images,
+// one of them larger than the C library's write buffer, so that the write
+// fails inside the PNG writer) fails the run with one line naming the
+// directory, after the last frame.
+TEST(HeadlessRun, UnwritableDumpIsOneLineAndStatus1) {
+    TempDir dir;
+    const std::string dumps = dir.file("dumps");
+    // A flight with pipes and a crash or two: frame 300 shows pipes, glimby
+    // and ground.
+    std::string flight = "A\n";
+    for (int i = 0; i < 9; i++) flight += "- *33\nY\n";
+    test_support::write_file(dir.file("flight.replay"), flight);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);  // the program inherits it
+    const test_support::RunResult result = test_support::run_binary(
+        {"--headless", "--replay", dir.file("flight.replay"), "--sd", dir.path(), "--dump-dir", dumps,
+         "--dump-frames", "1,300"},
+        dir);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.error_output, "glimby-pixel: " + dumps + ": some frame images could not be written\n");
 }
 
 }  // namespace

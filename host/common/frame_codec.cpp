@@ -23,6 +23,17 @@ uint32_t crc32_of(const uint8_t* bytes, size_t count) {
 #endif
 }
 
+namespace {
+
+// A failed write is reported once, by the caller: libpng says nothing.
+void quiet_error(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void quiet_warning(png_structp, png_const_charp) {}
+
+}  // namespace
+
 // Flat-coloured screens compress well at zlib's fastest level without row
 // filters, several times faster than the defaults. The sRGB chunk says what
 // the bytes mean, as before.
@@ -31,7 +42,7 @@ bool write_png(const std::string& path, const uint8_t* rgb, int width, int heigh
     if (file == nullptr) {
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     // libpng reports a failed write by jumping back here.
     volatile bool written = false;
