@@ -54,11 +54,13 @@ fuzz:
 
 # The frame's costs against the copy floor (median of 5 runs each, run
 # interleaved so that a change in the machine's load hits them alike), then the
-# headless runner's frames per second over a long flight replay.
+# headless runner's frames per second over a long flight replay, and the
+# images a second of --dump-frames.
 bench: build
 	./$(BUILD)/glimby-bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
 	  --benchmark_display_aggregates_only=true
 	bench/headless_fps.sh $(BUILD)/glimby-pixel
+	bench/dump_rate.sh $(BUILD)/glimby-pixel
 
 # The web page with Debian's emscripten. Everything the page serves, and
 # only that, goes to $(WEB_SITE): index.html, the .js and .wasm it loads, the

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -171,11 +172,20 @@ void headless_frame(benchmark::State& st) {
     std::remove(path.c_str());
 }
 
+// The frame log's CRC-32, and zlib's for comparison.
 void crc32_top(benchmark::State& st) {
     set_playing();
     game::paint_scene(copy_source);
     for (auto _ : st) {
-        benchmark::DoNotOptimize(crc32(crc32(0L, Z_NULL, 0), copy_source, static_cast<uInt>(top_buffer_size)));
+        benchmark::DoNotOptimize(host::crc32_of(copy_source, top_buffer_size));
+    }
+}
+
+void zlib_crc32_top(benchmark::State& st) {
+    set_playing();
+    game::paint_scene(copy_source);
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(crc32_z(crc32(0L, Z_NULL, 0), copy_source, top_buffer_size));
     }
 }
 
@@ -197,15 +207,18 @@ void frame_log(benchmark::State& st) {
     host::frame_output_close(&error);
 }
 
-// Prints the usual table, then every measurement as a multiple of the copy
-// floor: the median over repetitions when there are several.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The library's console table, then every measurement as a multiple of the
+// copy floor: the median over repetitions when there are several.
+class RatioReporter : public benchmark::BenchmarkReporter {
 public:
     // The names in the order of the table; repetitions may run interleaved.
-    explicit RatioReporter(std::vector<std::string> order) : order_(std::move(order)) {}
+    RatioReporter(benchmark::BenchmarkReporter* table, std::vector<std::string> order)
+        : table_(table), order_(std::move(order)) {}
+
+    bool ReportContext(const Context& context) override { return table_->ReportContext(context); }
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        table_->ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) {
                 continue;
@@ -220,8 +233,8 @@ public:
     }
 
     void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::ostream& out = GetOutputStream();
+        table_->Finalize();
+        std::ostream& out = table_->GetOutputStream();
         const auto floor = times_.find(copy_floor_name);
         if (floor == times_.end()) {
             return;
@@ -256,6 +269,7 @@ private:
         }
     };
 
+    benchmark::BenchmarkReporter* table_;
     std::vector<std::string> order_;
     std::map<std::string, Times> times_;
 };
@@ -275,14 +289,22 @@ int main(int argc, char** argv) {
     add("reference painter Playing", reference_painter);
     add("update_flight", update_flight);
     add("headless frame, no frame log", headless_frame);
-    add("crc32 of the top screen", crc32_top);
+    add("crc32_of the top screen", crc32_top);
+    add("zlib crc32 of the top screen", zlib_crc32_top);
     add("frame log per frame", frame_log);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter(std::move(names));
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The display the flags ask for; only a console table gets the ratios,
+    // so that JSON and CSV stay what the library writes.
+    const std::unique_ptr<benchmark::BenchmarkReporter> display(benchmark::CreateDefaultDisplayReporter());
+    if (dynamic_cast<benchmark::ConsoleReporter*>(display.get()) != nullptr) {
+        RatioReporter reporter(display.get(), std::move(names));
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } else {
+        benchmark::RunSpecifiedBenchmarks(display.get());
+    }
     benchmark::Shutdown();
     return 0;
 }

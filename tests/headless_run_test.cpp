@@ -1,10 +1,13 @@
 // Whole runs of the program without a window: hand-written replays in, the
 // frame log and PNG dumps out.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -180,6 +183,95 @@ TEST(HeadlessRun, DumpedFramesShowTheSceneColours) {
     }
     EXPECT_GT(lit_in_score, 6 * 8);
     EXPECT_EQ(lit_elsewhere, 0);
+}
+
+// Ranges, open ranges and all dump exactly the frames they name, each top
+// image the whole title picture, pixel for pixel. Frames asked for by
+// number or by a closed range that the five-frame run never reaches are
+// named, with status 1; an open range asks only for what the run reaches.
+TEST(HeadlessRun, DumpRangesWriteTheFramesNamed) {
+    const struct {
+        const char* list;
+        std::vector<int> frames;
+        const char* unreached;  // the frames the message names, "" for none
+    } cases[] = {
+        {"2-3,5-", {2, 3, 5}, ""},
+        {"all", {1, 2, 3, 4, 5}, ""},
+        {"4,1-2,3-", {1, 2, 3, 4, 5}, ""},
+        {"5-9", {5}, "frames 6-9"},
+        {"2,7,9-", {2}, "frames 7,9-"},
+        {"6-", {}, "frames 6-"},
+        {"1,6", {1}, "frame 6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        TempDir dir;
+        const std::string dumps = dir.file("dumps");
+        const ReplayRun run = run_replay(dir, "title_idle.replay", {"--dump-dir", dumps, "--dump-frames", c.list});
+        const std::string said = c.unreached[0] == '\0' ? ""
+                                 : std::string("glimby-pixel: --dump-frames: the run ended at frame 5, before ") +
+                                       c.unreached + "\n";
+        EXPECT_EQ(run.result.error_output, said);
+        ASSERT_EQ(run.result.status, said.empty() ? 0 : 1) << run.result.error_output;
+        ASSERT_EQ(run.frames.size(), 5u);
+
+        std::vector<std::string> expected;
+        for (int f : c.frames) {
+            char name[2][32];
+            std::snprintf(name[0], sizeof name[0], "bottom-%06d.png", f);
+            std::snprintf(name[1], sizeof name[1], "top-%06d.png", f);
+            expected.insert(expected.end(), {name[0], name[1]});
+        }
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dumps)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+    }
+
+    TempDir dir;
+    const std::string dumps = dir.file("dumps");
+    const ReplayRun run = run_replay(dir, "title_idle.replay", {"--dump-dir", dumps, "--dump-frames", "5-"});
+    ASSERT_EQ(run.result.status, 0) << run.result.error_output;
+    const std::vector<uint8_t> title = test_support::default_title_picture();
+    const Image image = read_png(dumps + "/top-000005.png");
+    ASSERT_EQ(image.width, 400);
+    ASSERT_EQ(image.height, 240);
+    for (int y = 0; y < 240; y++) {
+        for (int x = 0; x < 400; x++) {
+            // Framebuffer columns run from the bottom row up, in BGR.
+            const uint8_t* p = &title[(static_cast<size_t>(x) * 240 + (239 - y)) * 3];
+            ASSERT_EQ(image.at(x, y), (Rgb{p[2], p[1], p[0]})) << x << "," << y;
+        }
+    }
+}
+
+// A dump that cannot be written (here a file size limit below the images,
+// one of them larger than the C library's write buffer, so that the write
+// fails inside the PNG writer) stops the run at once with one line naming
+// the image, and status 1; the frames it never reached are not named again.
+TEST(HeadlessRun, UnwritableDumpIsOneLineAndStatus1) {
+    TempDir dir;
+    const std::string dumps = dir.file("dumps");
+    // A flight with pipes and a crash or two: frame 300 shows pipes, glimby
+    // and ground.
+    std::string flight = "A\n";
+    for (int i = 0; i < 9; i++) flight += "- *33\nY\n";
+    test_support::write_file(dir.file("flight.replay"), flight);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);  // the program inherits it
+    const test_support::RunResult result = test_support::run_binary(
+        {"--headless", "--replay", dir.file("flight.replay"), "--sd", dir.path(), "--dump-dir", dumps,
+         "--dump-frames", "1,300"},
+        dir);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.error_output, "glimby-pixel: " + dumps + "/top-000001.png: cannot write the frame image\n");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <cstdlib>
 
 #include "host/desktop/backend_sdl.h"
+#include "host/desktop/window_layout.h"
 #include "platform/input.h"
+#include "platform/screens.h"
 #include "host/common/session.h"
 #include "tests/window_support.h"
 // Last: Xlib's macros (None, Bool) would clash with the test framework's names.
@@ -334,6 +336,141 @@ TEST_F(WindowBackend, ClosingTheWindowEndsTheRun) {
         if (running) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(running);
+}
+
+// The window drawn by the processor: what it puts in the window's surface
+// after each change of size, layout and fullscreen.
+class WindowSurface : public WindowBackend {
+protected:
+    void SetUp() override {
+        setenv("GLIMBY_RENDERER", "software", 1);
+        WindowBackend::SetUp();
+    }
+    void TearDown() override {
+        WindowBackend::TearDown();
+        unsetenv("GLIMBY_RENDERER");
+    }
+};
+
+// Every picture pixel its own colour, so that any pixel out of place shows.
+struct Colour {
+    uint8_t r, g, b;
+};
+Colour top_colour(int x, int y) {
+    return {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(16 + x / 256)};
+}
+Colour bottom_colour(int x, int y) {
+    return {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(200 + x / 256)};
+}
+
+// The first pixel of the surface that is not the screens at their whole
+// scale where the layout puts them, black around; "" when all are right.
+std::string wrong_pixel(SDL_Surface* s, Layout layout) {
+    const Placement at = place_screens(layout, s->w, s->h);
+    const int k_top = at.top.w / top_width, k_bottom = at.bottom.w / bottom_width;
+    for (int y = 0; y < s->h; y++) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; x++) {
+            // Black around the screens, with a dim line right round each.
+            const auto around = [x, y](const Rect& r) {
+                return x >= r.x - 1 && x <= r.x + r.w && y >= r.y - 1 && y <= r.y + r.h;
+            };
+            Colour want = around(at.top) || around(at.bottom) ? Colour{48, 48, 56} : Colour{0, 0, 0};
+            if (x >= at.top.x && x < at.top.x + at.top.w && y >= at.top.y && y < at.top.y + at.top.h) {
+                want = top_colour((x - at.top.x) / k_top, (y - at.top.y) / k_top);
+            } else if (x >= at.bottom.x && x < at.bottom.x + at.bottom.w && y >= at.bottom.y &&
+                       y < at.bottom.y + at.bottom.h) {
+                want = bottom_colour((x - at.bottom.x) / k_bottom, (y - at.bottom.y) / k_bottom);
+            }
+            Colour got{};
+            SDL_GetRGB(row[x], s->format, &got.r, &got.g, &got.b);
+            if (got.r != want.r || got.g != want.g || got.b != want.b) {
+                return std::to_string(x) + "," + std::to_string(y) + " of " + std::to_string(s->w) + "x" +
+                       std::to_string(s->h);
+            }
+        }
+    }
+    return "";
+}
+
+TEST_F(WindowSurface, FollowsSizeLayoutAndFullscreen) {
+    SDL_Window* w = window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(SDL_GetRenderer(w), nullptr) << "no renderer on the software path";
+    // The top framebuffer goes column by column from the bottom row, in BGR.
+    std::vector<uint8_t> top(top_buffer_size), bottom(bottom_width * bottom_height * 3);
+    for (int x = 0; x < top_width; x++) {
+        for (int y = 0; y < top_height; y++) {
+            const Colour c = top_colour(x, y);
+            uint8_t* p = &top[(static_cast<size_t>(x) * top_height + (top_height - 1 - y)) * 3];
+            p[0] = c.b;
+            p[1] = c.g;
+            p[2] = c.r;
+        }
+    }
+    for (int y = 0; y < bottom_height; y++) {
+        for (int x = 0; x < bottom_width; x++) {
+            const Colour c = bottom_colour(x, y);
+            uint8_t* p = &bottom[(static_cast<size_t>(y) * bottom_width + x) * 3];
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+        }
+    }
+    const auto key = [](SDL_Keycode code) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = code;
+        SDL_PushEvent(&event);
+    };
+    // Events handled until the surface has the size, and the frame shown.
+    const auto settle = [&](int width, int height) {
+        SDL_Surface* s = nullptr;
+        for (int i = 0; i < 200; i++) {
+            backend_->running();
+            s = SDL_GetWindowSurface(w);
+            if (s != nullptr && s->w == width && s->h == height) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        backend_->show(top.data(), bottom.data());
+        return SDL_GetWindowSurface(w);
+    };
+
+    backend_->show(top.data(), bottom.data());
+    SDL_Surface* s = settle(800, 960);
+    ASSERT_EQ(s->w, 800);
+    EXPECT_EQ(wrong_pixel(s, Layout::Stacked), "") << "stacked at 2";
+
+    SDL_SetWindowSize(w, 1000, 1000);
+    s = settle(1000, 1000);
+    ASSERT_EQ(s->w, 1000);
+    EXPECT_EQ(wrong_pixel(s, Layout::Stacked), "") << "resized: scale 2, centred";
+
+    // Side by side at scale 2 does not fit on the 1280 x 1024 display.
+    key(SDLK_F10);
+    s = settle(720, 240);
+    ASSERT_EQ(s->w, 720);
+    EXPECT_EQ(wrong_pixel(s, Layout::Side), "") << "side at 1";
+    key(SDLK_F10);
+    s = settle(1120, 480);
+    ASSERT_EQ(s->w, 1120);
+    EXPECT_EQ(wrong_pixel(s, Layout::Large), "") << "large at 1";
+
+    key(SDLK_F11);
+    s = settle(1280, 1024);
+    ASSERT_EQ(s->w, 1280);
+    EXPECT_EQ(wrong_pixel(s, Layout::Large), "") << "large, fullscreen";
+
+    // A changed bottom image is drawn though the top one stays.
+    for (uint8_t& byte : bottom) byte = static_cast<uint8_t>(byte ^ 0xFF);
+    backend_->show(top.data(), bottom.data());
+    const Placement at = place_screens(Layout::Large, 1280, 1024);
+    Colour got{};
+    SDL_GetRGB(static_cast<const uint32_t*>(s->pixels)[at.bottom.y * s->pitch / 4 + at.bottom.x], s->format, &got.r,
+               &got.g, &got.b);
+    EXPECT_EQ(got.r, 255);
+    EXPECT_EQ(got.g, 255);
+    EXPECT_EQ(got.b, 255 - 200);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The desktop window's arithmetic and tables, without a display: key and
 // button mapping, screen placement and window-to-touch conversion, the
-// stylus, frame pacing, the screenshot picture and the recording's clocks.
+// stylus, frame pacing, the screenshot picture, the recording's clocks and
+// the choice between drawing on the processor and SDL's renderer.
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include "host/common/recorder.h"
 #include "host/common/replay.h"
 #include "host/desktop/screenshot.h"
+#include "host/desktop/surface_view.h"
 #include "host/desktop/window_layout.h"
 #include "platform/port.h"
 
@@ -581,6 +583,61 @@ TEST(Recording, KeepsTheClocksThatWereReadAndMergesTheRest) {
     }
     EXPECT_TRUE(replay.exhausted());
     std::remove(path);
+}
+
+// Renderer strings as Mesa, SDL and GPU drivers give them.
+TEST(RendererChoice, SoftwareRasterisersAreRecognised) {
+    const struct {
+        const char* name;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa OffScreen swrast", true},
+        {"Software Rasterizer", true},
+        {"software", true},
+        {"LLVMPIPE", true},
+        {"opengl", false},
+        {"opengles2", false},
+        {"AMD Radeon Graphics (radeonsi, renoir, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"virgl", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(names_software_renderer(c.name), c.software) << (c.name ? c.name : "null");
+    }
+}
+
+TEST(RendererChoice, FromTheEnvironment) {
+    const struct {
+        const char* value;
+        bool good;
+        RendererChoice choice;
+    } cases[] = {
+        {nullptr, true, RendererChoice::Automatic},
+        {"", true, RendererChoice::Automatic},
+        {"software", true, RendererChoice::Software},
+        {"accelerated", true, RendererChoice::Accelerated},
+        {"Software", false, RendererChoice::Automatic},
+        {"gpu", false, RendererChoice::Automatic},
+        {"software ", false, RendererChoice::Automatic},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        RendererChoice choice = RendererChoice::Automatic;
+        std::string error;
+        EXPECT_EQ(renderer_choice(c.value, &choice, &error), c.good);
+        if (c.good) {
+            EXPECT_EQ(choice, c.choice);
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find("GLIMBY_RENDERER"), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        }
+    }
 }
 
 }  // namespace

@@ -376,6 +376,101 @@ TEST_F(WindowOnXvfb, ShowsTheScreensWhereTheyBelong) {
     EXPECT_EQ(game_->wait_for(10), 143) << read_file(dir_ + "/game.err");
 }
 
+// Both ways of drawing, the processor's window surface and SDL's renderer,
+// show exactly the dumped frame: each screen at its whole scale where the
+// layout puts it, black around with a dim line right round each screen,
+// pixel for pixel.
+TEST_F(WindowOnXvfb, EachRendererShowsTheDumpedFrameExactly) {
+    struct Case {
+        const char* layout;
+        const char* scale;
+        int w, h;
+        int top_x, top_y, top_scale;
+        int bottom_x, bottom_y, bottom_scale;
+    };
+    const Case cases[] = {
+        {"stacked", "2", 800, 960, 0, 0, 2, 80, 480, 2},
+        {"stacked", "1", 400, 480, 0, 0, 1, 40, 240, 1},
+        {"side", "1", 720, 240, 0, 0, 1, 400, 0, 1},
+        {"large", "1", 1120, 480, 0, 0, 2, 800, 120, 1},
+    };
+    // The settings page: its preview and text stand still from frame 32 on.
+    write_file(dir_ + "/settings.replay", "- *30\ntouch=150,225\n- *3600\nSTART\n");
+    for (const char* renderer : {"software", "accelerated"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(renderer) + ", " + c.layout + " at " + c.scale);
+            const std::string dumps = dir_ + "/dumps-" + renderer + "-" + c.layout + c.scale;
+            std::vector<std::string> vars = env();
+            vars.push_back(std::string("GLIMBY_RENDERER=") + renderer);
+            game_ = std::make_unique<Process>(
+                std::vector<std::string>{GLIMBY_BINARY, "--sd", dir_ + "/sd", "--replay", dir_ + "/settings.replay",
+                                         "--layout", c.layout, "--scale", c.scale, "--dump-dir", dumps,
+                                         "--dump-frames", "60"},
+                vars, dir_ + "/game.out", dir_ + "/game.err");
+            const std::string window = find_window();
+            ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+
+            // The frame's own images, from the PNG dump.
+            struct stat st;
+            for (int i = 0; i < 200 && stat((dumps + "/bottom-000060.png").c_str(), &st) != 0; i++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            ASSERT_EQ(tool({"convert", dumps + "/top-000060.png", "-depth", "8", "ppm:" + dir_ + "/top.ppm"}), 0);
+            ASSERT_EQ(tool({"convert", dumps + "/bottom-000060.png", "-depth", "8", "ppm:" + dir_ + "/bottom.ppm"}),
+                      0);
+            const Image top = read_ppm(dir_ + "/top.ppm");
+            const Image bottom = read_ppm(dir_ + "/bottom.ppm");
+            ASSERT_EQ(top.w, 400);
+            ASSERT_EQ(bottom.w, 320);
+            Image expected{c.w, c.h, std::string(static_cast<size_t>(c.w) * c.h * 3, '\0')};
+            const auto put = [&](const Image& screen, int x0, int y0, int k) {
+                for (int y = 0; y < screen.h * k; y++) {
+                    for (int x = 0; x < screen.w * k; x++) {
+                        expected.rgb.replace((static_cast<size_t>(y0 + y) * c.w + x0 + x) * 3, 3, screen.rgb,
+                                             (static_cast<size_t>(y / k) * screen.w + x / k) * 3, 3);
+                    }
+                }
+            };
+            const auto ring = [&](int x0, int y0, int w, int h) {
+                for (int y = y0 - 1; y <= y0 + h; y++) {
+                    for (int x = x0 - 1; x <= x0 + w; x++) {
+                        if (x >= 0 && x < c.w && y >= 0 && y < c.h) {
+                            expected.rgb.replace((static_cast<size_t>(y) * c.w + x) * 3, 3, "\x30\x30\x38");
+                        }
+                    }
+                }
+            };
+            ring(c.top_x, c.top_y, 400 * c.top_scale, 240 * c.top_scale);
+            ring(c.bottom_x, c.bottom_y, 320 * c.bottom_scale, 240 * c.bottom_scale);
+            put(top, c.top_x, c.top_y, c.top_scale);
+            put(bottom, c.bottom_x, c.bottom_y, c.bottom_scale);
+
+            // The window shows the page a moment after it opens.
+            Image shot;
+            const auto until = Clock::now() + std::chrono::seconds(20);
+            do {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                shot = capture(window);
+            } while (Clock::now() < until && (shot.w != c.w || shot.h != c.h || shot.rgb != expected.rgb));
+            ASSERT_EQ(shot.w, c.w);
+            ASSERT_EQ(shot.h, c.h);
+            int wrong = 0;
+            std::string first;
+            for (int y = 0; y < c.h; y++) {
+                for (int x = 0; x < c.w; x++) {
+                    if (shot.at(x, y) != expected.at(x, y) && wrong++ == 0) {
+                        first = std::to_string(x) + "," + std::to_string(y) + " is " + shot.at(x, y) + ", not " +
+                                expected.at(x, y);
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "first at " << first;
+            game_->signal(SIGTERM);
+            EXPECT_EQ(game_->wait_for(10), 143) << read_file(dir_ + "/game.err");
+        }
+    }
+}
+
 // Input from the X server's keyboard and mouse, recorded, replays headless
 // with the same frame log: the live clock that seeds the pipe gaps included.
 TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
@@ -561,6 +656,17 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {
         EXPECT_NE(said.find("--headless"), std::string::npos) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     }
+    std::remove(err.c_str());
+}
+
+TEST(WindowRenderer, UnknownChoiceIsOneLineAndStatus2) {
+    const std::string err = "/tmp/glimby-renderer.err";
+    Process game({GLIMBY_BINARY, "--sd", "/nonexistent"},
+                 {"PATH=/usr/bin:/bin", "GLIMBY_RENDERER=gpu", "ASAN_OPTIONS=detect_leaks=0"}, "/dev/null", err);
+    EXPECT_EQ(game.wait_for(20), 2);
+    const std::string said = read_file(err);
+    EXPECT_EQ(said.find("glimby-pixel: GLIMBY_RENDERER wants software or accelerated"), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     std::remove(err.c_str());
 }
 

@@ -1,6 +1,5 @@
 #include "host/common/frame_output.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +29,7 @@ std::string log_path;
 char logged_text[console_rows][console_columns];
 uint64_t checked_version;  // console_version() at the last text check
 std::string dump_dir;
-std::vector<uint64_t> dump_frames;
+FrameSet dump_frames;
 bool dump_failed = false;
 uint64_t last_presented = 0;
 
@@ -111,10 +110,9 @@ bool frame_log_open(const std::string& path, std::string* error) {
     return true;
 }
 
-void frame_dumps_set(const std::string& dir, const std::vector<uint64_t>& frames) {
+void frame_dumps_set(const std::string& dir, const FrameSet& frames) {
     dump_dir = dir;
     dump_frames = frames;
-    std::sort(dump_frames.begin(), dump_frames.end());
     dump_failed = false;
     last_presented = 0;
 }
@@ -125,25 +123,19 @@ void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bot
         log_frame(frame, top);
         check_log_written();
     }
-    if (!dump_frames.empty() && std::binary_search(dump_frames.begin(), dump_frames.end(), frame)) {
+    if (dump_frames.contains(frame)) {
         dump_frame(frame, top, bottom_rgb);
     }
 }
 
 bool frame_dumps_reached(std::string* error) {
-    const auto unreached = std::upper_bound(dump_frames.begin(), dump_frames.end(), last_presented);
-    if (unreached == dump_frames.end()) {
+    const std::string unreached = dump_frames.unreached_after(last_presented);
+    if (unreached.empty()) {
         return true;
     }
-    std::string frames;
-    for (auto f = unreached; f != dump_frames.end(); ++f) {
-        if (!frames.empty()) {
-            frames += ',';
-        }
-        frames += std::to_string(*f);
-    }
+    const bool several = unreached.find_first_of(",-") != std::string::npos;
     *error = "--dump-frames: the run ended at frame " + std::to_string(last_presented) + ", before frame" +
-             (dump_frames.end() - unreached > 1 ? "s " : " ") + frames;
+             (several ? "s " : " ") + unreached;
     return false;
 }
 
@@ -157,7 +149,7 @@ bool frame_output_close(std::string* error) {
         }
         log_file = nullptr;
     }
-    dump_frames.clear();
+    dump_frames = FrameSet{};
     return ok;
 }
 
@@ -168,7 +160,7 @@ void frame_output_reset() {
     }
     log_path.clear();
     dump_dir.clear();
-    dump_frames.clear();
+    dump_frames = FrameSet{};
     dump_failed = false;
     last_presented = 0;
 }

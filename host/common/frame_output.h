@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "host/common/frame_set.h"
 
 namespace host {
 
@@ -14,7 +15,7 @@ namespace host {
 bool frame_log_open(const std::string& path, std::string* error);
 // Called by the host before the game's main: frames (counted from 1) whose
 // screens are written as top-NNNNNN.png and bottom-NNNNNN.png into dir.
-void frame_dumps_set(const std::string& dir, const std::vector<uint64_t>& frames);
+void frame_dumps_set(const std::string& dir, const FrameSet& frames);
 // The name of a frame's image in the dump directory: screen is "top" or
 // "bottom", so top-000005.png.
 std::string frame_image_name(const char* screen, uint64_t frame);
@@ -30,8 +31,9 @@ bool frame_output_close(std::string* error);
 // Closes whatever is open without a word, as at program start.
 void frame_output_reset();
 
-// The CRC-32 that zlib's crc32() gives: from zlib natively
-// (frame_codec.cpp); the web page has no zlib (frame_codec_web.cpp).
+// The CRC-32 that zlib's crc32() gives: from ISA-L natively (zlib where that
+// is missing, frame_codec.cpp); the web page has neither
+// (frame_codec_web.cpp).
 uint32_t crc32_of(const uint8_t* bytes, size_t count);
 
 }  // namespace host

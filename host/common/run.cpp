@@ -38,7 +38,7 @@ bool Run::open_frame_log(const std::string& path, std::string* error) {
     return frame_log_open(path, error);
 }
 
-bool Run::open_dumps(const std::string& dir, const std::vector<uint64_t>& frames, std::string* error) {
+bool Run::open_dumps(const std::string& dir, const FrameSet& frames, std::string* error) {
     if (frames.empty()) {
         return true;
     }
@@ -64,7 +64,8 @@ std::vector<std::string> Run::finish(bool* complete) {
     if (!recorder_.close(&message)) {
         errors.push_back(message);
     }
-    if (!frame_dumps_reached(&message)) {
+    // A run that an output failure cut short has said why already.
+    if (!output_has_failed() && !frame_dumps_reached(&message)) {
         errors.push_back(message);
     }
     if (!frame_output_close(&message)) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/common/backend.h"
+#include "host/common/frame_set.h"
 #include "host/common/recorder.h"
 #include "host/common/replay.h"
 
@@ -29,7 +30,7 @@ public:
     bool open_replay(const std::string& path, std::string* error);
     bool open_recording(const std::string& path, std::string* error);
     bool open_frame_log(const std::string& path, std::string* error);
-    bool open_dumps(const std::string& dir, const std::vector<uint64_t>& frames, std::string* error);
+    bool open_dumps(const std::string& dir, const FrameSet& frames, std::string* error);
 
     // Runs the game's main over the backend.
     void play(const Backend* backend);

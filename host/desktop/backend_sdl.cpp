@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "host/common/frame_output.h"
@@ -25,6 +26,7 @@
 #include "host/desktop/key_map.h"
 #include "host/desktop/overlay.h"
 #include "host/desktop/screenshot.h"
+#include "host/desktop/surface_view.h"
 #include "host/desktop/window_layout.h"
 #include "host/desktop/window_state.h"
 #include "host/desktop/x11_watch.h"
@@ -60,6 +62,9 @@ struct Window {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* top = nullptr;     // 240 x 400: the framebuffer's columns as rows
     SDL_Texture* bottom = nullptr;  // 320 x 240 RGB
+    // Without a GPU the processor draws into the window's surface instead
+    // of the renderer.
+    std::unique_ptr<SurfaceView> surface;
     Layout layout = Layout::Stacked;
     int scale = 2;  // the player's scale, from the options or a resize by hand
     Size asked{0, 0};  // the size the program last gave the window
@@ -101,7 +106,11 @@ int64_t monotonic_ns() {
 
 Size output_size() {
     Size out{0, 0};
-    SDL_GetRendererOutputSize(win.renderer, &out.w, &out.h);
+    if (win.surface != nullptr) {
+        SDL_GetWindowSizeInPixels(win.window, &out.w, &out.h);
+    } else {
+        SDL_GetRendererOutputSize(win.renderer, &out.w, &out.h);
+    }
     return out;
 }
 
@@ -119,18 +128,23 @@ void to_output(double wx, double wy, double* ox, double* oy) {
     *oy = wh > 0 ? wy * out.h / wh : wy;
 }
 
+// The panel for these lines, made anew only when they changed.
+const Panel& slot_panel(PanelSlot* slot, const std::vector<std::string>& lines) {
+    if (slot->lines != lines || (slot->panel.w == 0 && !lines.empty())) {
+        if (slot->texture != nullptr) {
+            SDL_DestroyTexture(slot->texture);
+            slot->texture = nullptr;
+        }
+        slot->lines = lines;
+        slot->panel = text_panel(lines);
+    }
+    return slot->panel;
+}
+
 // The panel's texture for these lines, made when they changed.
 SDL_Texture* panel_texture(PanelSlot* slot, const std::vector<std::string>& lines) {
-    if (slot->texture != nullptr && slot->lines == lines) {
-        return slot->texture;
-    }
-    if (slot->texture != nullptr) {
-        SDL_DestroyTexture(slot->texture);
-        slot->texture = nullptr;
-    }
-    slot->lines = lines;
-    slot->panel = text_panel(lines);
-    if (slot->panel.w > 0) {
+    slot_panel(slot, lines);
+    if (slot->texture == nullptr && slot->panel.w > 0) {
         slot->texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                           slot->panel.w, slot->panel.h);
     }
@@ -264,20 +278,45 @@ void render(const WindowPicture& p) {
     SDL_RenderPresent(win.renderer);
 }
 
+// The picture through the processor, into the window surface.
+void draw_on_surface(const WindowPicture& p) {
+    if (!p.screens) {
+        win.surface->clear();
+        return;
+    }
+    SurfaceOverlay overlay;
+    overlay.dimmed = p.dimmed;
+    if (!p.centre.empty()) {
+        const Panel& panel = slot_panel(&win.centre_slot, p.centre);
+        overlay.panels.push_back({&panel, panel_rect(panel, p.out.w, p.out.h, PanelPlace::Centre)});
+    }
+    if (!p.notice.empty()) {
+        const Panel& panel = slot_panel(&win.notice_slot, {p.notice});
+        overlay.panels.push_back({&panel, panel_rect(panel, p.out.w, p.out.h, PanelPlace::Bottom)});
+    }
+    win.surface->present(p.at, win.shown_top, win.shown_bottom, overlay);
+}
+
 void draw() {
     if (x11_window_gone()) {
         return;  // nothing to draw on, and the drawing library would trip over it
     }
     const WindowPicture p = picture();
     win.notice_drawn = !p.notice.empty();
-    render(p);
+    if (win.surface != nullptr) {
+        draw_on_surface(p);
+    } else {
+        render(p);
+    }
 }
 
 void show(const uint8_t* top, const uint8_t* bottom_rgb) {
     win.shown_top = top;
     win.shown_bottom = bottom_rgb;
-    SDL_UpdateTexture(win.top, nullptr, top, top_height * 3);
-    SDL_UpdateTexture(win.bottom, nullptr, bottom_rgb, bottom_width * 3);
+    if (win.surface == nullptr) {
+        SDL_UpdateTexture(win.top, nullptr, top, top_height * 3);
+        SDL_UpdateTexture(win.bottom, nullptr, bottom_rgb, bottom_width * 3);
+    }
     draw();
 }
 
@@ -521,6 +560,9 @@ void on_window_event(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
+            if (win.surface != nullptr) {
+                win.surface->resize();
+            }
             draw();
             break;
         default:
@@ -800,11 +842,45 @@ bool pick_video_drivers() {
     return true;
 }
 
+// Either the window surface (true) or SDL's renderer, which is then made
+// unless there is none to be had.
+bool choose_surface(RendererChoice choice) {
+    bool software = choice == RendererChoice::Software ||
+                    (choice == RendererChoice::Automatic && opengl_is_software(win.window));
+    if (!software) {
+        win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+        software = choice == RendererChoice::Automatic &&
+                   (win.renderer == nullptr || renderer_is_software(win.renderer));
+    }
+    if (!software) {
+        return false;
+    }
+    if (win.renderer != nullptr) {
+        SDL_DestroyRenderer(win.renderer);
+        win.renderer = nullptr;
+    }
+    win.surface = std::make_unique<SurfaceView>();
+    if (win.surface->open(win.window)) {
+        return true;
+    }
+    // A surface of a kind the view cannot write: SDL's renderer after all.
+    win.surface.reset();
+    win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    return false;
+}
+
 bool open(const WindowConfig& config, std::string* error) {
     // The host's SIGINT and SIGTERM handlers stay: they end the game with
     // its own exit status.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A window surface of its own, not a texture of a renderer: on X11 a
+    // shared memory image.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    RendererChoice choice = RendererChoice::Automatic;
+    if (!renderer_choice(std::getenv("GLIMBY_RENDERER"), &choice, error)) {
+        return false;
+    }
     if (!pick_video_drivers() || SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("no display to open the window on (") + SDL_GetError() +
                  "); run with --headless --replay FILE to play without one";
@@ -825,20 +901,32 @@ bool open(const WindowConfig& config, std::string* error) {
     } else {
         size_window();  // before there is a window: the size it opens at
     }
+    // Left to choose, an OpenGL window: its renderer string tells whether a
+    // GPU draws, before any renderer is made.
+    const Uint32 probe = choice == RendererChoice::Automatic ? SDL_WINDOW_OPENGL : 0;
     win.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, win.asked.w,
-                                  win.asked.h, SDL_WINDOW_RESIZABLE);
+                                  win.asked.h, SDL_WINDOW_RESIZABLE | probe);
+    if (win.window == nullptr && probe != 0) {
+        // No OpenGL at all.
+        win.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, win.asked.w,
+                                      win.asked.h, SDL_WINDOW_RESIZABLE);
+    }
     if (win.window == nullptr) {
         return fail("cannot create the window", error);
     }
     set_icon();
-    win.renderer = SDL_CreateRenderer(win.window, -1, 0);
-    if (win.renderer == nullptr) {
+    const bool on_surface = choose_surface(choice);
+    if (!on_surface && win.renderer == nullptr) {
         return fail("cannot draw in the window", error);
     }
     // After the renderer, which may have made the window anew for OpenGL.
     watch_x11_window(win.window);
     if (config.fullscreen) {
         toggle_fullscreen();
+    }
+    if (on_surface) {
+        draw();
+        return true;
     }
     win.top = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, top_height,
                                 top_width);
@@ -873,7 +961,7 @@ void close_window() {
 }
 
 void show_notice(const std::string& text, double seconds) {
-    if (win.renderer == nullptr) {
+    if (win.renderer == nullptr && win.surface == nullptr) {
         return;
     }
     win.notice = text;

@@ -7,28 +7,6 @@
 
 namespace host {
 
-namespace {
-
-bool parse_frame_list(const std::string& text, std::vector<uint64_t>* out) {
-    out->clear();
-    size_t start = 0;
-    while (true) {
-        const size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        uint64_t frame = 0;
-        if (!parse_decimal(item, std::numeric_limits<uint64_t>::max(), &frame) || frame < 1) {
-            return false;
-        }
-        out->push_back(frame);
-        if (comma == std::string::npos) {
-            return true;
-        }
-        start = comma + 1;
-    }
-}
-
-}  // namespace
-
 std::string usage_text() {
     return "Usage: glimby-pixel [options]\n"
            "Flap the glimby through the pipes. Without options the game opens a window.\n"
@@ -43,7 +21,7 @@ std::string usage_text() {
            "                        top screen, then the console text whenever it changed\n"
            "  --dump-dir DIR        where --dump-frames writes its PNG images\n"
            "  --dump-frames LIST    frames to save as top-NNNNNN.png and bottom-NNNNNN.png\n"
-           "                        (LIST like 1,50,200)\n"
+           "                        (LIST like 1,50,200 or 5,10-20,100- or all)\n"
            "  --scale N             window scale, 1 to 16 (default 2)\n"
            "  --layout L            stacked (default), side or large\n"
            "  --config FILE         the configuration file (default:\n"
@@ -123,8 +101,8 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
         } else if (takes_value("--dump-dir")) {
             out->dump_dir = value;
         } else if (takes_value("--dump-frames")) {
-            if (error->empty() && !parse_frame_list(value, &out->dump_frames)) {
-                *error = "--dump-frames wants frame numbers from 1 up, separated by commas, like 1,50,200";
+            if (error->empty()) {
+                FrameSet::parse(value, &out->dump_frames, error);
             }
         } else if (takes_value("--scale")) {
             uint64_t scale = 0;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include "host/common/frame_set.h"
 
 #include "host/desktop/window_config.h"
 
@@ -16,7 +16,7 @@ struct Options {
     std::string sd;
     std::string frame_log;
     std::string dump_dir;
-    std::vector<uint64_t> dump_frames;
+    FrameSet dump_frames;
     std::string record;
     // The window's scale and layout, and whether the command line set them
     // (they then win over the configuration file and the last run's state).
