@@ -29,9 +29,10 @@ for file in "$program" "$entry" "$metainfo" "$manual" \
   [ -f "$file" ] || fail "not in the package: ${file#"$root"/pkg}"
 done
 
-# The dependencies are the libraries the program links, found by dpkg-shlibdeps.
+# The dependencies are the libraries the program links, found by
+# dpkg-shlibdeps: a few it always links must be among them.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libsdl2 libpng zlib1g; do
+for library in libc6 libsdl2 libpng libinih; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 
