@@ -25,16 +25,20 @@ bool make_directories(const std::string& path) {
     return is_directory(path);
 }
 
-std::string data_directory() {
-    const char* data_home = std::getenv("XDG_DATA_HOME");
-    if (data_home != nullptr && data_home[0] == '/') {
-        return std::string(data_home) + "/glimby-pixel";
+std::string xdg_directory(const char* variable, const char* below_home) {
+    const char* base = std::getenv(variable);
+    if (base != nullptr && base[0] == '/') {
+        return std::string(base) + "/glimby-pixel";
     }
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.local/share/glimby-pixel";
+        return std::string(home) + "/" + below_home + "/glimby-pixel";
     }
     return "";
+}
+
+std::string data_directory() {
+    return xdg_directory("XDG_DATA_HOME", ".local/share");
 }
 
 bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* out) {

@@ -13,9 +13,12 @@ bool is_directory(const std::string& path);
 // mkdir -p: creates path and its missing parents; true if it is a directory
 // afterwards.
 bool make_directories(const std::string& path);
+// The game's folder in one of the XDG base directories: $VARIABLE/glimby-pixel,
+// or ~/BELOW_HOME/glimby-pixel when the variable is unset or no absolute
+// path; empty when neither is an absolute path.
+std::string xdg_directory(const char* variable, const char* below_home);
 // The game's data directory: $XDG_DATA_HOME/glimby-pixel, or
-// ~/.local/share/glimby-pixel when that is unset; empty when neither is an
-// absolute path.
+// ~/.local/share/glimby-pixel.
 std::string data_directory();
 // A plain decimal number: digits only, no sign, at most `limit`.
 bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* out);

@@ -84,7 +84,10 @@ std::string FrameSet::unreached_after(uint64_t last) const {
             continue;
         }
         const uint64_t first = std::max(r.first, last + 1);
-        list += (list.empty() ? "" : ",") + std::to_string(first);
+        if (!list.empty()) {
+            list += ',';
+        }
+        list += std::to_string(first);
         if (r.last == open_end) {
             list += "-";
         } else if (r.last > first) {

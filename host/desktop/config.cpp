@@ -211,15 +211,7 @@ std::string entry_line(Action action, const std::string& names) {
 }  // namespace
 
 std::string config_directory() {
-    const char* config_home = std::getenv("XDG_CONFIG_HOME");
-    if (config_home != nullptr && config_home[0] == '/') {
-        return std::string(config_home) + "/glimby-pixel";
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.config/glimby-pixel";
-    }
-    return "";
+    return xdg_directory("XDG_CONFIG_HOME", ".config");
 }
 
 void parse_config(const std::string& text, const std::string& file_name, WindowConfig* config,

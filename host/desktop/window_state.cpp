@@ -50,15 +50,8 @@ int on_entry(void* user, const char* section, const char* name, const char* valu
 }  // namespace
 
 std::string window_state_path() {
-    const char* state_home = std::getenv("XDG_STATE_HOME");
-    if (state_home != nullptr && state_home[0] == '/') {
-        return std::string(state_home) + "/glimby-pixel/window.ini";
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.local/state/glimby-pixel/window.ini";
-    }
-    return "";
+    const std::string dir = xdg_directory("XDG_STATE_HOME", ".local/state");
+    return dir.empty() ? "" : dir + "/window.ini";
 }
 
 void parse_window_state(const std::string& text, WindowConfig* config) {
