@@ -37,12 +37,12 @@ bool FrameSet::parse(const std::string& text, FrameSet* out, std::string* error)
             good = parse_frame(item.substr(0, dash), &range.first) &&
                    (last.empty() ? (range.last = no_end, true) : parse_frame(last, &range.last));
             if (good && range.last < range.first) {
-                *error = "--dump-frames: the range '" + item + "' ends before it starts";
+                *error = std::string("--dump-frames: the range '") + item + "' ends before it starts";
                 return false;
             }
         }
         if (!good) {
-            *error = "--dump-frames: '" + item +
+            *error = std::string("--dump-frames: '") + item +
                      "' is not a frame from 1 up, a range like 10-20 or 100-, or all (a list is like 1,10-20,100-)";
             return false;
         }
@@ -88,10 +88,11 @@ std::string FrameSet::unreached_after(uint64_t last) const {
             list += ',';
         }
         list += std::to_string(first);
-        if (r.last == open_end) {
-            list += "-";
-        } else if (r.last > first) {
-            list += "-" + std::to_string(r.last);
+        if (r.last == open_end || r.last > first) {
+            list += '-';
+        }
+        if (r.last != open_end && r.last > first) {
+            list += std::to_string(r.last);
         }
     }
     return list;
