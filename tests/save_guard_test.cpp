@@ -33,14 +33,7 @@ std::string stored(uint16_t value) {
     return std::string{static_cast<char>(value & 0xff), static_cast<char>(value >> 8)};
 }
 
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test_support::names_in;
 
 class SaveGuard : public ::testing::Test {
 protected:

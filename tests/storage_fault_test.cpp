@@ -175,14 +175,7 @@ void scripted_input(platform::HeldInput* held) {
 
 const test_support::StubBackend scripted_backend = {{}, scripted_running, scripted_input, {}};
 
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test_support::names_in;
 
 struct FaultCase {
     const char* name;
