@@ -229,6 +229,17 @@ struct PlacementCase {
     Rect top, bottom;
 };
 
+void expect_placement(const PlacementCase& c, const Placement& at) {
+    const Rect got[] = {at.top, at.bottom};
+    const Rect want[] = {c.top, c.bottom};
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(got[i].x, want[i].x) << c.what << (i ? " bottom" : " top");
+        EXPECT_EQ(got[i].y, want[i].y) << c.what << (i ? " bottom" : " top");
+        EXPECT_EQ(got[i].w, want[i].w) << c.what << (i ? " bottom" : " top");
+        EXPECT_EQ(got[i].h, want[i].h) << c.what << (i ? " bottom" : " top");
+    }
+}
+
 TEST(WindowLayout, ScreensPlacedAtWholeScalesCentredOnBlack) {
     const PlacementCase cases[] = {
         {"stacked at 1", Layout::Stacked, 400, 480, {0, 0, 400, 240}, {40, 240, 320, 240}},
@@ -244,14 +255,7 @@ TEST(WindowLayout, ScreensPlacedAtWholeScalesCentredOnBlack) {
     };
     for (const PlacementCase& c : cases) {
         const Placement at = place_screens(c.layout, c.out_w, c.out_h);
-        const Rect got[] = {at.top, at.bottom};
-        const Rect want[] = {c.top, c.bottom};
-        for (int i = 0; i < 2; i++) {
-            EXPECT_EQ(got[i].x, want[i].x) << c.what << (i ? " bottom" : " top");
-            EXPECT_EQ(got[i].y, want[i].y) << c.what << (i ? " bottom" : " top");
-            EXPECT_EQ(got[i].w, want[i].w) << c.what << (i ? " bottom" : " top");
-            EXPECT_EQ(got[i].h, want[i].h) << c.what << (i ? " bottom" : " top");
-        }
+        expect_placement(c, at);
     }
     const Placement none = place_screens(Layout::Stacked, 0, 0);
     EXPECT_EQ(none.bottom.w, 0);
@@ -270,14 +274,7 @@ TEST(WindowLayout, FitFillsTheOutput) {
     };
     for (const PlacementCase& c : cases) {
         const Placement at = place_screens(c.layout, c.out_w, c.out_h, Scaling::Fit);
-        const Rect got[] = {at.top, at.bottom};
-        const Rect want[] = {c.top, c.bottom};
-        for (int i = 0; i < 2; i++) {
-            EXPECT_EQ(got[i].x, want[i].x) << c.what << (i ? " bottom" : " top");
-            EXPECT_EQ(got[i].y, want[i].y) << c.what << (i ? " bottom" : " top");
-            EXPECT_EQ(got[i].w, want[i].w) << c.what << (i ? " bottom" : " top");
-            EXPECT_EQ(got[i].h, want[i].h) << c.what << (i ? " bottom" : " top");
-        }
+        expect_placement(c, at);
     }
     const Rect area = layout_area(place_screens(Layout::Stacked, 1366, 768, Scaling::Fit));
     EXPECT_EQ(area.x, 363);
