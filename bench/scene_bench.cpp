@@ -22,9 +22,9 @@
 #include "game/scene.h"
 #include "game/text_pages.h"
 #include "host/common/frame_output.h"
-#include "platform/platform.h"
 #include "host/common/replay.h"
 #include "host/common/session.h"
+#include "platform/platform.h"
 #include "tests/reference_painter.h"
 
 namespace {

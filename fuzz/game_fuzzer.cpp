@@ -16,8 +16,8 @@
 #include "game/frame_loop.h"
 #include "game/game_state.h"
 #include "platform/port.h"
-#include "stub_backend.h"
 #include "state_invariants.h"
+#include "stub_backend.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ uint64_t frames = 0;
 
 // Bit i of a record's key byte holds key_bits[i]; START only with all of them.
 constexpr uint32_t key_bits[8] = {
-    platform::KEY_A, platform::KEY_B, platform::KEY_X, platform::KEY_Y,
+    platform::KEY_A, platform::KEY_B,   platform::KEY_X,       platform::KEY_Y,
     platform::KEY_L, platform::KEY_DUP, platform::KEY_CPAD_UP, platform::KEY_SELECT,
 };
 

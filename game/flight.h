@@ -9,10 +9,9 @@ namespace game {
 
 // Any of these keys newly pressed flaps once: the buttons, the shoulders,
 // up on the D-pad, the Circle Pad and the C-stick, and a new touch.
-constexpr uint32_t flap_keys = platform::KEY_A | platform::KEY_B | platform::KEY_X | platform::KEY_Y |
-                               platform::KEY_L | platform::KEY_R | platform::KEY_ZL | platform::KEY_ZR |
-                               platform::KEY_DUP | platform::KEY_CPAD_UP | platform::KEY_CSTICK_UP |
-                               platform::KEY_TOUCH;
+constexpr uint32_t flap_keys = platform::KEY_A | platform::KEY_B | platform::KEY_X | platform::KEY_Y | platform::KEY_L |
+                               platform::KEY_R | platform::KEY_ZL | platform::KEY_ZR | platform::KEY_DUP |
+                               platform::KEY_CPAD_UP | platform::KEY_CSTICK_UP | platform::KEY_TOUCH;
 static_assert(flap_keys == 0x4410cf43u);
 
 // Called by the frame loop in frames that begin on Playing.

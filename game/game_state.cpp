@@ -44,9 +44,7 @@ void reset_flight() {
     state.text_drawn = 0;
 }
 
-void srand(uint32_t seed) {
-    random_state = seed;
-}
+void srand(uint32_t seed) { random_state = seed; }
 
 int32_t rand() {
     random_state = random_state * 6364136223846793005ULL + 1;

@@ -40,8 +40,8 @@ struct Pipe {
 constexpr int pipe_capacity = 6;
 
 struct FlightState {
-    uint8_t glimby_y;    // height of the glimby's top edge above the bottom
-    int16_t velocity;    // positive while rising
+    uint8_t glimby_y;  // height of the glimby's top edge above the bottom
+    int16_t velocity;  // positive while rising
     uint16_t score;
     int16_t score_line;  // column a pipe's left edge crosses to score
     Pipe pipes[pipe_capacity];

@@ -13,8 +13,17 @@ constexpr uint16_t plus_left = 168, plus_right = 193;
 
 // The settings rows in page order; the index a band selects.
 enum SettingRow {
-    GlimbySize, PipeWidth, PipeSpacing, GapHeight, FloorHeight,
-    FlapPower, VelocityDivider, Gravity, Speed, GlimbyX, NoRow,
+    GlimbySize,
+    PipeWidth,
+    PipeSpacing,
+    GapHeight,
+    FloorHeight,
+    FlapPower,
+    VelocityDivider,
+    Gravity,
+    Speed,
+    GlimbyX,
+    NoRow,
 };
 
 // The first band is a closed range; each later band takes what no earlier
@@ -98,9 +107,7 @@ bool touch_in_rect(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom)
     return left <= t.px && t.px <= right && top <= t.py && t.py <= bottom;
 }
 
-bool touch_in(const TouchArea& area) {
-    return touch_in_rect(area.left, area.top, area.right, area.bottom);
-}
+bool touch_in(const TouchArea& area) { return touch_in_rect(area.left, area.top, area.right, area.bottom); }
 
 void handle_title(uint32_t keys_down) {
     if (keys_down & platform::KEY_A) {

@@ -18,9 +18,7 @@ constexpr size_t block_bytes = 8 * column_bytes;
 static_assert(picture_bytes % block_bytes == 0);
 
 // Byte offset of pixel (column, row): columns of 240 pixels, bottom row first.
-inline size_t pixel_offset(int column, int row) {
-    return (static_cast<size_t>(column - 1) * rows + (rows - row)) * 3;
-}
+inline size_t pixel_offset(int column, int row) { return (static_cast<size_t>(column - 1) * rows + (rows - row)) * 3; }
 
 // A run of pixels that lie one after another in memory: the first pixel is
 // written, then the painted part is copied onto the rest, doubling each time.
@@ -147,8 +145,8 @@ void put_pixel(uint8_t* fb, uint16_t column, uint8_t row, uint8_t red, uint8_t g
     p[2] = red;
 }
 
-void fill_rect(uint8_t* fb, uint16_t first_column, uint8_t first_row, uint16_t last_column,
-               uint8_t last_row, uint8_t red, uint8_t green, uint8_t blue) {
+void fill_rect(uint8_t* fb, uint16_t first_column, uint8_t first_row, uint16_t last_column, uint8_t last_row,
+               uint8_t red, uint8_t green, uint8_t blue) {
     // Clip once to the picture; what lies outside it is never written.
     const int c0 = first_column < 1 ? 1 : first_column;
     const int c1 = last_column > columns ? columns : last_column;
@@ -179,8 +177,6 @@ void paint_scene(uint8_t* fb) {
     paint_glimby(fb);
 }
 
-void draw_scene() {
-    paint_scene(platform::top_back_buffer());
-}
+void draw_scene() { paint_scene(platform::top_back_buffer()); }
 
 }  // namespace game

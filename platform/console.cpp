@@ -119,13 +119,9 @@ char console_cell(int row, int column) {
     return console.cells[row][column];
 }
 
-const char* console_text() {
-    return &console.cells[0][0];
-}
+const char* console_text() { return &console.cells[0][0]; }
 
-uint64_t console_version() {
-    return console.version;
-}
+uint64_t console_version() { return console.version; }
 
 void console_reset() {
     std::memset(console.cells, ' ', sizeof console.cells);

@@ -20,7 +20,7 @@ int stdout_before = -1;  // the descriptor's earlier file while the console has 
 EM_JS(void, make_console_device, (const char* path), {
     const name = UTF8ToString(path).split('/').pop();
     if (!FS.analyzePath('/dev/' + name).exists) {
-        FS.createDevice('/dev', name, null, byte => Module._glimby_console_byte(byte & 255));
+        FS.createDevice('/dev', name, null, byte = > Module._glimby_console_byte(byte & 255));
     }
 });
 

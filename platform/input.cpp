@@ -42,8 +42,6 @@ void read_touch(uint16_t* px, uint16_t* py) {
     *py = touch_y;
 }
 
-uint32_t keys_down() {
-    return held_now & ~held_before;
-}
+uint32_t keys_down() { return held_now & ~held_before; }
 
 }  // namespace platform

@@ -3,8 +3,8 @@
 // (headless, desktop window, web page) is decided by the host start-up code.
 #pragma once
 
-#include "platform/screens.h"
 #include "platform/console.h"
 #include "platform/input.h"
-#include "platform/system.h"
+#include "platform/screens.h"
 #include "platform/storage.h"
+#include "platform/system.h"

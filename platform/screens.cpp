@@ -37,9 +37,7 @@ void open_screens() {
     rendered_once = false;
 }
 
-uint8_t* top_back_buffer() {
-    return top_buffers[shown ^ 1];
-}
+uint8_t* top_back_buffer() { return top_buffers[shown ^ 1]; }
 
 void flush_screens() {
     // The bottom image is painted from the console only when its text changed.
@@ -60,8 +58,6 @@ void present_screens() {
     port().present(presented, top_buffers[shown], bottom_image);
 }
 
-void close_screens() {
-    restore_stdout();
-}
+void close_screens() { restore_stdout(); }
 
 }  // namespace platform

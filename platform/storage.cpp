@@ -50,9 +50,7 @@ bool bare_name(const char* name) {
 // what the file holds now, compares and renames; the start-up clean-up holds
 // it exclusive. Every temporary file is locked by the save writing it, so an
 // unlocked one seen under the exclusive lock belongs to a program that died.
-int open_card_directory() {
-    return ::open(card_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
+int open_card_directory() { return ::open(card_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
 // A lock that cannot be had at all (a file system without locks) is no
 // reason to lose the save: it goes on unlocked.

@@ -141,8 +141,8 @@ TEST_F(Flight, UntouchedFlightRisesFallsAndBounces) {
         int velocity;
     };
     const Point expected[] = {
-        {14, 160, 2}, {19, 160, -3}, {20, 159, -4}, {45, 34, -29},
-        {46, 28, 12},  // below the limit 28: put on it, velocity 12
+        {14, 160, 2},  {19, 160, -3}, {20, 159, -4},
+        {45, 34, -29}, {46, 28, 12},  // below the limit 28: put on it, velocity 12
         {56, 50, 2},   {61, 50, -3},
     };
     int update = 0;
@@ -275,9 +275,9 @@ struct Reach {
 // the opening runs from row 100 to row 170.
 TEST_F(Flight, CrashBounds) {
     const Reach cases[] = {
-        {88, 200, false}, {87, 200, true}, {41, 200, true}, {40, 200, false},
-        {60, 140, false},  // top edge on the upper part's last row
-        {60, 141, true},  {60, 83, false},  // bottom edge on the lower part's first row
+        {88, 200, false}, {87, 200, true},  {41, 200, true},
+        {40, 200, false}, {60, 140, false},  // top edge on the upper part's last row
+        {60, 141, true},  {60, 83, false},   // bottom edge on the lower part's first row
         {60, 82, true},
     };
     for (const Reach& c : cases) {
@@ -355,14 +355,14 @@ struct Roll {
 TEST_F(Flight, RollGapFromTheClock) {
     const Roll cases[] = {
         {0, 70, 15, 20},
-        {1337, 70, 15, 24},                    // 1141129364 % 115 = 4
-        {0x100000539ull, 70, 15, 24},          // only the low 32 bits seed
-        {0xffffffff00000000ull, 70, 15, 20},   // low 32 bits 0
-        {1337, 0, 5, 109},                     // % 195 = 89
-        {1337, 185, 15, 20},                   // a zero range gives 0
-        {1337, 186, 15, 20},                   // % -1 = 0
-        {1337, 255, 208, 6},                   // % -263 = 242, + 20 stored in 8 bits
-        {1337, 255, 237, 100},                 // % -292 = 80
+        {1337, 70, 15, 24},                   // 1141129364 % 115 = 4
+        {0x100000539ull, 70, 15, 24},         // only the low 32 bits seed
+        {0xffffffff00000000ull, 70, 15, 20},  // low 32 bits 0
+        {1337, 0, 5, 109},                    // % 195 = 89
+        {1337, 185, 15, 20},                  // a zero range gives 0
+        {1337, 186, 15, 20},                  // % -1 = 0
+        {1337, 255, 208, 6},                  // % -263 = 242, + 20 stored in 8 bits
+        {1337, 255, 237, 100},                // % -292 = 80
     };
     for (const Roll& c : cases) {
         SCOPED_TRACE(testing::Message() << "clock " << c.clock << " gap " << int{c.gap_height} << " floor "

@@ -29,8 +29,8 @@ static_assert(default_gap(0) == 20);
 std::vector<LoggedFrame> play(const TempDir& sd, const TempDir& scratch, const char* replay) {
     const std::string log = scratch.file(std::string(replay) + ".log");
     const std::string path = std::string(GLIMBY_SOURCE_DIR) + "/tests/replays/" + replay;
-    const test_support::RunResult run = test_support::run_binary(
-        {"--headless", "--replay", path, "--frame-log", log, "--sd", sd.path()}, scratch);
+    const test_support::RunResult run =
+        test_support::run_binary({"--headless", "--replay", path, "--frame-log", log, "--sd", sd.path()}, scratch);
     EXPECT_EQ(run.status, 0) << run.error_output;
     return test_support::read_frame_log(log);
 }
@@ -66,8 +66,8 @@ void expect_pages(const std::vector<LoggedFrame>& frames, const std::vector<Page
         const LoggedFrame& f = frames[p.frame - 1];
         ASSERT_EQ(f.text.size(), 30u);
         for (const Text& t : p.texts) {
-            EXPECT_EQ(f.text[t.row].substr(t.column, t.text.size() + 1), t.text + " ")
-                << "row " << t.row << ":\n" << f.text[t.row];
+            EXPECT_EQ(f.text[t.row].substr(t.column, t.text.size() + 1), t.text + " ") << "row " << t.row << ":\n"
+                                                                                       << f.text[t.row];
         }
     }
     EXPECT_EQ(frames_with_text(frames), expected_numbers);

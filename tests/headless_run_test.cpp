@@ -1,8 +1,8 @@
 // Whole runs of the program without a window: hand-written replays in, the
 // frame log and PNG dumps out.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -195,12 +195,8 @@ TEST(HeadlessRun, DumpRangesWriteTheFramesNamed) {
         std::vector<int> frames;
         const char* unreached;  // the frames the message names, "" for none
     } cases[] = {
-        {"2-3,5-", {2, 3, 5}, ""},
-        {"all", {1, 2, 3, 4, 5}, ""},
-        {"4,1-2,3-", {1, 2, 3, 4, 5}, ""},
-        {"5-9", {5}, "frames 6-9"},
-        {"2,7,9-", {2}, "frames 7,9-"},
-        {"6-", {}, "frames 6-"},
+        {"2-3,5-", {2, 3, 5}, ""},  {"all", {1, 2, 3, 4, 5}, ""},   {"4,1-2,3-", {1, 2, 3, 4, 5}, ""},
+        {"5-9", {5}, "frames 6-9"}, {"2,7,9-", {2}, "frames 7,9-"}, {"6-", {}, "frames 6-"},
         {"1,6", {1}, "frame 6"},
     };
     for (const auto& c : cases) {
@@ -208,9 +204,10 @@ TEST(HeadlessRun, DumpRangesWriteTheFramesNamed) {
         TempDir dir;
         const std::string dumps = dir.file("dumps");
         const ReplayRun run = run_replay(dir, "title_idle.replay", {"--dump-dir", dumps, "--dump-frames", c.list});
-        const std::string said = c.unreached[0] == '\0' ? ""
-                                 : std::string("glimby-pixel: --dump-frames: the run ended at frame 5, before ") +
-                                       c.unreached + "\n";
+        const std::string said =
+            c.unreached[0] == '\0'
+                ? ""
+                : std::string("glimby-pixel: --dump-frames: the run ended at frame 5, before ") + c.unreached + "\n";
         EXPECT_EQ(run.result.error_output, said);
         ASSERT_EQ(run.result.status, said.empty() ? 0 : 1) << run.result.error_output;
         ASSERT_EQ(run.frames.size(), 5u);
@@ -265,10 +262,10 @@ TEST(HeadlessRun, UnwritableDumpIsOneLineAndStatus1) {
     rlimit small = saved;
     small.rlim_cur = 1000;
     setrlimit(RLIMIT_FSIZE, &small);  // the program inherits it
-    const test_support::RunResult result = test_support::run_binary(
-        {"--headless", "--replay", dir.file("flight.replay"), "--sd", dir.path(), "--dump-dir", dumps,
-         "--dump-frames", "1,300"},
-        dir);
+    const test_support::RunResult result =
+        test_support::run_binary({"--headless", "--replay", dir.file("flight.replay"), "--sd", dir.path(), "--dump-dir",
+                                  dumps, "--dump-frames", "1,300"},
+                                 dir);
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.error_output, "glimby-pixel: " + dumps + "/top-000001.png: cannot write the frame image\n");

@@ -26,14 +26,12 @@ using Outcome = test_support::RunResult;
 
 // Runs the program headless on a replay, with a frame log.
 Outcome run_replay(const std::string& replay, const TempDir& dir, const std::string& card = "") {
-    return test_support::run_binary(
-        {"--headless", "--replay", replay, "--frame-log", dir.file("log"), "--sd", card.empty() ? dir.file("card") : card},
-        dir);
+    return test_support::run_binary({"--headless", "--replay", replay, "--frame-log", dir.file("log"), "--sd",
+                                     card.empty() ? dir.file("card") : card},
+                                    dir);
 }
 
-size_t logged_frames(const TempDir& dir) {
-    return test_support::read_frame_log(dir.file("log")).size();
-}
+size_t logged_frames(const TempDir& dir) { return test_support::read_frame_log(dir.file("log")).size(); }
 
 // One error line, naming the file and the line.
 void expect_error_at(const Outcome& outcome, const std::string& where) {
@@ -60,7 +58,10 @@ TEST(HostileReplay, RunsOrNamesTheBadLine) {
         {"line of 4097 bytes", "A\n-" + std::string(4096, ' ') + "\n", 2, 0},
         {"overlong line of a megabyte", "A\nA\n" + std::string(1 << 20, 'A') + "\n", 3, 0},
         {"NUL bytes", std::string("A\n-\0-\n", 6), 2, 0},
-        {"binary junk", "\x7f" "ELF\x02\x01\x01\xff\xfe\n", 1, 0},
+        {"binary junk",
+         "\x7f"
+         "ELF\x02\x01\x01\xff\xfe\n",
+         1, 0},
         {"NUL inside a comment is a comment", std::string("A # \0\n", 6), 0, 1},
         {"negative repeat", "- *-1\n", 1, 0},
         {"repeat beyond 64 bits", "- *18446744073709551616\n", 1, 0},
@@ -169,8 +170,7 @@ const SaveFileCase save_cases[] = {
     {"3 bytes", [](const std::string& card) { write_save(card, "\x34\x12\x99"); }, "4660"},
     {"1 MB", [](const std::string& card) { write_save(card, "\x34\x12" + std::string(1 << 20, '\xff')); }, "4660"},
     {"largest value", [](const std::string& card) { write_save(card, "\xff\xff"); }, "65535"},
-    {"a directory", [](const std::string& card) { std::filesystem::create_directory(card + "/glimbypixel.bin"); },
-     "0"},
+    {"a directory", [](const std::string& card) { std::filesystem::create_directory(card + "/glimbypixel.bin"); }, "0"},
     {"a pipe, which must not block",
      [](const std::string& card) { ::mkfifo((card + "/glimbypixel.bin").c_str(), 0600); }, "0"},
     {"a link to a save file",
@@ -211,8 +211,8 @@ TEST(HostileSaveFile, UnreadableLoadsAsZero) {
     ::chmod(dir.path().c_str(), 0777);
     ::chmod(card.c_str(), 0777);
     test_support::write_file(dir.file("r.replay"), "-\n");
-    std::string args[] = {GLIMBY_BINARY, "--headless", "--replay", dir.file("r.replay"), "--frame-log",
-                          dir.file("log"), "--sd", card};
+    std::string args[] = {GLIMBY_BINARY, "--headless",    "--replay", dir.file("r.replay"),
+                          "--frame-log", dir.file("log"), "--sd",     card};
     char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(),
                     args[5].data(), args[6].data(), args[7].data(), nullptr};
     const pid_t pid = fork();

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/input.h"
 #include "host/common/session.h"
+#include "platform/input.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ TEST(Input, NewlyPressedOnlyInTheFirstFrameDown) {
           {stylus(7, 8), KEY_TOUCH, 7, 8}}},
         {"touch and a key in the same frame",
          {{stylus(30, 40, KEY_Y), KEY_Y | KEY_TOUCH, 30, 40}, {stylus(30, 40, KEY_Y), 0, 30, 40}}},
-        {"a point without the stylus down is no touch",
-         {{HeldInput{0, false, 55, 66}, 0, 0, 0}}},
+        {"a point without the stylus down is no touch", {{HeldInput{0, false, 55, 66}, 0, 0, 0}}},
         {"bit 20 comes only from the stylus, never from the key reading",
          {{keys(KEY_TOUCH), 0, 0, 0}, {stylus(1, 1, KEY_TOUCH), KEY_TOUCH, 1, 1}}},
     };

@@ -98,8 +98,8 @@ TEST_F(Menus, TouchInRectIncludesItsBounds) {
         bool inside;
     };
     const Point cases[] = {
-        {10, 20, true},  {30, 40, true},  {10, 40, true}, {30, 20, true}, {9, 30, false},
-        {31, 30, false}, {20, 19, false}, {20, 41, false},
+        {10, 20, true}, {30, 40, true},  {10, 40, true},  {30, 20, true},
+        {9, 30, false}, {31, 30, false}, {20, 19, false}, {20, 41, false},
     };
     for (const Point& c : cases) {
         SCOPED_TRACE(testing::Message() << c.px << "," << c.py);
@@ -116,10 +116,8 @@ TEST_F(Menus, TitleStartsAFlightOnAOnly) {
         bool starts;
     };
     const Case cases[] = {
-        {KEY_A, 0, 0, 1, true},
-        {KEY_A, 0, 0, 0, true},  // a broken game still plays
-        {KEY_Y, 0, 0, 1, false},
-        {KEY_B | KEY_X, 0, 0, 1, false},
+        {KEY_A, 0, 0, 1, true},          {KEY_A, 0, 0, 0, true},  // a broken game still plays
+        {KEY_Y, 0, 0, 1, false},         {KEY_B | KEY_X, 0, 0, 1, false},
         {KEY_TOUCH, 100, 150, 1, false},  // the restart area means nothing here
     };
     for (const Case& c : cases) {
@@ -179,16 +177,11 @@ TEST_F(Menus, BreakAreaOpensTheSettingsFromTitleAndGameOverOnly) {
         bool opens;
     };
     const Case cases[] = {
-        {game::Title, KEY_TOUCH, 45, 215, true},
-        {game::Title, KEY_TOUCH, 260, 239, true},
-        {game::GameOver, KEY_TOUCH, 45, 239, true},
-        {game::GameOver, KEY_TOUCH, 260, 215, true},
-        {game::Title, KEY_TOUCH, 44, 220, false},
-        {game::Title, KEY_TOUCH, 261, 220, false},
-        {game::GameOver, KEY_TOUCH, 100, 214, false},
-        {game::Title, 0, 100, 220, false},  // held, not new
-        {game::Playing, KEY_TOUCH, 100, 220, false},
-        {game::SettingsMenu, KEY_TOUCH, 100, 220, false},
+        {game::Title, KEY_TOUCH, 45, 215, true},      {game::Title, KEY_TOUCH, 260, 239, true},
+        {game::GameOver, KEY_TOUCH, 45, 239, true},   {game::GameOver, KEY_TOUCH, 260, 215, true},
+        {game::Title, KEY_TOUCH, 44, 220, false},     {game::Title, KEY_TOUCH, 261, 220, false},
+        {game::GameOver, KEY_TOUCH, 100, 214, false}, {game::Title, 0, 100, 220, false},  // held, not new
+        {game::Playing, KEY_TOUCH, 100, 220, false},  {game::SettingsMenu, KEY_TOUCH, 100, 220, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "screen " << int{c.screen} << " at " << c.px << "," << c.py);
@@ -210,12 +203,8 @@ TEST_F(Menus, SettingsKeysFirstMatchOnly) {
         bool defaults_back;
     };
     const Case cases[] = {
-        {KEY_A, game::Title, false},
-        {KEY_B, game::Title, true},
-        {KEY_X, game::SettingsMenu, true},
-        {KEY_A | KEY_B, game::Title, false},
-        {KEY_A | KEY_X, game::Title, false},
-        {KEY_B | KEY_X, game::Title, true},
+        {KEY_A, game::Title, false},         {KEY_B, game::Title, true},          {KEY_X, game::SettingsMenu, true},
+        {KEY_A | KEY_B, game::Title, false}, {KEY_A | KEY_X, game::Title, false}, {KEY_B | KEY_X, game::Title, true},
         {KEY_Y, game::SettingsMenu, false},
     };
     for (const Case& c : cases) {
@@ -277,17 +266,38 @@ struct Touch {
 
 TEST_F(Menus, BandsAndColumnsChooseTheValue) {
     const Touch cases[] = {
-        {minus_px, 0, Width, -1},   {minus_px, 36, Width, -1},    {minus_px, 37, Size, -1},
-        {minus_px, 52, Size, -1},   {minus_px, 53, Width, -1},    {minus_px, 68, Width, -1},
-        {minus_px, 69, Spacing, -1}, {minus_px, 84, Spacing, -1}, {minus_px, 85, GapHeight, -1},
-        {minus_px, 100, GapHeight, -1}, {minus_px, 101, Floor, -1}, {minus_px, 116, Floor, -1},
-        {minus_px, 117, Flap, -1},  {minus_px, 132, Flap, -1},    {minus_px, 133, Divider, -1},
-        {minus_px, 148, Divider, -1}, {minus_px, 149, Gravity, -1}, {minus_px, 164, Gravity, -1},
-        {minus_px, 165, Speed, -1}, {minus_px, 180, Speed, -1},   {minus_px, 181, XPos, -1},
-        {minus_px, 196, XPos, -1},  {minus_px, 197, NoRow, 0},    {minus_px, 239, NoRow, 0},
-        {plus_px, 0, Width, 1},     {plus_px, 37, Size, 1},       {plus_px, 196, XPos, 1},
-        {plus_px, 197, NoRow, 0},   {120, 40, Size, -1},          {145, 40, Size, -1},
-        {168, 40, Size, 1},         {193, 40, Size, 1},
+        {minus_px, 0, Width, -1},
+        {minus_px, 36, Width, -1},
+        {minus_px, 37, Size, -1},
+        {minus_px, 52, Size, -1},
+        {minus_px, 53, Width, -1},
+        {minus_px, 68, Width, -1},
+        {minus_px, 69, Spacing, -1},
+        {minus_px, 84, Spacing, -1},
+        {minus_px, 85, GapHeight, -1},
+        {minus_px, 100, GapHeight, -1},
+        {minus_px, 101, Floor, -1},
+        {minus_px, 116, Floor, -1},
+        {minus_px, 117, Flap, -1},
+        {minus_px, 132, Flap, -1},
+        {minus_px, 133, Divider, -1},
+        {minus_px, 148, Divider, -1},
+        {minus_px, 149, Gravity, -1},
+        {minus_px, 164, Gravity, -1},
+        {minus_px, 165, Speed, -1},
+        {minus_px, 180, Speed, -1},
+        {minus_px, 181, XPos, -1},
+        {minus_px, 196, XPos, -1},
+        {minus_px, 197, NoRow, 0},
+        {minus_px, 239, NoRow, 0},
+        {plus_px, 0, Width, 1},
+        {plus_px, 37, Size, 1},
+        {plus_px, 196, XPos, 1},
+        {plus_px, 197, NoRow, 0},
+        {120, 40, Size, -1},
+        {145, 40, Size, -1},
+        {168, 40, Size, 1},
+        {193, 40, Size, 1},
     };
     for (const Touch& c : cases) {
         SCOPED_TRACE(testing::Message() << c.px << "," << c.py);
@@ -329,13 +339,13 @@ struct Bound {
 
 TEST_F(Menus, BoundsAndWrapsOfEveryValue) {
     const Bound cases[] = {
-        {Size, 0, -1, 255},      {Size, 255, 1, 0},         {Width, 0, -1, 255},     {Width, 255, 1, 0},
-        {Spacing, 0, -1, 65535}, {Spacing, 65535, 1, 0},    {GapHeight, 0, -1, 255}, {GapHeight, 255, 1, 0},
-        {Floor, 6, -1, 5},       {Floor, 5, -1, 5},         {Floor, 236, 1, 237},    {Floor, 237, 1, 237},
-        {Flap, -128, -1, 127},   {Flap, 127, 1, -128},      {Divider, -128, -1, 127}, {Divider, 127, 1, -128},
-        {Divider, 1, -1, 0},     {Gravity, -128, -1, 127},  {Gravity, 127, 1, -128}, {Speed, 2, -1, 1},
-        {Speed, 1, -1, 1},       {Speed, -128, -1, -128},   {Speed, 127, 1, -128},   {Speed, 1, 1, 2},
-        {XPos, 2, -1, 1},        {XPos, 1, -1, 1},          {XPos, 399, 1, 400},     {XPos, 400, 1, 400},
+        {Size, 0, -1, 255},      {Size, 255, 1, 0},        {Width, 0, -1, 255},      {Width, 255, 1, 0},
+        {Spacing, 0, -1, 65535}, {Spacing, 65535, 1, 0},   {GapHeight, 0, -1, 255},  {GapHeight, 255, 1, 0},
+        {Floor, 6, -1, 5},       {Floor, 5, -1, 5},        {Floor, 236, 1, 237},     {Floor, 237, 1, 237},
+        {Flap, -128, -1, 127},   {Flap, 127, 1, -128},     {Divider, -128, -1, 127}, {Divider, 127, 1, -128},
+        {Divider, 1, -1, 0},     {Gravity, -128, -1, 127}, {Gravity, 127, 1, -128},  {Speed, 2, -1, 1},
+        {Speed, 1, -1, 1},       {Speed, -128, -1, -128},  {Speed, 127, 1, -128},    {Speed, 1, 1, 2},
+        {XPos, 2, -1, 1},        {XPos, 1, -1, 1},         {XPos, 399, 1, 400},      {XPos, 400, 1, 400},
     };
     for (const Bound& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << " from " << c.start << " by " << c.delta);
@@ -379,29 +389,51 @@ TEST_F(Menus, AutoRepeat) {
     const uint16_t size = row_py[Size], width = row_py[Width], xpos = row_py[XPos];
     const Hold cases[] = {
         {"held: frames 1, 7 and 13 change",
-         {{KEY_TOUCH, P, size, Size, 14, 1, 1}, {0, P, size, Size, 14, 2, 1}, {0, P, size, Size, 14, 3, 1},
-          {0, P, size, Size, 14, 4, 1}, {0, P, size, Size, 14, 5, 1}, {0, P, size, Size, 14, 0, 1},
-          {0, P, size, Size, 15, 1, 1}, {0, P, size, Size, 15, 2, 1}, {0, P, size, Size, 15, 3, 1},
-          {0, P, size, Size, 15, 4, 1}, {0, P, size, Size, 15, 5, 1}, {0, P, size, Size, 15, 0, 1},
+         {{KEY_TOUCH, P, size, Size, 14, 1, 1},
+          {0, P, size, Size, 14, 2, 1},
+          {0, P, size, Size, 14, 3, 1},
+          {0, P, size, Size, 14, 4, 1},
+          {0, P, size, Size, 14, 5, 1},
+          {0, P, size, Size, 14, 0, 1},
+          {0, P, size, Size, 15, 1, 1},
+          {0, P, size, Size, 15, 2, 1},
+          {0, P, size, Size, 15, 3, 1},
+          {0, P, size, Size, 15, 4, 1},
+          {0, P, size, Size, 15, 5, 1},
+          {0, P, size, Size, 15, 0, 1},
           {0, P, size, Size, 16, 1, 1}}},
         {"sliding to another row and column keeps the count",
-         {{KEY_TOUCH, P, size, Size, 14, 1, 1}, {0, P, size, Size, 14, 2, 1}, {0, P, size, Size, 14, 3, 1},
-          {0, M, width, Width, 35, 4, 1}, {0, M, width, Width, 35, 5, 1}, {0, M, width, Width, 35, 0, 1},
+         {{KEY_TOUCH, P, size, Size, 14, 1, 1},
+          {0, P, size, Size, 14, 2, 1},
+          {0, P, size, Size, 14, 3, 1},
+          {0, M, width, Width, 35, 4, 1},
+          {0, M, width, Width, 35, 5, 1},
+          {0, M, width, Width, 35, 0, 1},
           {0, M, width, Width, 34, 1, 1}}},
         {"lifting keeps the count, a new touch restarts it",
-         {{KEY_TOUCH, P, size, Size, 14, 1, 1}, {0, P, size, Size, 14, 2, 1}, {0, 0, 0, Size, 14, 2, 0},
+         {{KEY_TOUCH, P, size, Size, 14, 1, 1},
+          {0, P, size, Size, 14, 2, 1},
+          {0, 0, 0, Size, 14, 2, 0},
           {KEY_TOUCH, P, size, Size, 15, 1, 1}}},
         {"above the last band: redrawn but not counted",
-         {{KEY_TOUCH, P, size, Size, 14, 1, 1}, {0, P, 197, Size, 14, 1, 1}, {0, P, 239, Size, 14, 1, 1},
+         {{KEY_TOUCH, P, size, Size, 14, 1, 1},
+          {0, P, 197, Size, 14, 1, 1},
+          {0, P, 239, Size, 14, 1, 1},
           {0, P, size, Size, 14, 2, 1}}},
         {"between the columns: neither redrawn nor counted",
          {{KEY_TOUCH, P, size, Size, 14, 1, 1}, {0, 150, size, Size, 14, 1, 0}, {0, P, size, Size, 14, 2, 1}}},
         {"a new touch between the columns still restarts the count",
-         {{KEY_TOUCH, P, size, Size, 14, 1, 1}, {0, P, size, Size, 14, 2, 1}, {KEY_TOUCH, 150, size, Size, 14, 0, 0},
+         {{KEY_TOUCH, P, size, Size, 14, 1, 1},
+          {0, P, size, Size, 14, 2, 1},
+          {KEY_TOUCH, 150, size, Size, 14, 0, 0},
           {0, P, size, Size, 15, 1, 1}}},
         {"X Pos. changes in every frame up to 400",
-         {{KEY_TOUCH, P, xpos, XPos, 76, 1, 1}, {0, P, xpos, XPos, 77, 2, 1}, {0, P, xpos, XPos, 78, 3, 1},
-          {0, P, xpos, XPos, 79, 4, 1}, {0, P, xpos, XPos, 80, 5, 1}, {0, P, xpos, XPos, 81, 0, 1},
+         {{KEY_TOUCH, P, xpos, XPos, 76, 1, 1},
+          {0, P, xpos, XPos, 77, 2, 1},
+          {0, P, xpos, XPos, 78, 3, 1},
+          {0, P, xpos, XPos, 79, 4, 1},
+          {0, P, xpos, XPos, 80, 5, 1},
+          {0, P, xpos, XPos, 81, 0, 1},
           {0, P, xpos, XPos, 82, 1, 1}}},
         {"X Pos. follows a slide to the other column at once",
          {{KEY_TOUCH, M, xpos, XPos, 74, 1, 1}, {0, P, xpos, XPos, 75, 2, 1}}},
@@ -450,11 +482,19 @@ TEST_F(Menus, PreviewLayout) {
     const Preview cases[] = {
         {"the defaults", Size, 13, {20, 120, 220, 320, 420, 520}, {24, 119, 107, 124, 131, 59}, 126},
         {"a zero range", GapHeight, 185, {20, 120, 220, 320, 420, 520}, {20, 20, 20, 20, 20, 20}, 126},
-        {"a negative range acts as its size", GapHeight, 255, {20, 120, 220, 320, 420, 520},
-         {24, 64, 27, 29, 46, 29}, 126},
+        {"a negative range acts as its size",
+         GapHeight,
+         255,
+         {20, 120, 220, 320, 420, 520},
+         {24, 64, 27, 29, 46, 29},
+         126},
         {"columns stored in 16 bits", Spacing, 65535, {20, 54, 88, 122, 156, 190}, {24, 119, 107, 124, 131, 59}, 126},
-        {"the glimby's height from its size", Size, 255, {20, 120, 220, 320, 420, 520},
-         {24, 119, 107, 124, 131, 59}, 247},
+        {"the glimby's height from its size",
+         Size,
+         255,
+         {20, 120, 220, 320, 420, 520},
+         {24, 119, 107, 124, 131, 59},
+         247},
     };
     for (const Preview& c : cases) {
         SCOPED_TRACE(c.what);

@@ -39,8 +39,7 @@ const OptionCase cases[] = {
     {{"--headless", "--replay", "$R", "--dump-dir", "$D", "--dump-frames", "1,"}, "--dump-frames"},
     {{"--headless", "--replay", "$R", "--dump-dir", "$D", "--dump-frames", ",1"}, "--dump-frames"},
     {{"--headless", "--replay", "$R", "--dump-dir", "$D", "--dump-frames", "-5"}, "--dump-frames"},
-    {{"--headless", "--replay", "$R", "--dump-dir", "$D", "--dump-frames", "99999999999999999999999"},
-     "--dump-frames"},
+    {{"--headless", "--replay", "$R", "--dump-dir", "$D", "--dump-frames", "99999999999999999999999"}, "--dump-frames"},
     {{"--headless", "--replay", "$R", "--dump-dir", "$D", "--dump-frames", "20-10"}, "--dump-frames"},
     {{"--headless", "--replay", "$R", "--dump-dir", "$D", "--dump-frames", "1,5-x"}, "--dump-frames"},
     {{"--headless", "--replay", "$R", "--dump-frames", "1"}, "--dump-dir"},
@@ -132,8 +131,8 @@ TEST(StartUp, AnEarlyErrorLeavesNothingOpen) {
     const std::string replay = dir.file("good.replay");
     const std::string log = dir.file("frames.log");
     const std::string dump_below_file = dir.file("good.replay") + "/dumps";
-    const char* argv[] = {"glimby-pixel", "--headless",   "--replay",          replay.c_str(), "--frame-log",
-                          log.c_str(),    "--dump-frames", "1", "--dump-dir", dump_below_file.c_str()};
+    const char* argv[] = {"glimby-pixel", "--headless",    "--replay", replay.c_str(), "--frame-log",
+                          log.c_str(),    "--dump-frames", "1",        "--dump-dir",   dump_below_file.c_str()};
     testing::internal::CaptureStderr();
     EXPECT_EQ(host::host_run(static_cast<int>(std::size(argv)), argv), 2);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("--dump-dir"), std::string::npos);

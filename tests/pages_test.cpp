@@ -79,8 +79,8 @@ Grid settings_page(const std::vector<std::string>& values) {
     place(g, 2, 1, "B: Exit with default settings");
     place(g, 26, 0, "Messing with these can");
     place(g, 27, 0, "cause crash/freeze.");
-    const char* labels[10] = {"Glimby Size",  "Pipe Width", "Hor. Pipe Space", "Ver. Pipe Space", "Floor Height",
-                              "Flap Power",   "Vel. Divider", "Gravity",       "Speed",           "X Pos."};
+    const char* labels[10] = {"Glimby Size", "Pipe Width",   "Hor. Pipe Space", "Ver. Pipe Space", "Floor Height",
+                              "Flap Power",  "Vel. Divider", "Gravity",         "Speed",           "X Pos."};
     for (int i = 0; i < 10; i++) {
         place(g, 2 * i + 5, 16, "-");
         place(g, 2 * i + 5, 22, "+");
@@ -110,19 +110,38 @@ TEST_F(Pages, EachPageAsTheConsoleShowsIt) {
     using game::state;
     const std::vector<Case> cases = {
         {"title, defaults, no highscore",
-         [] { game::reset_settings(); state.screen = game::Title; },
+         [] {
+             game::reset_settings();
+             state.screen = game::Title;
+         },
          title_page("0", true)},
         {"title of a broken game",
-         [] { game::reset_settings(); state.game_intact = 0; state.highscore = 4660; state.screen = game::Title; },
+         [] {
+             game::reset_settings();
+             state.game_intact = 0;
+             state.highscore = 4660;
+             state.screen = game::Title;
+         },
          title_page("4660", false)},
         {"title with the largest highscore",
-         [] { game::reset_settings(); state.highscore = 65535; state.screen = game::Title; },
+         [] {
+             game::reset_settings();
+             state.highscore = 65535;
+             state.screen = game::Title;
+         },
          title_page("65535", true)},
         {"score page at the start of a flight",
-         [] { game::reset_settings(); game::reset_flight(); },
+         [] {
+             game::reset_settings();
+             game::reset_flight();
+         },
          score_page("0")},
         {"score page, largest score",
-         [] { game::reset_settings(); state.screen = game::Playing; state.flight.score = 65535; },
+         [] {
+             game::reset_settings();
+             state.screen = game::Playing;
+             state.flight.score = 65535;
+         },
          score_page("65535")},
         {"game over below the highscore",
          [] {
@@ -133,7 +152,10 @@ TEST_F(Pages, EachPageAsTheConsoleShowsIt) {
          },
          game_over_page("7", "12")},
         {"game over, nothing scored",
-         [] { game::reset_settings(); state.screen = game::GameOver; },
+         [] {
+             game::reset_settings();
+             state.screen = game::GameOver;
+         },
          game_over_page("0", "0")},
         {"game over with a new highscore",
          [] {
@@ -145,7 +167,10 @@ TEST_F(Pages, EachPageAsTheConsoleShowsIt) {
          },
          game_over_page("300", "")},
         {"settings with the defaults",
-         [] { game::reset_settings(); state.screen = game::SettingsMenu; },
+         [] {
+             game::reset_settings();
+             state.screen = game::SettingsMenu;
+         },
          settings_page({"13", "35", "65", "70", "15", "17", "3", "1", "2", "75"})},
         {"settings at the ends of their ranges",
          [] {

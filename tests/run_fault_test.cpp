@@ -4,9 +4,9 @@
 // outputs that cannot be written, a replay that changes while it plays,
 // paths that would break a one-line message and a card that cannot be used.
 // Every run has a time bound of its own, so a hang fails its case quickly.
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,9 +102,7 @@ void expect_one_line(const std::string& said) {
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 }
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Frames in a recording: each line counts once, or N times with *N.
 uint64_t recorded_frames(const std::string& path) {
@@ -211,20 +209,27 @@ std::vector<std::string> expand(const std::vector<std::string>& args, const Temp
 TEST(RunFaults, OutputsOnOneFileAreRefused) {
     const auto nothing = [](const TempDir&) {};
     const ClashCase cases[] = {
-        {"recording and frame log on one new file", nothing,
-         {"--record", "$D/out", "--frame-log", "$D/out"}, {"--record", "--frame-log"}},
-        {"the same new file by two paths", nothing,
-         {"--record", "$D/out", "--frame-log", "$D/./out"}, {"--record", "--frame-log"}},
+        {"recording and frame log on one new file",
+         nothing,
+         {"--record", "$D/out", "--frame-log", "$D/out"},
+         {"--record", "--frame-log"}},
+        {"the same new file by two paths",
+         nothing,
+         {"--record", "$D/out", "--frame-log", "$D/./out"},
+         {"--record", "--frame-log"}},
         {"a hard link to an existing file",
          [](const TempDir& d) {
              write_file(d.file("out"), "kept");
              std::filesystem::create_hard_link(d.file("out"), d.file("hard"));
          },
-         {"--record", "$D/out", "--frame-log", "$D/hard"}, {"--record", "--frame-log"}},
+         {"--record", "$D/out", "--frame-log", "$D/hard"},
+         {"--record", "--frame-log"}},
         {"a dangling link to the other output",
          [](const TempDir& d) { std::filesystem::create_symlink(d.file("target"), d.file("link")); },
-         {"--record", "$D/link", "--frame-log", "$D/target"}, {"--record", "--frame-log"}},
-        {"the recording as an image of a dump directory still to be made", nothing,
+         {"--record", "$D/link", "--frame-log", "$D/target"},
+         {"--record", "--frame-log"}},
+        {"the recording as an image of a dump directory still to be made",
+         nothing,
          {"--record", "$D/dump/top-000005.png", "--dump-dir", "$D/dump/", "--dump-frames", "5"},
          {"--record", "top-000005.png"}},
         {"the frame log as an image in an existing dump directory",
@@ -237,13 +242,15 @@ TEST(RunFaults, OutputsOnOneFileAreRefused) {
              write_file(d.file("log"), "kept");
              std::filesystem::create_hard_link(d.file("log"), d.file("dump/top-000002.png"));
          },
-         {"--frame-log", "$D/log", "--dump-dir", "$D/dump", "--dump-frames", "2"}, {"--frame-log", "top-000002.png"}},
+         {"--frame-log", "$D/log", "--dump-dir", "$D/dump", "--dump-frames", "2"},
+         {"--frame-log", "top-000002.png"}},
         {"an image that is a dangling link to the recording",
          [](const TempDir& d) {
              std::filesystem::create_directory(d.file("dump"));
              std::filesystem::create_symlink(d.file("rec"), d.file("dump/top-1234567.png"));
          },
-         {"--record", "$D/rec", "--dump-dir", "$D/dump", "--dump-frames", "1234567"}, {"--record", "top-1234567.png"}},
+         {"--record", "$D/rec", "--dump-dir", "$D/dump", "--dump-frames", "1234567"},
+         {"--record", "top-1234567.png"}},
         {"the replay as one of the images",
          [](const TempDir& d) {
              std::filesystem::create_directory(d.file("dump"));
@@ -300,8 +307,8 @@ TEST(RunFaults, OutputsOnDifferentFilesRun) {
 TEST(RunFaults, UnreachedDumpFramesAreReported) {
     TempDir dir;
     write_file(dir.file("r.replay"), "- *60\n");
-    const std::vector<std::string> base = {"--headless", "--replay", dir.file("r.replay"), "--sd", dir.file("card"),
-                                           "--dump-dir", dir.file("dump"), "--dump-frames"};
+    const std::vector<std::string> base = {"--headless",     "--replay",   dir.file("r.replay"), "--sd",
+                                           dir.file("card"), "--dump-dir", dir.file("dump"),     "--dump-frames"};
     std::vector<std::string> args = base;
     args.push_back("999999999,5,100");
     Outcome outcome = run(args, dir);

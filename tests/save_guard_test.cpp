@@ -3,8 +3,8 @@
 // take turns for the read, the comparison and the rename. Temporary files
 // that crashed saves left behind are cleared at the next load, but never
 // one that a save elsewhere is still writing.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -22,9 +22,7 @@ const char* const screen_names[] = {"Playing", "GameOver", "Title", "SettingsMen
 
 namespace game {
 // Test names and messages show the screen by name, not as a raw byte.
-void PrintTo(ScreenState screen, std::ostream* out) {
-    *out << screen_names[screen];
-}
+void PrintTo(ScreenState screen, std::ostream* out) { *out << screen_names[screen]; }
 }  // namespace game
 
 namespace {
@@ -108,8 +106,8 @@ public:
         s.pipe_count = static_cast<uint8_t>(any(0, 3) == 0 ? any(0, game::pipe_capacity) : game::pipe_capacity);
         st.screen = screen;
         st.flight.glimby_y = static_cast<uint8_t>(pick({0, 1, 120, 239, 240, 255}, 0, 255));
-        st.flight.velocity = static_cast<int16_t>(pick({-32768, -38, -37, 0, 134, 32767}, any(0, 1) ? -200 : -32768,
-                                                        any(0, 1) ? 200 : 32767));
+        st.flight.velocity = static_cast<int16_t>(
+            pick({-32768, -38, -37, 0, 134, 32767}, any(0, 1) ? -200 : -32768, any(0, 1) ? 200 : 32767));
         for (game::Pipe& p : st.flight.pipes) {
             p.x = static_cast<int16_t>(pick({-32768, -256, -40, -35, 0, 1, 400, 401, 32767}, any(0, 3) ? -300 : -32768,
                                             any(0, 3) ? 450 : 32767));
@@ -149,13 +147,10 @@ TEST_P(SceneEquality, RandomStatesPaintLikeTheReference) {
     }
 }
 
-std::string screen_name(const testing::TestParamInfo<game::ScreenState>& info) {
-    return screen_names[info.param];
-}
+std::string screen_name(const testing::TestParamInfo<game::ScreenState>& info) { return screen_names[info.param]; }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, SceneEquality,
-                         testing::Values(game::Playing, game::GameOver, game::Title, game::SettingsMenu),
-                         screen_name);
+                         testing::Values(game::Playing, game::GameOver, game::Title, game::SettingsMenu), screen_name);
 
 // The primitive on its own, with rectangles anywhere in its argument ranges:
 // inside, across and wholly outside the picture, and empty ones.

@@ -60,9 +60,7 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-std::string text(Rgb c) {
-    return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
-}
+std::string text(Rgb c) { return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue); }
 
 class Scene : public ::testing::Test {
 protected:
@@ -91,8 +89,8 @@ TEST_F(Scene, PixelOffsetsAndByteOrder) {
         long offset;  // -1: outside the picture, nothing written
     };
     const Case cases[] = {
-        {1, 240, 0},   {1, 1, 717},   {400, 1, 287997}, {400, 240, 287280}, {2, 240, 720},
-        {0, 100, -1},  {401, 100, -1}, {1, 0, -1},      {1, 241, -1},       {65535, 255, -1},
+        {1, 240, 0},  {1, 1, 717},    {400, 1, 287997}, {400, 240, 287280}, {2, 240, 720},
+        {0, 100, -1}, {401, 100, -1}, {1, 0, -1},       {1, 241, -1},       {65535, 255, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "pixel " << c.column << "," << int(c.row));
@@ -193,10 +191,10 @@ TEST_F(Scene, PipeColumnsAreClippedToThePicture) {
         int first, last;  // pipe columns in row 10; first 0 for none
     };
     const Case cases[] = {
-        {401, 35, 0, 0},    {32767, 35, 0, 0},  {400, 35, 400, 400}, {366, 35, 366, 400}, {364, 35, 364, 399},
-        {100, 35, 100, 135}, {1, 35, 1, 36},    {0, 35, 1, 35},      {-10, 35, 1, 25},    {-34, 35, 1, 1},
-        {-35, 35, 1, 1},     {-40, 35, 1, 1},   {-32768, 35, 1, 1},  {400, 0, 400, 400},  {-1, 0, 1, 1},
-        {200, 255, 200, 400},
+        {401, 35, 0, 0},     {32767, 35, 0, 0},   {400, 35, 400, 400}, {366, 35, 366, 400},
+        {364, 35, 364, 399}, {100, 35, 100, 135}, {1, 35, 1, 36},      {0, 35, 1, 35},
+        {-10, 35, 1, 25},    {-34, 35, 1, 1},     {-35, 35, 1, 1},     {-40, 35, 1, 1},
+        {-32768, 35, 1, 1},  {400, 0, 400, 400},  {-1, 0, 1, 1},       {200, 255, 200, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "x " << c.x << " width " << int(c.width));
@@ -250,9 +248,9 @@ TEST_F(Scene, GlimbyColourFollowsVelocity) {
         Rgb colour;
     };
     const Case cases[] = {
-        {0, {200, 200, 200}},   {16, {176, 224, 224}},  {17, {174, 225, 225}}, {12, {182, 218, 218}},
-        {-17, {225, 174, 174}}, {-37, {255, 144, 144}}, {-38, {1, 143, 143}},  {-100, {94, 50, 50}},
-        {134, {0, 145, 145}},
+        {0, {200, 200, 200}},  {16, {176, 224, 224}},  {17, {174, 225, 225}},
+        {12, {182, 218, 218}}, {-17, {225, 174, 174}}, {-37, {255, 144, 144}},
+        {-38, {1, 143, 143}},  {-100, {94, 50, 50}},   {134, {0, 145, 145}},
     };
     for (game::ScreenState screen : {game::Playing, game::SettingsMenu, game::GameOver}) {
         for (const Case& c : cases) {
@@ -319,7 +317,9 @@ TEST_F(Scene, ExtremeSettingsStayInsideThePicture) {
          [] { game::state.settings.glimby_x = 0; },
          {{1, 120, glimby}, {13, 133, glimby}, {14, 120, sky}}},
         {"upper part past the bottom row",
-         [] { game::state.flight.pipes[1] = {200, 250}; },
+         [] {
+             game::state.flight.pipes[1] = {200, 250};
+         },
          {{200, 240, pipe_grey}, {235, 1, pipe_grey}, {236, 240, ground}}},
         {"lower part from row 0",
          [] {
@@ -332,21 +332,32 @@ TEST_F(Scene, ExtremeSettingsStayInsideThePicture) {
              game::state.settings.floor_height = 5;
              game::state.flight.pipes[1] = {200, 50};
          },
-         {{10, 234, sky}, {10, 235, grass}, {8, 236, grass}, {5, 239, grass}, {10, 240, ground},
-          {210, 234, pipe_grey}, {210, 235, grass}}},
+         {{10, 234, sky},
+          {10, 235, grass},
+          {8, 236, grass},
+          {5, 239, grass},
+          {10, 240, ground},
+          {210, 234, pipe_grey},
+          {210, 235, grass}}},
         {"highest floor",
          [] {
              game::state.settings.floor_height = 237;
              game::state.flight.pipes[1] = {200, 50};
          },
-         {{10, 2, sky}, {10, 3, grass}, {8, 4, grass}, {9, 4, ground}, {210, 3, pipe_grey},
-          {210, 50, pipe_grey}, {210, 51, ground}}},
-        {"floor 0, off the editor's range", [] { game::state.settings.floor_height = 0; },
+         {{10, 2, sky},
+          {10, 3, grass},
+          {8, 4, grass},
+          {9, 4, ground},
+          {210, 3, pipe_grey},
+          {210, 50, pipe_grey},
+          {210, 51, ground}}},
+        {"floor 0, off the editor's range",
+         [] { game::state.settings.floor_height = 0; },
          {{10, 239, sky}, {10, 240, grass}}},
-        {"floor 240, off the editor's range", [] { game::state.settings.floor_height = 240; },
+        {"floor 240, off the editor's range",
+         [] { game::state.settings.floor_height = 240; },
          {{10, 1, ground}, {8, 1, grass}}},
-        {"floor 255, off the editor's range", [] { game::state.settings.floor_height = 255; },
-         {{10, 240, sky}}},
+        {"floor 255, off the editor's range", [] { game::state.settings.floor_height = 255; }, {{10, 240, sky}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,8 +24,8 @@ using test_support::TempDir;
 class ProgramRun {
 public:
     ProgramRun(const std::string& replay, const TempDir& dir) : log_(dir.file("log")) {
-        std::vector<std::string> args{GLIMBY_BINARY, "--headless", "--replay", replay, "--frame-log", log_,
-                                      "--sd", dir.file("card")};
+        std::vector<std::string> args{GLIMBY_BINARY, "--headless", "--replay", replay,
+                                      "--frame-log", log_,         "--sd",     dir.file("card")};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -164,8 +164,8 @@ TEST(Signals, FileSizeLimitDoesNotEndTheGame) {
     rlimit one_byte = saved;
     one_byte.rlim_cur = 1;
     setrlimit(RLIMIT_FSIZE, &one_byte);  // the program inherits it
-    const test_support::RunResult result = test_support::run_binary(
-        {"--headless", "--replay", dir.file("flights.replay"), "--sd", dir.file("card")}, dir);
+    const test_support::RunResult result =
+        test_support::run_binary({"--headless", "--replay", dir.file("flights.replay"), "--sd", dir.file("card")}, dir);
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.error_output, "");

@@ -16,8 +16,8 @@
 #include "game/game_state.h"
 #include "platform/port.h"
 #include "platform/screens.h"
-#include "stub_backend.h"
 #include "state_invariants.h"
+#include "stub_backend.h"
 #include "test_support.h"
 
 namespace {
@@ -63,7 +63,8 @@ std::string check_invariants() {
     const std::string broken = test_support::broken_invariant(game::state);
     if (!broken.empty()) return broken;
     // Only a raise moves it, and the save file carries it into the next start.
-    if (game::state.highscore < run->highest_highscore) return "highscore fell to " + std::to_string(game::state.highscore);
+    if (game::state.highscore < run->highest_highscore)
+        return "highscore fell to " + std::to_string(game::state.highscore);
     return "";
 }
 
@@ -96,8 +97,9 @@ bool soak_running() {
 }
 
 constexpr uint32_t flap_choices[] = {
-    platform::KEY_A, platform::KEY_B, platform::KEY_X, platform::KEY_Y, platform::KEY_L, platform::KEY_R,
-    platform::KEY_ZL, platform::KEY_ZR, platform::KEY_DUP, platform::KEY_CSTICK_UP, platform::KEY_CPAD_UP,
+    platform::KEY_A,   platform::KEY_B,         platform::KEY_X,       platform::KEY_Y,
+    platform::KEY_L,   platform::KEY_R,         platform::KEY_ZL,      platform::KEY_ZR,
+    platform::KEY_DUP, platform::KEY_CSTICK_UP, platform::KEY_CPAD_UP,
 };
 
 void touch_at(uint16_t px, uint16_t py) {
@@ -111,7 +113,8 @@ void touch_at(uint16_t px, uint16_t py) {
 void touch_sign() {
     const uint16_t left = below(2) == 1 ? 168 : 120;
     const uint16_t band = static_cast<uint16_t>(below(12));
-    const uint16_t py = band == 0 ? static_cast<uint16_t>(below(37)) : static_cast<uint16_t>(21 + 16 * band + below(16));
+    const uint16_t py =
+        band == 0 ? static_cast<uint16_t>(below(37)) : static_cast<uint16_t>(21 + 16 * band + below(16));
     touch_at(static_cast<uint16_t>(left + below(26)), py > 239 ? 239 : py);
 }
 
@@ -140,9 +143,7 @@ void start_episode() {
     run->held = HeldInput{};
     run->kind = pick_kind();
     switch (run->kind) {
-        case Wait:
-            run->episode_left = 1 + static_cast<int>(below(300));
-            break;
+        case Wait: run->episode_left = 1 + static_cast<int>(below(300)); break;
         case Flap:  // now and then, a flight's worth
             run->episode_left = 50 + static_cast<int>(below(1500));
             break;

@@ -104,8 +104,8 @@ struct Script {
     std::vector<HeldInput> frames;
     size_t next = 0;
     int shown = 0;
-    int stop_after = -1;  // frames after which a signal asks to stop
-    std::vector<Grid> pages_at_show;  // the console as each frame went on display
+    int stop_after = -1;                                   // frames after which a signal asks to stop
+    std::vector<Grid> pages_at_show;                       // the console as each frame went on display
     std::vector<test_support::Rgb> glimby_corner_at_show;  // picture pixel (75, 120)
     std::vector<uint64_t> console_version_at_show;         // grows with every write
 };
@@ -218,8 +218,8 @@ TEST_F(Spine, ResetFlightPlacesPipesAndScoreLine) {
         {65, 0, 255, 400, {401, 466, 531, 596, 661, 726}, 400 + 127},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "spacing " << c.pipe_spacing << " width " << int(c.pipe_width)
-                                          << " size " << int(c.glimby_size) << " x " << c.glimby_x);
+        SCOPED_TRACE(::testing::Message() << "spacing " << c.pipe_spacing << " width " << int(c.pipe_width) << " size "
+                                          << int(c.glimby_size) << " x " << c.glimby_x);
         game::state = {};
         game::reset_settings();
         game::state.settings.pipe_spacing = c.pipe_spacing;
@@ -334,7 +334,7 @@ TEST_F(Spine, StartEndsTheRunMidFlight) {
     test_support::TempDir card;
     EXPECT_EQ(run_main({keys(platform::KEY_A), idle, idle, keys(platform::KEY_START), idle, idle}, -1, card.path()), 0);
     EXPECT_EQ(script.shown, 3);
-    EXPECT_EQ(script.next, 4u);  // nothing read after the START frame
+    EXPECT_EQ(script.next, 4u);                           // nothing read after the START frame
     EXPECT_TRUE(std::filesystem::is_empty(card.path()));  // nothing saved at the end
 }
 

@@ -7,8 +7,8 @@
 // -Wl,--wrap=open,--wrap=mkstemp,...: each __wrap_ function fails while its
 // fault is armed and passes on to the C library otherwise. The full card is
 // real: a file size limit of 0 or 1 byte, with SIGXFSZ ignored.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -41,7 +41,7 @@ enum class Fault {
     SyncFile,        // the data does not reach the card
     Close,
     Rename,
-    SyncDirectory,   // after the rename: the new file is already in place
+    SyncDirectory,  // after the rename: the new file is already in place
 };
 
 Fault armed = Fault::None;

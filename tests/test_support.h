@@ -130,9 +130,7 @@ inline std::vector<LoggedFrame> read_frame_log(const std::string& path) {
 // The console's 30 rows of 40 characters.
 using Grid = std::vector<std::string>;
 
-inline Grid blank_grid() {
-    return Grid(platform::console_rows, std::string(platform::console_columns, ' '));
-}
+inline Grid blank_grid() { return Grid(platform::console_rows, std::string(platform::console_columns, ' ')); }
 
 inline Grid console_grid() {
     Grid grid = blank_grid();

@@ -9,14 +9,14 @@
 
 #include <atomic>
 #include <csignal>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 
+#include "host/common/session.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/window_layout.h"
 #include "platform/input.h"
 #include "platform/screens.h"
-#include "host/common/session.h"
 #include "tests/window_support.h"
 // Last: Xlib's macros (None, Bool) would clash with the test framework's names.
 #include <SDL_syswm.h>
@@ -24,9 +24,7 @@
 
 // The X and SDL libraries keep memory to the end of the process, which
 // LeakSanitizer would report; it is not the game's.
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
@@ -80,8 +78,8 @@ protected:
 };
 
 TEST_F(WindowBackend, GamepadPluggedInAndOut) {
-    const int index =
-        SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* stick = SDL_JoystickOpen(index);
     ASSERT_NE(stick, nullptr) << SDL_GetError();

@@ -16,15 +16,15 @@
 
 #include "host/common/frame_pacer.h"
 #include "host/common/key_latch.h"
-#include "platform/input.h"
+#include "host/common/recorder.h"
+#include "host/common/replay.h"
 #include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/overlay.h"
-#include "host/common/recorder.h"
-#include "host/common/replay.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/surface_view.h"
 #include "host/desktop/window_layout.h"
+#include "platform/input.h"
 #include "platform/port.h"
 
 namespace {
@@ -38,15 +38,32 @@ TEST(KeyMap, DefaultKeyboardKeys) {
         SDL_Keycode keycode;
         uint32_t key;
     } cases[] = {
-        {SDLK_a, KEY_A},          {SDLK_SPACE, KEY_A},      {SDLK_b, KEY_B},        {SDLK_x, KEY_X},
-        {SDLK_y, KEY_Y},          {SDLK_l, KEY_L},          {SDLK_r, KEY_R},        {SDLK_q, KEY_ZL},
-        {SDLK_e, KEY_ZR},         {SDLK_UP, KEY_DUP},       {SDLK_DOWN, KEY_DDOWN}, {SDLK_LEFT, KEY_DLEFT},
-        {SDLK_RIGHT, KEY_DRIGHT}, {SDLK_RETURN, KEY_START}, {SDLK_KP_ENTER, KEY_START},
+        {SDLK_a, KEY_A},
+        {SDLK_SPACE, KEY_A},
+        {SDLK_b, KEY_B},
+        {SDLK_x, KEY_X},
+        {SDLK_y, KEY_Y},
+        {SDLK_l, KEY_L},
+        {SDLK_r, KEY_R},
+        {SDLK_q, KEY_ZL},
+        {SDLK_e, KEY_ZR},
+        {SDLK_UP, KEY_DUP},
+        {SDLK_DOWN, KEY_DDOWN},
+        {SDLK_LEFT, KEY_DLEFT},
+        {SDLK_RIGHT, KEY_DRIGHT},
+        {SDLK_RETURN, KEY_START},
+        {SDLK_KP_ENTER, KEY_START},
         {SDLK_BACKSPACE, KEY_SELECT},
         // Escape pauses: a PC player's way to stop, which must not end the game.
-        {SDLK_ESCAPE, 0}, {SDLK_p, 0},
+        {SDLK_ESCAPE, 0},
+        {SDLK_p, 0},
         // Window commands and other keys are no handheld keys.
-        {SDLK_F1, 0}, {SDLK_F10, 0}, {SDLK_F11, 0}, {SDLK_F12, 0}, {SDLK_z, 0}, {SDLK_LSHIFT, 0},
+        {SDLK_F1, 0},
+        {SDLK_F10, 0},
+        {SDLK_F11, 0},
+        {SDLK_F12, 0},
+        {SDLK_z, 0},
+        {SDLK_LSHIFT, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(keys_for_keycode(defaults, c.keycode), c.key) << SDL_GetKeyName(c.keycode);
@@ -55,8 +72,8 @@ TEST(KeyMap, DefaultKeyboardKeys) {
         SDL_Keycode keycode;
         Action action;
     } window_keys[] = {
-        {SDLK_ESCAPE, Action::Pause},   {SDLK_p, Action::Pause},        {SDLK_F1, Action::Help},
-        {SDLK_F10, Action::Layout},     {SDLK_F11, Action::Fullscreen}, {SDLK_F12, Action::Screenshot},
+        {SDLK_ESCAPE, Action::Pause},        {SDLK_p, Action::Pause},         {SDLK_F1, Action::Help},
+        {SDLK_F10, Action::Layout},          {SDLK_F11, Action::Fullscreen},  {SDLK_F12, Action::Screenshot},
         {SDLK_PERIOD, Action::FrameAdvance}, {SDLK_TAB, Action::FastForward},
     };
     for (const auto& c : window_keys) {
@@ -117,7 +134,7 @@ TEST(KeyMap, SticksAndTriggersPastTheThreshold) {
     } cases[] = {
         {{0, 0, 0, 0, 0, 0}, 0},
         {{axis_threshold, -axis_threshold, 0, 0, axis_threshold, 0}, 0},  // at the threshold: at rest
-        {{0, -past, 0, 0, 0, 0}, KEY_CPAD_UP},                           // SDL's y grows downward
+        {{0, -past, 0, 0, 0, 0}, KEY_CPAD_UP},                            // SDL's y grows downward
         {{0, 32767, 0, 0, 0, 0}, KEY_CPAD_DOWN},
         {{-32768, 0, 0, 0, 0, 0}, KEY_CPAD_LEFT},
         {{past, -past, 0, 0, 0, 0}, KEY_CPAD_RIGHT | KEY_CPAD_UP},
@@ -328,12 +345,8 @@ TEST(WindowLayout, FirstWindowScaleFitsTheDesktop) {
         Layout layout;
         int wanted, avail_w, avail_h, scale;
     } cases[] = {
-        {Layout::Stacked, 2, 1920, 1050, 2},
-        {Layout::Stacked, 4, 1920, 1050, 2},
-        {Layout::Side, 4, 1920, 1050, 2},
-        {Layout::Large, 2, 1920, 1050, 1},
-        {Layout::Large, 2, 2560, 1400, 2},
-        {Layout::Stacked, 3, 100, 100, 1},
+        {Layout::Stacked, 2, 1920, 1050, 2}, {Layout::Stacked, 4, 1920, 1050, 2}, {Layout::Side, 4, 1920, 1050, 2},
+        {Layout::Large, 2, 1920, 1050, 1},   {Layout::Large, 2, 2560, 1400, 2},   {Layout::Stacked, 3, 100, 100, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fitting_scale(c.layout, c.wanted, c.avail_w, c.avail_h), c.scale)
@@ -427,8 +440,8 @@ TEST(Screenshot, BothScreensAsTheLayoutPlacesThem) {
     static uint8_t top[400 * 240 * 3];
     static uint8_t bottom[320 * 240 * 3];
     for (int i = 0; i < 400 * 240; i++) {
-        top[i * 3] = static_cast<uint8_t>(i % 400);       // column
-        top[i * 3 + 1] = static_cast<uint8_t>(i / 400);   // row
+        top[i * 3] = static_cast<uint8_t>(i % 400);      // column
+        top[i * 3 + 1] = static_cast<uint8_t>(i / 400);  // row
         top[i * 3 + 2] = 1;
     }
     for (int i = 0; i < 320 * 240; i++) {
@@ -481,9 +494,9 @@ TEST(Screenshot, PicturesFolderInUserDirs) {
         {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
          "/home/player/Bilder"},
         {"XDG_PICTURES_DIR=\"/srv/photos/\"\n", "/srv/photos"},
-        {"  XDG_PICTURES_DIR=\"$HOME/Pics\"", "/home/player/Pics"},          // no final line feed
-        {"XDG_PICTURES_DIR=\"$HOME/\"\n", ""},                              // turned off
-        {"XDG_PICTURES_DIR=\"$HOMEWORK\"\n", ""},                           // not $HOME
+        {"  XDG_PICTURES_DIR=\"$HOME/Pics\"", "/home/player/Pics"},  // no final line feed
+        {"XDG_PICTURES_DIR=\"$HOME/\"\n", ""},                       // turned off
+        {"XDG_PICTURES_DIR=\"$HOMEWORK\"\n", ""},                    // not $HOME
         {"XDG_PICTURES_DIR=\"relative\"\n", ""},
         {"XDG_PICTURES_DIR=\"$HOME/Unclosed\n", ""},
         {"#XDG_PICTURES_DIR=\"$HOME/Commented\"\n", ""},
@@ -614,12 +627,9 @@ TEST(RendererChoice, FromTheEnvironment) {
         bool good;
         RendererChoice choice;
     } cases[] = {
-        {nullptr, true, RendererChoice::Automatic},
-        {"", true, RendererChoice::Automatic},
-        {"software", true, RendererChoice::Software},
-        {"accelerated", true, RendererChoice::Accelerated},
-        {"Software", false, RendererChoice::Automatic},
-        {"gpu", false, RendererChoice::Automatic},
+        {nullptr, true, RendererChoice::Automatic},      {"", true, RendererChoice::Automatic},
+        {"software", true, RendererChoice::Software},    {"accelerated", true, RendererChoice::Accelerated},
+        {"Software", false, RendererChoice::Automatic},  {"gpu", false, RendererChoice::Automatic},
         {"software ", false, RendererChoice::Automatic},
     };
     for (const auto& c : cases) {

@@ -103,8 +103,8 @@ inline std::string start_xvfb(std::unique_ptr<Process>* server, const std::strin
     int fds[2];
     if (pipe(fds) != 0) return "";
     *server = std::make_unique<Process>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                 "-nolisten", "tcp", "-noreset"},
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
+                                 "tcp", "-noreset"},
         std::vector<std::string>{"PATH=/usr/bin:/bin"}, dir + "/xvfb.out", dir + "/xvfb.err", fds[1]);
     close(fds[1]);
     std::string number;

@@ -153,7 +153,8 @@ TEST_F(WindowOnFullHd, LayoutChangesKeepTheScale) {
         ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F10"}), 0);
         EXPECT_EQ(wait_for_geometry(window, size), size);
     }
-    EXPECT_EQ(count_in_errors("glimby-pixel: scale 2 does not fit the desktop (1920x1080) in the large layout; using 1\n"), 1)
+    EXPECT_EQ(
+        count_in_errors("glimby-pixel: scale 2 does not fit the desktop (1920x1080) in the large layout; using 1\n"), 1)
         << read_file(dir_ + "/game.err");
 }
 
@@ -263,9 +264,7 @@ TEST_F(WindowOnFullHd, FirstSizeHonoursTheScale) {
 
 // Picture pixel (column c, row r, both from 1) of the top screen at scale 2
 // in the stacked layout: the window's top left 800 x 480.
-std::string top_pixel(const Image& shot, int c, int r) {
-    return shot.at(2 * c - 1, 2 * r - 1);
-}
+std::string top_pixel(const Image& shot, int c, int r) { return shot.at(2 * c - 1, 2 * r - 1); }
 
 struct Expected {
     const char* what;
@@ -279,22 +278,14 @@ struct Expected {
 // columns 75 to 88) in the colour of velocity 16, left by the start-up's
 // reset_flight: red 200 - 24, green and blue 200 + 24.
 const Expected settings_preview[] = {
-    {"sky between the pipes", 100, 50, "150,150,255"},
-    {"sky above the glimby", 80, 113, "150,150,255"},
-    {"sky below the glimby", 80, 128, "150,150,255"},
-    {"sky left of the glimby", 74, 120, "150,150,255"},
-    {"sky right of the glimby", 89, 120, "150,150,255"},
-    {"glimby top left", 75, 114, "176,224,224"},
-    {"glimby bottom right", 88, 127, "176,224,224"},
-    {"first pipe, upper part", 20, 24, "100,100,100"},
-    {"first pipe's gap", 55, 25, "150,150,255"},
-    {"first pipe's gap, last row", 40, 93, "150,150,255"},
-    {"first pipe, lower part", 55, 94, "100,100,100"},
-    {"right of the first pipe", 56, 10, "150,150,255"},
-    {"second pipe, upper part", 120, 119, "100,100,100"},
-    {"second pipe's gap", 140, 120, "150,150,255"},
-    {"second pipe, lower part", 155, 224, "100,100,100"},
-    {"ground", 200, 235, "20,170,20"},
+    {"sky between the pipes", 100, 50, "150,150,255"},    {"sky above the glimby", 80, 113, "150,150,255"},
+    {"sky below the glimby", 80, 128, "150,150,255"},     {"sky left of the glimby", 74, 120, "150,150,255"},
+    {"sky right of the glimby", 89, 120, "150,150,255"},  {"glimby top left", 75, 114, "176,224,224"},
+    {"glimby bottom right", 88, 127, "176,224,224"},      {"first pipe, upper part", 20, 24, "100,100,100"},
+    {"first pipe's gap", 55, 25, "150,150,255"},          {"first pipe's gap, last row", 40, 93, "150,150,255"},
+    {"first pipe, lower part", 55, 94, "100,100,100"},    {"right of the first pipe", 56, 10, "150,150,255"},
+    {"second pipe, upper part", 120, 119, "100,100,100"}, {"second pipe's gap", 140, 120, "150,150,255"},
+    {"second pipe, lower part", 155, 224, "100,100,100"}, {"ground", 200, 235, "20,170,20"},
 };
 
 TEST_F(WindowOnXvfb, ShowsTheScreensWhereTheyBelong) {
@@ -404,8 +395,8 @@ TEST_F(WindowOnXvfb, EachRendererShowsTheDumpedFrameExactly) {
             vars.push_back(std::string("GLIMBY_RENDERER=") + renderer);
             game_ = std::make_unique<Process>(
                 std::vector<std::string>{GLIMBY_BINARY, "--sd", dir_ + "/sd", "--replay", dir_ + "/settings.replay",
-                                         "--layout", c.layout, "--scale", c.scale, "--dump-dir", dumps,
-                                         "--dump-frames", "60"},
+                                         "--layout", c.layout, "--scale", c.scale, "--dump-dir", dumps, "--dump-frames",
+                                         "60"},
                 vars, dir_ + "/game.out", dir_ + "/game.err");
             const std::string window = find_window();
             ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
@@ -416,8 +407,7 @@ TEST_F(WindowOnXvfb, EachRendererShowsTheDumpedFrameExactly) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             ASSERT_EQ(tool({"convert", dumps + "/top-000060.png", "-depth", "8", "ppm:" + dir_ + "/top.ppm"}), 0);
-            ASSERT_EQ(tool({"convert", dumps + "/bottom-000060.png", "-depth", "8", "ppm:" + dir_ + "/bottom.ppm"}),
-                      0);
+            ASSERT_EQ(tool({"convert", dumps + "/bottom-000060.png", "-depth", "8", "ppm:" + dir_ + "/bottom.ppm"}), 0);
             const Image top = read_ppm(dir_ + "/top.ppm");
             const Image bottom = read_ppm(dir_ + "/bottom.ppm");
             ASSERT_EQ(top.w, 400);
@@ -475,8 +465,8 @@ TEST_F(WindowOnXvfb, EachRendererShowsTheDumpedFrameExactly) {
 // with the same frame log: the live clock that seeds the pipe gaps included.
 TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
     write_file(dir_ + "/lead-in.replay", "- *20\n");
-    start_game({"--replay", dir_ + "/lead-in.replay", "--record", dir_ + "/live.replay", "--frame-log",
-                dir_ + "/window.log"});
+    start_game(
+        {"--replay", dir_ + "/lead-in.replay", "--record", dir_ + "/live.replay", "--frame-log", dir_ + "/window.log"});
     const std::string window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
@@ -678,9 +668,9 @@ TEST(WindowInstall, ProgramMenuEntryAndIcons) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string prefix = dir;
     struct stat st;
-    for (const std::string file : {"/bin/glimby-pixel", "/share/applications/glimby-pixel.desktop",
-                                   "/share/icons/hicolor/32x32/apps/glimby-pixel.png",
-                                   "/share/icons/hicolor/256x256/apps/glimby-pixel.png"}) {
+    for (const std::string file :
+         {"/bin/glimby-pixel", "/share/applications/glimby-pixel.desktop",
+          "/share/icons/hicolor/32x32/apps/glimby-pixel.png", "/share/icons/hicolor/256x256/apps/glimby-pixel.png"}) {
         EXPECT_EQ(stat((prefix + file).c_str(), &st), 0) << file;
     }
     const std::string entry = read_file(prefix + "/share/applications/glimby-pixel.desktop");

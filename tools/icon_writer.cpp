@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/common/picture.h"
 #include "host/common/icon.h"
+#include "host/common/picture.h"
 
 int main(int argc, char** argv) {
     const int scale = argc == 3 ? std::atoi(argv[2]) : 0;

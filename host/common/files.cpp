@@ -37,9 +37,7 @@ std::string xdg_directory(const char* variable, const char* below_home) {
     return "";
 }
 
-std::string data_directory() {
-    return xdg_directory("XDG_DATA_HOME", ".local/share");
-}
+std::string data_directory() { return xdg_directory("XDG_DATA_HOME", ".local/share"); }
 
 bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* out) {
     if (text.empty() || text.size() > 20) {

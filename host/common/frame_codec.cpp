@@ -27,9 +27,7 @@ uint32_t crc32_of(const uint8_t* bytes, size_t count) {
 namespace {
 
 // A failed write is reported once, by the caller: libpng says nothing.
-void quiet_error(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
+void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void quiet_warning(png_structp, png_const_charp) {}
 

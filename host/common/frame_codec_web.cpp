@@ -6,13 +6,9 @@
 
 namespace host {
 
-uint32_t crc32_of(const uint8_t* bytes, size_t count) {
-    return crc32_sliced(bytes, count);
-}
+uint32_t crc32_of(const uint8_t* bytes, size_t count) { return crc32_sliced(bytes, count); }
 
 // The page shows its frames on the canvas and has no PNG encoder.
-bool write_png(const std::string&, const uint8_t*, int, int) {
-    return false;
-}
+bool write_png(const std::string&, const uint8_t*, int, int) { return false; }
 
 }  // namespace host

@@ -30,8 +30,6 @@ int64_t FramePacer::next_due(int64_t now_ns) {
     return now_ns;
 }
 
-void FramePacer::restart() {
-    started_ = false;
-}
+void FramePacer::restart() { started_ = false; }
 
 }  // namespace host

@@ -7,7 +7,7 @@
 
 namespace host {
 
-constexpr uint64_t display_rate_numerator = 268111856;   // Hz * denominator
+constexpr uint64_t display_rate_numerator = 268111856;  // Hz * denominator
 constexpr uint64_t display_rate_denominator = 4481136;
 
 // Nanoseconds from frame 0 to frame n.

@@ -11,9 +11,7 @@ namespace {
 
 constexpr uint64_t no_end = std::numeric_limits<uint64_t>::max();
 
-bool parse_frame(const std::string& text, uint64_t* out) {
-    return parse_decimal(text, no_end, out) && *out >= 1;
-}
+bool parse_frame(const std::string& text, uint64_t* out) { return parse_decimal(text, no_end, out) && *out >= 1; }
 
 }  // namespace
 
@@ -68,8 +66,8 @@ bool FrameSet::parse(const std::string& text, FrameSet* out, std::string* error)
 
 std::optional<uint64_t> FrameSet::first_from(uint64_t frame) const {
     // The first range that does not end before frame.
-    const auto found = std::lower_bound(ranges_.begin(), ranges_.end(), frame,
-                                        [](const Range& r, uint64_t f) { return r.last < f; });
+    const auto found =
+        std::lower_bound(ranges_.begin(), ranges_.end(), frame, [](const Range& r, uint64_t f) { return r.last < f; });
     if (found == ranges_.end()) {
         return std::nullopt;
     }
@@ -98,8 +96,6 @@ std::string FrameSet::unreached_after(uint64_t last) const {
     return list;
 }
 
-bool FrameSet::contains(uint64_t frame) const {
-    return first_from(frame) == frame;
-}
+bool FrameSet::contains(uint64_t frame) const { return first_from(frame) == frame; }
 
 }  // namespace host

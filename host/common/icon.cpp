@@ -10,22 +10,10 @@ namespace {
 
 // s sky, p pipe, g glimby, l grass line, d ground.
 constexpr const char* pattern[icon_pattern_size] = {
-    "sssssssssppppsss",
-    "sssssssssppppsss",
-    "sssssssssppppsss",
-    "sssssssssppppsss",
-    "sssssssssppppsss",
-    "ssssssssssssssss",
-    "ssggggssssssssss",
-    "ssggggssssssssss",
-    "ssggggssssssssss",
-    "ssggggssssssssss",
-    "ssssssssssssssss",
-    "sssssssssppppsss",
-    "sssssssssppppsss",
-    "llllllllllllllll",
-    "dlddddlddddldddd",
-    "dddddddddddddddd",
+    "sssssssssppppsss", "sssssssssppppsss", "sssssssssppppsss", "sssssssssppppsss",
+    "sssssssssppppsss", "ssssssssssssssss", "ssggggssssssssss", "ssggggssssssssss",
+    "ssggggssssssssss", "ssggggssssssssss", "ssssssssssssssss", "sssssssssppppsss",
+    "sssssssssppppsss", "llllllllllllllll", "dlddddlddddldddd", "dddddddddddddddd",
 };
 
 // The glimby as it falls, at velocity -10 (the scene's velocity colour).

@@ -19,13 +19,9 @@ void output_failed(const std::string& message) {
     }
 }
 
-bool output_has_failed() {
-    return failed;
-}
+bool output_has_failed() { return failed; }
 
-const std::string& first_output_failure() {
-    return first_message;
-}
+const std::string& first_output_failure() { return first_message; }
 
 void output_failures_reset() {
     failed = false;

@@ -9,11 +9,21 @@ namespace host {
 
 // The controls of a standard gamepad, named by position.
 enum class PadButton {
-    South, East, West, North,
-    LeftShoulder, RightShoulder,
-    Back, Start, Guide,
-    DpadUp, DpadDown, DpadLeft, DpadRight,
-    LeftStick, RightStick,
+    South,
+    East,
+    West,
+    North,
+    LeftShoulder,
+    RightShoulder,
+    Back,
+    Start,
+    Guide,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    LeftStick,
+    RightStick,
 };
 
 // The key bit of a button, 0 for buttons that are no handheld key. The

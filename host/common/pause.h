@@ -9,7 +9,10 @@ namespace host {
 class Pause {
 public:
     // The pause key: pauses, or resumes a paused game.
-    void toggle() { paused_ = !paused_; step_ = false; }
+    void toggle() {
+        paused_ = !paused_;
+        step_ = false;
+    }
     // Focus lost or minimised: paused until the player resumes.
     void hold() { paused_ = true; }
     bool paused() const { return paused_; }

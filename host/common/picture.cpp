@@ -22,9 +22,7 @@ void top_to_rows(const uint8_t* top, uint8_t* out, int bytes_per_pixel, size_t s
     }
 }
 
-void top_to_rgb(const uint8_t* top, uint8_t* rgb) {
-    top_to_rows(top, rgb, 3, static_cast<size_t>(top_width) * 3);
-}
+void top_to_rgb(const uint8_t* top, uint8_t* rgb) { top_to_rows(top, rgb, 3, static_cast<size_t>(top_width) * 3); }
 
 void rgb_to_rgba(const uint8_t* rgb, int width, int height, uint8_t* rgba, size_t stride) {
     for (int y = 0; y < height; y++) {

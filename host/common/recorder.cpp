@@ -54,9 +54,7 @@ void Recorder::frame(const HeldInput& held, uint64_t clock) {
     current_clock_used_ = false;
 }
 
-void Recorder::clock_used() {
-    current_clock_used_ = true;
-}
+void Recorder::clock_used() { current_clock_used_ = true; }
 
 void Recorder::add_to_run(const HeldInput& held, uint64_t clock, bool clock_matters) {
     const bool clocks_agree = !clock_matters || !run_clock_fixed_ || run_.clock == clock;

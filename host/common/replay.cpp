@@ -22,10 +22,22 @@ struct KeyName {
 
 // The names a replay may hold, in the order the recorder writes them.
 constexpr KeyName key_names[] = {
-    {"A", KEY_A}, {"B", KEY_B}, {"X", KEY_X}, {"Y", KEY_Y}, {"L", KEY_L}, {"R", KEY_R},
-    {"ZL", KEY_ZL}, {"ZR", KEY_ZR}, {"START", KEY_START}, {"SELECT", KEY_SELECT},
-    {"DUP", KEY_DUP}, {"DDOWN", KEY_DDOWN}, {"DLEFT", KEY_DLEFT}, {"DRIGHT", KEY_DRIGHT},
-    {"CPAD_UP", KEY_CPAD_UP}, {"CSTICK_UP", KEY_CSTICK_UP},
+    {"A", KEY_A},
+    {"B", KEY_B},
+    {"X", KEY_X},
+    {"Y", KEY_Y},
+    {"L", KEY_L},
+    {"R", KEY_R},
+    {"ZL", KEY_ZL},
+    {"ZR", KEY_ZR},
+    {"START", KEY_START},
+    {"SELECT", KEY_SELECT},
+    {"DUP", KEY_DUP},
+    {"DDOWN", KEY_DDOWN},
+    {"DLEFT", KEY_DLEFT},
+    {"DRIGHT", KEY_DRIGHT},
+    {"CPAD_UP", KEY_CPAD_UP},
+    {"CSTICK_UP", KEY_CSTICK_UP},
 };
 
 bool same_name(std::string_view token, const char* name) {
@@ -44,9 +56,7 @@ bool same_name(std::string_view token, const char* name) {
     return true;
 }
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string quoted(std::string_view token) {
     std::string shown;
@@ -325,9 +335,7 @@ bool ReplayReader::fill() {
     return true;
 }
 
-bool ReplayReader::exhausted() {
-    return !fill();
-}
+bool ReplayReader::exhausted() { return !fill(); }
 
 bool ReplayReader::next(HeldInput* held, uint64_t* clock) {
     if (!fill()) {

@@ -9,13 +9,9 @@
 
 namespace host {
 
-Run::Run() {
-    session_reset();
-}
+Run::Run() { session_reset(); }
 
-Run::~Run() {
-    session_reset();
-}
+Run::~Run() { session_reset(); }
 
 bool Run::open_replay(const std::string& path, std::string* error) {
     if (!replay_.open(path, error)) {
@@ -34,9 +30,7 @@ bool Run::open_recording(const std::string& path, std::string* error) {
     return true;
 }
 
-bool Run::open_frame_log(const std::string& path, std::string* error) {
-    return frame_log_open(path, error);
-}
+bool Run::open_frame_log(const std::string& path, std::string* error) { return frame_log_open(path, error); }
 
 bool Run::open_dumps(const std::string& dir, const FrameSet& frames, std::string* error) {
     if (frames.empty()) {

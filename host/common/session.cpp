@@ -15,9 +15,7 @@ Recorder* recorder = nullptr;
 volatile std::sig_atomic_t stop_requested = 0;
 uint64_t frame_clock = 0;
 
-bool has_input() {
-    return backend->read_input != nullptr || (replay != nullptr && !replay->exhausted());
-}
+bool has_input() { return backend->read_input != nullptr || (replay != nullptr && !replay->exhausted()); }
 
 void present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb) {
     backend->show(top, bottom_rgb);

@@ -41,13 +41,9 @@ void Stylus::move(const Rect& bottom, double x, double y) {
     }
 }
 
-void Stylus::release() {
-    held_ = on_screen_ = false;
-}
+void Stylus::release() { held_ = on_screen_ = false; }
 
-void Stylus::lift() {
-    held_ = on_screen_ = pending_ = false;
-}
+void Stylus::lift() { held_ = on_screen_ = pending_ = false; }
 
 bool Stylus::read(uint16_t* px, uint16_t* py) {
     const bool touched = (held_ && on_screen_) || pending_;

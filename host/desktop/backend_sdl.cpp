@@ -66,7 +66,7 @@ struct Window {
     // of the renderer.
     std::unique_ptr<SurfaceView> surface;
     Layout layout = Layout::Stacked;
-    int scale = 2;  // the player's scale, from the options or a resize by hand
+    int scale = 2;     // the player's scale, from the options or a resize by hand
     Size asked{0, 0};  // the size the program last gave the window
     bool quit = false;
     bool focused = true;
@@ -145,8 +145,8 @@ const Panel& slot_panel(PanelSlot* slot, const std::vector<std::string>& lines) 
 SDL_Texture* panel_texture(PanelSlot* slot, const std::vector<std::string>& lines) {
     slot_panel(slot, lines);
     if (slot->texture == nullptr && slot->panel.w > 0) {
-        slot->texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                          slot->panel.w, slot->panel.h);
+        slot->texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, slot->panel.w,
+                                          slot->panel.h);
     }
     if (slot->texture != nullptr) {
         SDL_UpdateTexture(slot->texture, nullptr, slot->panel.rgba.data(), slot->panel.w * 4);
@@ -195,10 +195,10 @@ void draw_screens_sharp(const Placement& at) {
     const Size size = {unit.w * whole, unit.h * whole};
     if (win.sharp == nullptr || size.w != win.sharp_size.w || size.h != win.sharp_size.h) {
         if (win.sharp != nullptr) SDL_DestroyTexture(win.sharp);
-        win.sharp = SDL_RenderTargetSupported(win.renderer)
-                        ? SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.w,
-                                            size.h)
-                        : nullptr;
+        win.sharp =
+            SDL_RenderTargetSupported(win.renderer)
+                ? SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.w, size.h)
+                : nullptr;
         win.sharp_size = size;
         if (win.sharp != nullptr) {
             SDL_SetTextureScaleMode(win.sharp, SDL_ScaleModeLinear);
@@ -218,9 +218,7 @@ void draw_screens_sharp(const Placement& at) {
     SDL_RenderCopy(win.renderer, win.sharp, nullptr, &to);
 }
 
-bool notice_showing() {
-    return !win.notice.empty() && monotonic_ns() < win.notice_until_ns;
-}
+bool notice_showing() { return !win.notice.empty() && monotonic_ns() < win.notice_until_ns; }
 
 // What the window shows, whoever draws it: the screens as placed on black,
 // and over them what the host has to say. The game's frames are never
@@ -346,13 +344,9 @@ void save_screenshot() {
     }
 }
 
-bool fullscreen() {
-    return (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-}
+bool fullscreen() { return (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
 
-void toggle_fullscreen() {
-    SDL_SetWindowFullscreen(win.window, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
+void toggle_fullscreen() { SDL_SetWindowFullscreen(win.window, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP); }
 
 // The window at the layout's size times the player's scale, made smaller,
 // with a word, when the desktop has no room for it.
@@ -383,9 +377,7 @@ void restore_size(const WindowSize& size) {
     }
 }
 
-bool sized_by_program() {
-    return fullscreen() || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_MAXIMIZED) != 0;
-}
+bool sized_by_program() { return fullscreen() || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_MAXIMIZED) != 0; }
 
 // A size the player gave the window by hand sets the scale that the next
 // layout keeps; the program's own sizes (lowered to fit) do not.
@@ -432,31 +424,18 @@ void hold_for_focus() {
 
 void do_action(Action action) {
     switch (action) {
-        case Action::Pause:
-            toggle_pause();
-            break;
+        case Action::Pause: toggle_pause(); break;
         case Action::Help:
             win.help_shown = true;
             release_everything();
             draw();
             break;
-        case Action::Layout:
-            change_layout();
-            break;
-        case Action::Fullscreen:
-            toggle_fullscreen();
-            break;
-        case Action::Screenshot:
-            save_screenshot();
-            break;
-        case Action::FrameAdvance:
-            win.pause.step();
-            break;
-        case Action::FastForward:
-            win.fast = true;
-            break;
-        default:
-            break;
+        case Action::Layout: change_layout(); break;
+        case Action::Fullscreen: toggle_fullscreen(); break;
+        case Action::Screenshot: save_screenshot(); break;
+        case Action::FrameAdvance: win.pause.step(); break;
+        case Action::FastForward: win.fast = true; break;
+        default: break;
     }
 }
 
@@ -544,12 +523,8 @@ void on_window_event(const SDL_WindowEvent& event) {
             release_everything();
             hold_for_focus();
             break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-            hold_for_focus();
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            win.focused = true;
-            break;
+        case SDL_WINDOWEVENT_MINIMIZED: hold_for_focus(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: win.focused = true; break;
         case SDL_WINDOWEVENT_LEAVE:
             // Off the window is off the bottom screen.
             win.mouse.move(current_placement().bottom, -1, -1);
@@ -565,8 +540,7 @@ void on_window_event(const SDL_WindowEvent& event) {
             }
             draw();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -591,27 +565,13 @@ void handle(const SDL_Event& event) {
     const Placement at = current_placement();
     double x = 0, y = 0;
     switch (event.type) {
-        case SDL_QUIT:
-            win.quit = true;
-            break;
-        case SDL_SYSWMEVENT:
-            win.quit = win.quit || x11_destroyed(event);
-            break;
-        case SDL_WINDOWEVENT:
-            on_window_event(event.window);
-            break;
-        case SDL_KEYDOWN:
-            on_key_down(event.key);
-            break;
-        case SDL_KEYUP:
-            on_key_up(event.key);
-            break;
-        case SDL_CONTROLLERBUTTONDOWN:
-            on_button_down(event.cbutton);
-            break;
-        case SDL_CONTROLLERBUTTONUP:
-            on_button_up(event.cbutton);
-            break;
+        case SDL_QUIT: win.quit = true; break;
+        case SDL_SYSWMEVENT: win.quit = win.quit || x11_destroyed(event); break;
+        case SDL_WINDOWEVENT: on_window_event(event.window); break;
+        case SDL_KEYDOWN: on_key_down(event.key); break;
+        case SDL_KEYUP: on_key_up(event.key); break;
+        case SDL_CONTROLLERBUTTONDOWN: on_button_down(event.cbutton); break;
+        case SDL_CONTROLLERBUTTONUP: on_button_up(event.cbutton); break;
         // Mouse events that SDL makes up from touches are taken as touches.
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
@@ -652,14 +612,9 @@ void handle(const SDL_Event& event) {
                 win.finger.release();
             }
             break;
-        case SDL_CONTROLLERDEVICEADDED:
-            on_pad_added(event.cdevice.which);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            on_pad_removed(event.cdevice.which);
-            break;
-        default:
-            break;
+        case SDL_CONTROLLERDEVICEADDED: on_pad_added(event.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: on_pad_removed(event.cdevice.which); break;
+        default: break;
     }
 }
 
@@ -670,9 +625,7 @@ void handle_pending_events() {
     }
 }
 
-bool held_by_desktop() {
-    return (SDL_GetWindowFlags(win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
-}
+bool held_by_desktop() { return (SDL_GetWindowFlags(win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0; }
 
 // Waits for the next event, or a while; false once the program is to close.
 bool wait_event() {
@@ -685,9 +638,7 @@ bool wait_event() {
     return !win.quit && stop_signal() == 0;
 }
 
-bool frame_may_run() {
-    return !win.help_shown && win.pause.frame_may_run();
-}
+bool frame_may_run() { return !win.help_shown && win.pause.frame_may_run(); }
 
 bool running() {
     handle_pending_events();
@@ -719,8 +670,7 @@ void wait_frame() {
     const int64_t due = win.pacer.next_due(monotonic_ns());
     const timespec until = {static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
     // A signal wakes the sleep early; it is taken up before the next frame.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR && stop_signal() == 0) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR && stop_signal() == 0) {}
 }
 
 uint32_t pad_keys() {
@@ -786,8 +736,7 @@ void set_icon() {
     constexpr int scale = 2;
     constexpr int size = icon_pattern_size * scale;
     std::vector<uint8_t> rgb = icon_rgb(scale);
-    SDL_Surface* icon =
-        SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), size, size, 24, size * 3, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), size, size, 24, size * 3, SDL_PIXELFORMAT_RGB24);
     if (icon != nullptr) {
         SDL_SetWindowIcon(win.window, icon);
         SDL_FreeSurface(icon);
@@ -824,8 +773,8 @@ bool pick_video_drivers() {
     }
     const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
     const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-    const bool wayland_possible = (runtime_dir != nullptr && runtime_dir[0] == '/') ||
-                                  (wayland_display != nullptr && wayland_display[0] == '/');
+    const bool wayland_possible =
+        (runtime_dir != nullptr && runtime_dir[0] == '/') || (wayland_display != nullptr && wayland_display[0] == '/');
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
         const std::string name = SDL_GetVideoDriver(i);
@@ -845,12 +794,12 @@ bool pick_video_drivers() {
 // Either the window surface (true) or SDL's renderer, which is then made
 // unless there is none to be had.
 bool choose_surface(RendererChoice choice) {
-    bool software = choice == RendererChoice::Software ||
-                    (choice == RendererChoice::Automatic && opengl_is_software(win.window));
+    bool software =
+        choice == RendererChoice::Software || (choice == RendererChoice::Automatic && opengl_is_software(win.window));
     if (!software) {
         win.renderer = SDL_CreateRenderer(win.window, -1, 0);
-        software = choice == RendererChoice::Automatic &&
-                   (win.renderer == nullptr || renderer_is_software(win.renderer));
+        software =
+            choice == RendererChoice::Automatic && (win.renderer == nullptr || renderer_is_software(win.renderer));
     }
     if (!software) {
         return false;
@@ -928,10 +877,10 @@ bool open(const WindowConfig& config, std::string* error) {
         draw();
         return true;
     }
-    win.top = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, top_height,
-                                top_width);
-    win.bottom = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                   bottom_width, bottom_height);
+    win.top =
+        SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, top_height, top_width);
+    win.bottom = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, bottom_width,
+                                   bottom_height);
     if (win.top == nullptr || win.bottom == nullptr) {
         return fail("cannot make the screen textures", error);
     }
@@ -950,8 +899,7 @@ const Backend* open_window(const WindowConfig& config, std::string* error) {
 void close_window() {
     if (!win.config.state_file.empty() && win.window != nullptr) {
         // The size out of fullscreen, which is what the next run opens at.
-        const std::string text =
-            window_state_text(win.layout, win.scale, win.asked.w, win.asked.h, fullscreen());
+        const std::string text = window_state_text(win.layout, win.scale, win.asked.w, win.asked.h, fullscreen());
         std::string error;
         if (!save_window_state(win.config.state_file, text, &error)) {
             std::fprintf(stderr, "glimby-pixel: the window's state is not kept: %s\n", error.c_str());

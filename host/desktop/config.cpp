@@ -36,9 +36,7 @@ struct Parse {
     WindowConfig* config;
     std::vector<std::string>* warnings;
 
-    void warn(const std::string& what) {
-        warnings->push_back(file_name + ":" + std::to_string(line) + ": " + what);
-    }
+    void warn(const std::string& what) { warnings->push_back(file_name + ":" + std::to_string(line) + ": " + what); }
 };
 
 // inih's reader: one line at a time, so that the line count is ours too.
@@ -210,9 +208,7 @@ std::string entry_line(Action action, const std::string& names) {
 
 }  // namespace
 
-std::string config_directory() {
-    return xdg_directory("XDG_CONFIG_HOME", ".config");
-}
+std::string config_directory() { return xdg_directory("XDG_CONFIG_HOME", ".config"); }
 
 void parse_config(const std::string& text, const std::string& file_name, WindowConfig* config,
                   std::vector<std::string>* warnings) {
@@ -267,9 +263,13 @@ std::string default_config_text() {
         "\n"
         "[window]\n"
         "# Screen pixels to window pixels at the first start, 1 to 16.\n"
-        "scale = " + std::to_string(defaults.scale) + "\n"
+        "scale = " +
+        std::to_string(defaults.scale) +
+        "\n"
         "# stacked, side or large\n"
-        "layout = " + layout_name(defaults.layout) + "\n"
+        "layout = " +
+        layout_name(defaults.layout) +
+        "\n"
         "# whole: the largest whole-number scale; fit: all the room, pixels kept sharp\n"
         "scaling = whole\n"
         "fullscreen = no\n"

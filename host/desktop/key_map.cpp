@@ -42,9 +42,7 @@ constexpr ActionEntry action_table[action_count] = {
     {Action::FastForward, "fast_forward", 0},
 };
 
-int index_of(Action action) {
-    return static_cast<int>(action);
-}
+int index_of(Action action) { return static_cast<int>(action); }
 
 struct DefaultKey {
     Action action;
@@ -54,15 +52,30 @@ struct DefaultKey {
 // Letters by the key's label (keycodes), so a key keeps its name on any
 // keyboard layout.
 constexpr DefaultKey default_keys[] = {
-    {Action::A, SDLK_a},          {Action::A, SDLK_SPACE},         {Action::B, SDLK_b},
-    {Action::X, SDLK_x},          {Action::Y, SDLK_y},             {Action::L, SDLK_l},
-    {Action::R, SDLK_r},          {Action::ZL, SDLK_q},            {Action::ZR, SDLK_e},
-    {Action::DUp, SDLK_UP},       {Action::DDown, SDLK_DOWN},      {Action::DLeft, SDLK_LEFT},
-    {Action::DRight, SDLK_RIGHT}, {Action::Start, SDLK_RETURN},    {Action::Start, SDLK_KP_ENTER},
+    {Action::A, SDLK_a},
+    {Action::A, SDLK_SPACE},
+    {Action::B, SDLK_b},
+    {Action::X, SDLK_x},
+    {Action::Y, SDLK_y},
+    {Action::L, SDLK_l},
+    {Action::R, SDLK_r},
+    {Action::ZL, SDLK_q},
+    {Action::ZR, SDLK_e},
+    {Action::DUp, SDLK_UP},
+    {Action::DDown, SDLK_DOWN},
+    {Action::DLeft, SDLK_LEFT},
+    {Action::DRight, SDLK_RIGHT},
+    {Action::Start, SDLK_RETURN},
+    {Action::Start, SDLK_KP_ENTER},
     {Action::Select, SDLK_BACKSPACE},
-    {Action::Pause, SDLK_ESCAPE}, {Action::Pause, SDLK_p},         {Action::Help, SDLK_F1},
-    {Action::Layout, SDLK_F10},   {Action::Fullscreen, SDLK_F11},  {Action::Screenshot, SDLK_F12},
-    {Action::FrameAdvance, SDLK_PERIOD}, {Action::FastForward, SDLK_TAB},
+    {Action::Pause, SDLK_ESCAPE},
+    {Action::Pause, SDLK_p},
+    {Action::Help, SDLK_F1},
+    {Action::Layout, SDLK_F10},
+    {Action::Fullscreen, SDLK_F11},
+    {Action::Screenshot, SDLK_F12},
+    {Action::FrameAdvance, SDLK_PERIOD},
+    {Action::FastForward, SDLK_TAB},
 };
 
 struct ButtonEntry {
@@ -115,9 +128,7 @@ Bindings default_bindings() {
     return bindings;
 }
 
-const char* action_name(Action action) {
-    return action_table[index_of(action)].name;
-}
+const char* action_name(Action action) { return action_table[index_of(action)].name; }
 
 bool action_for_name(const char* name, Action* out) {
     for (const ActionEntry& entry : action_table) {

@@ -19,9 +19,7 @@ using platform::top_width;
 
 namespace {
 
-bool same_rect(const Rect& a, const Rect& b) {
-    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
+bool same_rect(const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 // The part of the rectangle inside a surface of width x height.
 SDL_Rect clipped(const Rect& r, int width, int height) {
@@ -232,9 +230,7 @@ SDL_Surface* SurfaceView::surface() {
     return s;
 }
 
-void SurfaceView::resize() {
-    whole_ = true;
-}
+void SurfaceView::resize() { whole_ = true; }
 
 void SurfaceView::clear() {
     SDL_Surface* s = surface();
@@ -281,8 +277,8 @@ void SurfaceView::draw_overlay(SDL_Surface* s, const SurfaceOverlay& overlay) {
             uint32_t* row = row_at(y);
             for (int x = 0; x < s->w; x++) {
                 const uint32_t p = row[x];
-                row[x] = mix(p, 0, 105, red_shift_) | mix(p, 0, 105, green_shift_) | mix(p, 0, 105, blue_shift_) |
-                         alpha_;
+                row[x] =
+                    mix(p, 0, 105, red_shift_) | mix(p, 0, 105, green_shift_) | mix(p, 0, 105, blue_shift_) | alpha_;
             }
         }
     }
@@ -351,8 +347,8 @@ void SurfaceView::present(const Placement& at, const uint8_t* top, const uint8_t
     }
     if (bottom_changed) {
         bottom_pixels_.resize(static_cast<size_t>(bottom_width) * bottom_height);
-        convert_pixels<0, 1, 2>(bottom_rgb, bottom_width * bottom_height, red_shift_, green_shift_, blue_shift_,
-                                alpha_, bottom_pixels_.data());
+        convert_pixels<0, 1, 2>(bottom_rgb, bottom_width * bottom_height, red_shift_, green_shift_, blue_shift_, alpha_,
+                                bottom_pixels_.data());
         const Picture picture{bottom_pixels_.data(), 1, bottom_width, bottom_width, bottom_height};
         if (scale_into(s, picture, at.bottom, &source_column_)) {
             sent[count++] = clipped(at.bottom, s->w, s->h);

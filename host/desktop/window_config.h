@@ -19,8 +19,27 @@ enum class Scaling { Whole, Fit };
 // What a key or a gamepad button does in the window: a handheld button, or
 // one of the window's own actions.
 enum class Action {
-    A, B, X, Y, L, R, ZL, ZR, Start, Select, DUp, DDown, DLeft, DRight,
-    Pause, Help, Layout, Fullscreen, Screenshot, FrameAdvance, FastForward,
+    A,
+    B,
+    X,
+    Y,
+    L,
+    R,
+    ZL,
+    ZR,
+    Start,
+    Select,
+    DUp,
+    DDown,
+    DLeft,
+    DRight,
+    Pause,
+    Help,
+    Layout,
+    Fullscreen,
+    Screenshot,
+    FrameAdvance,
+    FastForward,
 };
 constexpr int action_count = static_cast<int>(Action::FastForward) + 1;
 

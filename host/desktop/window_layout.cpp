@@ -17,18 +17,15 @@ namespace {
 // Both screens at scale 1.
 Placement unit_placement(Layout layout) {
     switch (layout) {
-        case Layout::Side:
-            return {{0, 0, top_width, top_height}, {top_width, 0, bottom_width, bottom_height}, 1.0};
+        case Layout::Side: return {{0, 0, top_width, top_height}, {top_width, 0, bottom_width, bottom_height}, 1.0};
         case Layout::Large:
             return {{0, 0, 2 * top_width, 2 * top_height},
                     {2 * top_width, (2 * top_height - bottom_height) / 2, bottom_width, bottom_height},
                     1.0};
-        case Layout::Stacked:
-            break;
+        case Layout::Stacked: break;
     }
-    return {{0, 0, top_width, top_height},
-            {(top_width - bottom_width) / 2, top_height, bottom_width, bottom_height},
-            1.0};
+    return {
+        {0, 0, top_width, top_height}, {(top_width - bottom_width) / 2, top_height, bottom_width, bottom_height}, 1.0};
 }
 
 Rect scaled(const Rect& r, double s, int ox, int oy) {

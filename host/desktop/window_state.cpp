@@ -80,11 +80,20 @@ void load_window_state(const std::string& path, WindowConfig* config) {
 std::string window_state_text(Layout layout, int scale, int width, int height, bool fullscreen) {
     return "# How the window was left; written by glimby-pixel as it ends.\n"
            "[window]\n"
-           "layout = " + std::string(layout_name(layout)) + "\n"
-           "scale = " + std::to_string(scale) + "\n"
-           "width = " + std::to_string(width) + "\n"
-           "height = " + std::to_string(height) + "\n"
-           "fullscreen = " + (fullscreen ? "yes" : "no") + "\n";
+           "layout = " +
+           std::string(layout_name(layout)) +
+           "\n"
+           "scale = " +
+           std::to_string(scale) +
+           "\n"
+           "width = " +
+           std::to_string(width) +
+           "\n"
+           "height = " +
+           std::to_string(height) +
+           "\n"
+           "fullscreen = " +
+           (fullscreen ? "yes" : "no") + "\n";
 }
 
 bool save_window_state(const std::string& path, const std::string& text, std::string* error) {
@@ -100,8 +109,7 @@ bool save_window_state(const std::string& path, const std::string& text, std::st
         *error = path + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                         ::fsync(fd) == 0;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
     const int saved_errno = errno;
     if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
         *error = path + ": " + std::strerror(written ? errno : saved_errno);

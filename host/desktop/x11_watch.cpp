@@ -50,9 +50,7 @@ bool x11_destroyed(const SDL_Event& event) {
     return gone;
 }
 
-bool x11_window_gone() {
-    return gone;
-}
+bool x11_window_gone() { return gone; }
 
 void settle_x11_errors() {
     if (watching) {

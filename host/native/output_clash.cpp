@@ -64,8 +64,7 @@ bool requested_image(const std::string& name, const Options& options, uint64_t* 
         }
         const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
         if (parse_decimal(digits, std::numeric_limits<uint64_t>::max(), frame) &&
-            frame_image_name(screen, *frame) == name &&
-            options.dump_frames.contains(*frame)) {
+            frame_image_name(screen, *frame) == name && options.dump_frames.contains(*frame)) {
             return true;
         }
     }

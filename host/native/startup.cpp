@@ -121,9 +121,7 @@ int write_default_config(const std::string& path) {
 WindowConfig window_config(const Options& options) {
     WindowConfig config;
     const std::string dir = config_directory();
-    const std::string path = !options.config.empty() ? options.config
-                             : dir.empty()            ? ""
-                                                      : dir + "/" + config_file_name;
+    const std::string path = !options.config.empty() ? options.config : dir.empty() ? "" : dir + "/" + config_file_name;
     struct stat st;
     if (!options.config.empty() && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
         std::fprintf(stderr, "glimby-pixel: --config %s: no such file; the defaults are used\n", path.c_str());

@@ -44,10 +44,21 @@ struct KeyEntry {
     uint32_t key;
 };
 constexpr KeyEntry key_table[] = {
-    {"a", KEY_A},          {" ", KEY_A},           {"b", KEY_B},          {"x", KEY_X},
-    {"y", KEY_Y},          {"l", KEY_L},           {"r", KEY_R},          {"q", KEY_ZL},
-    {"e", KEY_ZR},         {"ArrowUp", KEY_DUP},   {"ArrowDown", KEY_DDOWN}, {"ArrowLeft", KEY_DLEFT},
-    {"ArrowRight", KEY_DRIGHT}, {"Enter", KEY_START}, {"Backspace", KEY_SELECT},
+    {"a", KEY_A},
+    {" ", KEY_A},
+    {"b", KEY_B},
+    {"x", KEY_X},
+    {"y", KEY_Y},
+    {"l", KEY_L},
+    {"r", KEY_R},
+    {"q", KEY_ZL},
+    {"e", KEY_ZR},
+    {"ArrowUp", KEY_DUP},
+    {"ArrowDown", KEY_DDOWN},
+    {"ArrowLeft", KEY_DLEFT},
+    {"ArrowRight", KEY_DRIGHT},
+    {"Enter", KEY_START},
+    {"Backspace", KEY_SELECT},
 };
 constexpr int key_count = sizeof key_table / sizeof key_table[0];
 // The pause keys, as in the desktop window.
@@ -61,11 +72,10 @@ struct PadIndex {
     PadButton button;
 };
 constexpr PadIndex standard_buttons[] = {
-    {0, PadButton::South},         {1, PadButton::East},           {2, PadButton::West},
-    {3, PadButton::North},         {4, PadButton::LeftShoulder},   {5, PadButton::RightShoulder},
-    {8, PadButton::Back},          {9, PadButton::Start},          {10, PadButton::LeftStick},
-    {11, PadButton::RightStick},   {12, PadButton::DpadUp},        {13, PadButton::DpadDown},
-    {14, PadButton::DpadLeft},     {15, PadButton::DpadRight},     {16, PadButton::Guide},
+    {0, PadButton::South},        {1, PadButton::East},          {2, PadButton::West},    {3, PadButton::North},
+    {4, PadButton::LeftShoulder}, {5, PadButton::RightShoulder}, {8, PadButton::Back},    {9, PadButton::Start},
+    {10, PadButton::LeftStick},   {11, PadButton::RightStick},   {12, PadButton::DpadUp}, {13, PadButton::DpadDown},
+    {14, PadButton::DpadLeft},    {15, PadButton::DpadRight},    {16, PadButton::Guide},
 };
 constexpr int guide_index = 16;
 constexpr int max_pads = 4;
@@ -92,20 +102,19 @@ struct Page {
 
 Page page;
 
-EM_JS(void, page_show, (const uint8_t* rgba, int width, int height), {
-    Module.page.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
-});
+EM_JS(void, page_show, (const uint8_t* rgba, int width, int height),
+      { Module.page.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height); });
 EM_JS(void, page_console_text, (const char* text, int rows, int columns), {
     const lines = [];
     for (let row = 0; row < rows; row++) {
         lines.push(UTF8ToString(text + row * columns, columns).trim());
     }
-    Module.page.consoleText(lines.filter(line => line.length > 0).join('\n'));
+    Module.page.consoleText(lines.filter(line = > line.length > 0).join('\n'));
 });
 EM_JS(int, page_hidden, (), { return document.hidden ? 1 : 0; });
 EM_ASYNC_JS(void, page_until_visible, (), {
-    await new Promise(resolve => {
-        const check = () => {
+    await new Promise(resolve = > {
+        const check = () = > {
             if (!document.hidden) {
                 document.removeEventListener('visibilitychange', check);
                 resolve();
@@ -118,10 +127,9 @@ EM_ASYNC_JS(void, page_until_visible, (), {
 // Resolves at the display refresh that shows a frame due at due_ms: the
 // first whose time is no more than `early_ms` before it, at once when the
 // current refresh already is.
-EM_ASYNC_JS(void, page_until_refresh, (double due_ms, double early_ms), {
-    await Module.page.refresh(due_ms, early_ms);
-});
-EM_JS(void, page_paused, (int paused), { Module.page.paused(paused !== 0); });
+EM_ASYNC_JS(void, page_until_refresh, (double due_ms, double early_ms),
+            { await Module.page.refresh(due_ms, early_ms); });
+EM_JS(void, page_paused, (int paused), { Module.page.paused(paused != = 0); });
 EM_JS(void, page_wake, (), { Module.page.wake(); });
 EM_ASYNC_JS(void, page_until_woken, (), { await Module.page.woken(); });
 EM_JS(double, page_date_ms, (), { return Date.now(); });
@@ -205,9 +213,7 @@ void read_input(HeldInput* out) {
     out->touched = page.pointer.read(&out->px, &out->py);
 }
 
-uint64_t date_ms() {
-    return static_cast<uint64_t>(page_date_ms());
-}
+uint64_t date_ms() { return static_cast<uint64_t>(page_date_ms()); }
 
 const Backend live_backend = {show, running, wait_frame, read_input, date_ms};
 // A replay brings its own input and clock, and the run ends with it.
@@ -228,9 +234,7 @@ const Backend* open_page(WebPace pace, bool live_input) {
     return live_input ? &live_backend : &replay_backend;
 }
 
-void close_page() {
-    page_game_ended();
-}
+void close_page() { page_game_ended(); }
 
 }  // namespace host
 
@@ -239,9 +243,7 @@ void close_page() {
 extern "C" {
 
 // Where the page writes a key's name before glimby_key.
-EMSCRIPTEN_KEEPALIVE char* glimby_key_name() {
-    return host::page.key_name;
-}
+EMSCRIPTEN_KEEPALIVE char* glimby_key_name() { return host::page.key_name; }
 
 // A key went down or up (the page leaves out repeats); 1 when it is one of
 // the game's keys or a pause key, so the page keeps the browser from acting
@@ -272,9 +274,7 @@ EMSCRIPTEN_KEEPALIVE int glimby_key(int down) {
 }
 
 // The page's pause button.
-EMSCRIPTEN_KEEPALIVE void glimby_pause_toggle() {
-    host::toggle_pause();
-}
+EMSCRIPTEN_KEEPALIVE void glimby_pause_toggle() { host::toggle_pause(); }
 
 // Pointer positions in frame pixels.
 EMSCRIPTEN_KEEPALIVE void glimby_pointer_down(double x, double y) {
@@ -285,9 +285,7 @@ EMSCRIPTEN_KEEPALIVE void glimby_pointer_move(double x, double y) {
     host::page.pointer.move(host::bottom_on_frame, x, y);
 }
 
-EMSCRIPTEN_KEEPALIVE void glimby_pointer_up() {
-    host::page.pointer.release();
-}
+EMSCRIPTEN_KEEPALIVE void glimby_pointer_up() { host::page.pointer.release(); }
 
 // A reading of gamepad `index` (0 to 3) with the standard mapping, at every
 // display refresh: its buttons as bits by their index, sticks and triggers
@@ -309,8 +307,6 @@ EMSCRIPTEN_KEEPALIVE void glimby_gamepad(int index, int buttons, int left_x, int
 }
 
 // The page lost the focus: every key and the stylus are up at once.
-EMSCRIPTEN_KEEPALIVE void glimby_release_all() {
-    host::release_everything();
-}
+EMSCRIPTEN_KEEPALIVE void glimby_release_all() { host::release_everything(); }
 
 }  // extern "C"
