@@ -102,6 +102,7 @@ struct Page {
 
 Page page;
 
+// clang-format off: JavaScript, which clang-format would break
 EM_JS(void, page_show, (const uint8_t* rgba, int width, int height),
       { Module.page.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height); });
 EM_JS(void, page_console_text, (const char* text, int rows, int columns), {
@@ -134,6 +135,7 @@ EM_JS(void, page_wake, (), { Module.page.wake(); });
 EM_ASYNC_JS(void, page_until_woken, (), { await Module.page.woken(); });
 EM_JS(double, page_date_ms, (), { return Date.now(); });
 EM_JS(void, page_game_ended, (), { Module.page.ended(); });
+// clang-format on
 
 void release_everything() {
     page.keyboard.release_all();

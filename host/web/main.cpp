@@ -31,6 +31,7 @@ constexpr const char* frame_log = "/frame.log";
 // write-back has. False when the browser keeps no storage for the page (no
 // IndexedDB, or one that refuses it): then there is no card at all, as on a
 // handheld without one, so nothing is saved that would be lost.
+// clang-format off: JavaScript, which clang-format would break
 EM_ASYNC_JS(int, mount_saved_card, (const char* dir), {
     const path = UTF8ToString(dir);
     if (typeof indexedDB == = 'undefined' || !indexedDB) {
@@ -80,6 +81,7 @@ EM_JS(void, page_frame_log, (const char* path),
       { Module.page.frameLog(FS.readFile(UTF8ToString(path), {encoding : 'utf8'})); });
 EM_JS(void, page_error, (const char* message), { Module.page.error(UTF8ToString(message)); });
 EM_JS(void, page_no_storage, (), { Module.page.noStorage(); });
+// clang-format on
 
 }  // namespace
 
