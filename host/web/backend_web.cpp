@@ -102,20 +102,22 @@ struct Page {
 
 Page page;
 
-// clang-format off: JavaScript, which clang-format would break
-EM_JS(void, page_show, (const uint8_t* rgba, int width, int height),
-      { Module.page.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height); });
+// The JavaScript in EM_JS is no C++ to clang-format.
+// clang-format off
+EM_JS(void, page_show, (const uint8_t* rgba, int width, int height), {
+    Module.page.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+});
 EM_JS(void, page_console_text, (const char* text, int rows, int columns), {
     const lines = [];
     for (let row = 0; row < rows; row++) {
         lines.push(UTF8ToString(text + row * columns, columns).trim());
     }
-    Module.page.consoleText(lines.filter(line = > line.length > 0).join('\n'));
+    Module.page.consoleText(lines.filter(line => line.length > 0).join('\n'));
 });
 EM_JS(int, page_hidden, (), { return document.hidden ? 1 : 0; });
 EM_ASYNC_JS(void, page_until_visible, (), {
-    await new Promise(resolve = > {
-        const check = () = > {
+    await new Promise(resolve => {
+        const check = () => {
             if (!document.hidden) {
                 document.removeEventListener('visibilitychange', check);
                 resolve();
@@ -128,9 +130,10 @@ EM_ASYNC_JS(void, page_until_visible, (), {
 // Resolves at the display refresh that shows a frame due at due_ms: the
 // first whose time is no more than `early_ms` before it, at once when the
 // current refresh already is.
-EM_ASYNC_JS(void, page_until_refresh, (double due_ms, double early_ms),
-            { await Module.page.refresh(due_ms, early_ms); });
-EM_JS(void, page_paused, (int paused), { Module.page.paused(paused != = 0); });
+EM_ASYNC_JS(void, page_until_refresh, (double due_ms, double early_ms), {
+    await Module.page.refresh(due_ms, early_ms);
+});
+EM_JS(void, page_paused, (int paused), { Module.page.paused(paused !== 0); });
 EM_JS(void, page_wake, (), { Module.page.wake(); });
 EM_ASYNC_JS(void, page_until_woken, (), { await Module.page.woken(); });
 EM_JS(double, page_date_ms, (), { return Date.now(); });
