@@ -6,7 +6,7 @@
 
 #include "host/common/output_failure.h"
 #include "host/common/picture.h"
-#include "host/common/quoting.h"
+#include "host/common/report.h"
 #include "platform/port.h"
 #include "platform/screens.h"
 
@@ -73,7 +73,7 @@ void dump_frame(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb) {
     }
     if (!written && !dump_failed) {
         dump_failed = true;
-        output_failed(shown_path(path) + ": cannot write the frame image");
+        output_failed(shown(path) + ": cannot write the frame image");
     }
 }
 
@@ -86,7 +86,7 @@ void check_log_written() {
     const int error_number = errno;
     std::fclose(log_file);
     log_file = nullptr;
-    output_failed(shown_path(log_path) + ": cannot write the frame log: " + std::strerror(error_number));
+    output_failed(shown(log_path) + ": cannot write the frame log: " + std::strerror(error_number));
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ bool frame_log_open(const std::string& path, std::string* error) {
     log_path = path;
     log_file = std::fopen(path.c_str(), "w");
     if (log_file == nullptr) {
-        *error = shown_path(path) + ": cannot write the frame log: " + std::strerror(errno);
+        *error = shown(path) + ": cannot write the frame log: " + std::strerror(errno);
         return false;
     }
     // The console starts blank, so the first page always shows in the log.
@@ -144,7 +144,7 @@ bool frame_output_close(std::string* error) {
     if (log_file != nullptr) {
         const bool failed = std::ferror(log_file) != 0;
         if (std::fclose(log_file) != 0 || failed) {
-            *error = shown_path(log_path) + ": the frame log could not be written completely";
+            *error = shown(log_path) + ": the frame log could not be written completely";
             ok = false;
         }
         log_file = nullptr;

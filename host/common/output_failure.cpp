@@ -1,6 +1,6 @@
 #include "host/common/output_failure.h"
 
-#include <cstdio>
+#include "host/common/report.h"
 
 namespace host {
 
@@ -12,7 +12,7 @@ std::string first_message;
 }  // namespace
 
 void output_failed(const std::string& message) {
-    std::fprintf(stderr, "glimby-pixel: %s\n", message.c_str());
+    report(message);
     if (!failed) {
         failed = true;
         first_message = message;

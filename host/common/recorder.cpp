@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "host/common/output_failure.h"
-#include "host/common/quoting.h"
+#include "host/common/report.h"
 
 namespace host {
 
@@ -25,7 +25,7 @@ bool Recorder::open(const std::string& path, std::string* error) {
     path_ = path;
     file_ = std::fopen(path.c_str(), "w");
     if (file_ == nullptr) {
-        *error = shown_path(path) + ": cannot write the recording: " + std::strerror(errno);
+        *error = shown(path) + ": cannot write the recording: " + std::strerror(errno);
         return false;
     }
     std::fputs("# glimby-pixel recording: one frame a line\n", file_);
@@ -87,7 +87,7 @@ void Recorder::check_written() {
     const int error_number = errno;
     std::fclose(file_);
     file_ = nullptr;
-    output_failed(shown_path(path_) + ": cannot write the recording: " + std::strerror(error_number));
+    output_failed(shown(path_) + ": cannot write the recording: " + std::strerror(error_number));
 }
 
 bool Recorder::close(std::string* error) {
@@ -103,7 +103,7 @@ bool Recorder::close(std::string* error) {
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (failed || !closed) {
-        *error = shown_path(path_) + ": the recording could not be written completely";
+        *error = shown(path_) + ": the recording could not be written completely";
         return false;
     }
     return true;

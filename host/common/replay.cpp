@@ -1,7 +1,7 @@
 #include "host/common/replay.h"
 
 #include "host/common/files.h"
-#include "host/common/quoting.h"
+#include "host/common/report.h"
 
 #include <sys/stat.h>
 
@@ -58,24 +58,6 @@ bool same_name(std::string_view token, const char* name) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::string quoted(std::string_view token) {
-    std::string shown;
-    for (char c : token.substr(0, 40)) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 32 && u < 127) {
-            shown += c;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", u);
-            shown += hex;
-        }
-    }
-    if (token.size() > 40) {
-        shown += "...";
-    }
-    return "'" + shown + "'";
-}
-
 bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_touch, bool* has_repeat,
                  std::string* error) {
     if (token == "-") {
@@ -96,7 +78,7 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
         uint64_t x = 0, y = 0;
         if (comma == std::string_view::npos || !parse_decimal(point.substr(0, comma), 319, &x) ||
             !parse_decimal(point.substr(comma + 1), 239, &y)) {
-            *error = "bad touch point " + quoted(token) + " (want touch=X,Y with X 0..319 and Y 0..239)";
+            *error = "bad touch point " + shown_token(token) + " (want touch=X,Y with X 0..319 and Y 0..239)";
             return false;
         }
         *has_touch = true;
@@ -111,7 +93,7 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
             return false;
         }
         if (!parse_decimal(token.substr(6), std::numeric_limits<uint64_t>::max(), &out->clock)) {
-            *error = "bad clock " + quoted(token) + " (want clock=MS, a whole number of milliseconds)";
+            *error = "bad clock " + shown_token(token) + " (want clock=MS, a whole number of milliseconds)";
             return false;
         }
         out->has_clock = true;
@@ -124,7 +106,7 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
         }
         uint64_t n = 0;
         if (!parse_decimal(token.substr(1), std::numeric_limits<uint64_t>::max(), &n) || n < 1) {
-            *error = "bad repeat count " + quoted(token) + " (want *N with N 1 or more)";
+            *error = "bad repeat count " + shown_token(token) + " (want *N with N 1 or more)";
             return false;
         }
         *has_repeat = true;
@@ -141,7 +123,7 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
             return true;
         }
     }
-    *error = "unknown token " + quoted(token);
+    *error = "unknown token " + shown_token(token);
     return false;
 }
 
@@ -273,12 +255,12 @@ bool ReplayReader::open(const std::string& path, std::string* error) {
     // Read twice, so it must be a plain file; a pipe would also block here.
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        *error = shown_path(path) + ": not a plain file (a replay is read twice)";
+        *error = shown(path) + ": not a plain file (a replay is read twice)";
         return false;
     }
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) {
-        *error = shown_path(path) + ": cannot open replay: " + std::strerror(errno);
+        *error = shown(path) + ": cannot open replay: " + std::strerror(errno);
         return false;
     }
     std::string line;
@@ -295,11 +277,11 @@ bool ReplayReader::open(const std::string& path, std::string* error) {
         } else {
             continue;
         }
-        *error = shown_path(path) + ":" + std::to_string(number) + ": " + what;
+        *error = shown(path) + ":" + std::to_string(number) + ": " + what;
         return false;
     }
     if (std::ferror(file_)) {
-        *error = shown_path(path) + ": cannot read replay: " + std::strerror(errno);
+        *error = shown(path) + ": cannot read replay: " + std::strerror(errno);
         return false;
     }
     checked_lines_ = lines_read_;

@@ -10,7 +10,7 @@
 
 #include "host/common/files.h"
 #include "host/common/frame_output.h"
-#include "host/common/quoting.h"
+#include "host/common/report.h"
 
 namespace host {
 
@@ -72,8 +72,8 @@ bool requested_image(const std::string& name, const Options& options, uint64_t* 
 }
 
 std::string image_clash(const Output& output, const std::string& image) {
-    return std::string(output.option) + " " + shown_path(output.path) + ": --dump-frames writes the image " +
-           shown_path(image) + " there";
+    return std::string(output.option) + " " + shown(output.path) + ": --dump-frames writes the image " + shown(image) +
+           " there";
 }
 
 }  // namespace
@@ -93,13 +93,13 @@ bool outputs_apart(const Options& options, std::string* error) {
 
     for (const Output& output : outputs) {
         if (!options.replay.empty() && output.identity == all.back().identity) {
-            *error = std::string(output.option) + " " + shown_path(output.path) + ": that is the replay being read";
+            *error = std::string(output.option) + " " + shown(output.path) + ": that is the replay being read";
             return false;
         }
     }
     if (outputs.size() == 2 && outputs[0].identity == outputs[1].identity) {
-        *error = "--record " + shown_path(outputs[0].path) + " and --frame-log " + shown_path(outputs[1].path) +
-                 " are the same file";
+        *error =
+            "--record " + shown(outputs[0].path) + " and --frame-log " + shown(outputs[1].path) + " are the same file";
         return false;
     }
     if (options.dump_frames.empty()) {
