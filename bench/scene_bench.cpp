@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/flight.h"
+#include "game/frame_loop.h"
 #include "game/game_state.h"
 #include "game/menus.h"
 #include "game/scene.h"
@@ -130,8 +131,8 @@ std::string write_flight_replay() {
     return path;
 }
 
-// The body of game::main's loop, fed by the replay through the headless
-// backend without a frame log: scan, update, paint, page, present.
+// One frame as a host runs it, fed by the replay through the session
+// without a frame log: scan, update, paint, page, present.
 void headless_frame(benchmark::State& st) {
     const std::string path = write_flight_replay();
     std::string error;
@@ -143,30 +144,12 @@ void headless_frame(benchmark::State& st) {
     FILE* const terminal = stdout;
     host::session_reset();
     host::set_replay(&replay);
-    platform::open_screens();
-    platform::open_console();
-    game::reset_settings();
-    game::reset_flight();
-    game::state.screen = game::Title;
+    game::start();
     game::state.highscore = 65535;  // no crash ever saves
     for (auto _ : st) {
-        platform::wait_vblank();
-        platform::scan_input();
-        platform::read_touch(&game::state.touch.px, &game::state.touch.py);
-        const uint32_t keys = platform::keys_down();
-        switch (game::state.screen) {
-            case game::Playing: game::update_flight(keys); break;
-            case game::GameOver: game::handle_game_over(keys); break;
-            case game::Title: game::handle_title(keys); break;
-            case game::SettingsMenu: game::handle_settings(keys); break;
-        }
-        game::handle_break_touch(keys);
-        game::draw_scene();
-        game::draw_text_page();
-        platform::flush_screens();
-        platform::present_screens();
+        game::frame();
     }
-    platform::close_screens();
+    game::shut_down();
     stdout = terminal;
     host::session_reset();
     std::remove(path.c_str());

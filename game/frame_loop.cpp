@@ -10,38 +10,45 @@
 
 namespace game {
 
-int main() {
+void start() {
     platform::open_screens();
     platform::open_console();
     reset_settings();
     reset_flight();
     load_highscore();
     state.screen = Title;
+}
 
-    while (platform::app_running()) {
-        platform::wait_vblank();
-        platform::scan_input();
-        platform::read_touch(&state.touch.px, &state.touch.py);
-        const uint32_t keys = platform::keys_down();
-        if (keys & platform::KEY_START) {
-            break;
-        }
-
-        switch (state.screen) {
-            case Playing: update_flight(keys); break;
-            case GameOver: handle_game_over(keys); break;
-            case Title: handle_title(keys); break;
-            case SettingsMenu: handle_settings(keys); break;
-        }
-        handle_break_touch(keys);
-
-        draw_scene();
-        draw_text_page();
-        platform::flush_screens();
-        platform::present_screens();
+bool frame() {
+    platform::wait_vblank();
+    platform::scan_input();
+    platform::read_touch(&state.touch.px, &state.touch.py);
+    const uint32_t keys = platform::keys_down();
+    if (keys & platform::KEY_START) {
+        return false;
     }
 
-    platform::close_screens();
+    switch (state.screen) {
+        case Playing: update_flight(keys); break;
+        case GameOver: handle_game_over(keys); break;
+        case Title: handle_title(keys); break;
+        case SettingsMenu: handle_settings(keys); break;
+    }
+    handle_break_touch(keys);
+
+    draw_scene();
+    draw_text_page();
+    platform::flush_screens();
+    platform::present_screens();
+    return true;
+}
+
+void shut_down() { platform::close_screens(); }
+
+int main() {
+    start();
+    while (platform::app_running() && frame()) {}
+    shut_down();
     return 0;
 }
 

@@ -1,10 +1,24 @@
-// The game's entry: start-up, then one update and one picture per vertical
-// blank until START or the platform says stop.
+// The game's entry, in three steps that the host drives: start-up once, then
+// one frame for each vertical blank, then shutdown. On the handheld, main()
+// is the loop over them.
 #pragma once
 
 namespace game {
 
-// Called by the host start-up code once the backend is up; returns 0.
+// Called by the host once, before the first frame: opens the screens and the
+// console, puts the state to its start and loads the highscore.
+void start();
+// Called by the host once per vertical blank, while the program may go on:
+// reads the input and, unless START is among the keys newly pressed, runs
+// the current screen, paints the top screen, rewrites a stale page and
+// presents. False when START ended it: nothing was drawn, and no further
+// frame is to run.
+bool frame();
+// Called by the host once, after the last frame: closes the screens.
+void shut_down();
+
+// The handheld's entry: start-up, frames while the platform's run loop lets
+// the game go on, shutdown; returns 0.
 int main();
 
 }  // namespace game

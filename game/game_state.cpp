@@ -46,6 +46,10 @@ void reset_flight() {
 
 void srand(uint32_t seed) { random_state = seed; }
 
+uint64_t random_source_state() { return random_state; }
+
+void set_random_source_state(uint64_t value) { random_state = value; }
+
 int32_t rand() {
     random_state = random_state * 6364136223846793005ULL + 1;
     return static_cast<int32_t>((random_state >> 32) & 0x7fffffffu);

@@ -76,6 +76,9 @@ void reset_flight();
 // Not the C library's, whose sequence differs from host to host.
 void srand(uint32_t seed);
 int32_t rand();
+// The random source's whole state, for the snapshot.
+uint64_t random_source_state();
+void set_random_source_state(uint64_t value);
 
 // Signed 32-bit division and remainder that never fault: a zero divisor
 // gives a saturated quotient (sign of the dividend, 0 for 0) and remainder 0.

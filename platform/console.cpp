@@ -130,11 +130,13 @@ void console_reset() {
     console.version++;
 }
 
-void console_render(uint8_t* rgb) {
+void console_render(uint8_t* rgb) { render_cells(&console.cells[0][0], rgb); }
+
+void render_cells(const char* cells, uint8_t* rgb) {
     for (int y = 0; y < console_rows * 8; y++) {
         uint8_t* line = rgb + static_cast<size_t>(y) * console_columns * 8 * 3;
         for (int k = 0; k < console_columns; k++) {
-            const unsigned char c = static_cast<unsigned char>(console.cells[y / 8][k]);
+            const unsigned char c = static_cast<unsigned char>(cells[(y / 8) * console_columns + k]);
             const uint8_t bits = (c >= 32 && c <= 126) ? font[c - 32][y % 8] : 0;
             for (int x = 0; x < 8; x++) {
                 const uint8_t v = (bits & (0x80 >> x)) ? text_grey : 0;
@@ -143,6 +145,28 @@ void console_render(uint8_t* rgb) {
             }
         }
     }
+}
+
+void console_save(Snapshot* out) {
+    std::memcpy(out->console_cells, console.cells, sizeof console.cells);
+    out->console_row = console.row;
+    out->console_column = console.column;
+    out->console_escape = console.escape;
+    out->console_params[0] = console.params[0];
+    out->console_params[1] = console.params[1];
+    out->console_param_count = console.param_count;
+    out->console_version = console.version;
+}
+
+void console_restore(const Snapshot& in) {
+    std::memcpy(console.cells, in.console_cells, sizeof console.cells);
+    console.row = in.console_row;
+    console.column = in.console_column;
+    console.escape = in.console_escape;
+    console.params[0] = in.console_params[0];
+    console.params[1] = in.console_params[1];
+    console.param_count = in.console_param_count;
+    console.version = in.console_version;
 }
 
 const uint8_t* console_glyph(char c) {

@@ -44,4 +44,18 @@ void read_touch(uint16_t* px, uint16_t* py) {
 
 uint32_t keys_down() { return held_now & ~held_before; }
 
+void input_save(Snapshot* out) {
+    out->held_before = held_before;
+    out->held_now = held_now;
+    out->touch_x = touch_x;
+    out->touch_y = touch_y;
+}
+
+void input_restore(const Snapshot& in) {
+    held_before = in.held_before;
+    held_now = in.held_now;
+    touch_x = in.touch_x;
+    touch_y = in.touch_y;
+}
+
 }  // namespace platform

@@ -15,6 +15,17 @@ void console_reset();
 void input_reset();
 void storage_reset();
 
+// Each module's part of a snapshot.
+void console_save(Snapshot* out);
+void console_restore(const Snapshot& in);
+void input_save(Snapshot* out);
+void input_restore(const Snapshot& in);
+void screens_save(Snapshot* out);
+void screens_restore(const Snapshot& in);
+// Paints a grid of console_rows x console_columns characters as the bottom
+// image, as console_render does the console's own.
+void render_cells(const char* cells, uint8_t* rgb);
+
 // Called by open_console: every write to standard output reaches
 // console_write at once, unbuffered. The native build and the web page route
 // it each in their own way (console_stream.cpp, console_web.cpp).

@@ -27,11 +27,10 @@ struct Port {
     // (from 1), the top buffer in its column-major layout and the bottom
     // image (RGB rows).
     void (*present)(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb);
-    // Called by app_running: false once the program is to close. Blocks
-    // while the host holds the program.
+    // Called by app_running, which only the handheld's own loop (the game's
+    // main) asks: false once the program is to close. A host that drives
+    // the frames itself asks its own question before each.
     bool (*running)();
-    // Called by wait_vblank: returns when the next frame is due.
-    void (*wait_frame)();
     // Called by scan_input: this frame's held input.
     void (*read_input)(HeldInput* held);
     // Called by clock_ms: this frame's clock in milliseconds.
@@ -73,6 +72,32 @@ const uint8_t* console_glyph(char c);
 // The edge detection of scan_input on its own: feeds one reading and
 // returns the newly pressed set.
 uint32_t input_feed(const HeldInput& held);
+
+// --- snapshots ---
+
+// The platform's whole state between two frames: the console's grid, cursor
+// and version, the input scan's held keys and touch point, which top buffer
+// is on display, the frame count and what the bottom image shows. The top
+// buffers' pixels are not in it: every frame paints the whole of the one it
+// presents, so the first frame after a restore shows what the original run
+// showed. The bottom image is painted again from the text it showed.
+struct Snapshot {
+    char console_cells[console_rows][console_columns];
+    int console_row, console_column;
+    int console_escape, console_params[2], console_param_count;
+    uint64_t console_version;
+    uint32_t held_before, held_now;
+    uint16_t touch_x, touch_y;
+    int shown_buffer;
+    uint64_t presented;
+    uint64_t rendered_version;
+    bool rendered_once;
+    char rendered_text[console_rows][console_columns];
+};
+
+// Called by the host between frames.
+void take_snapshot(Snapshot* out);
+void restore_snapshot(const Snapshot& snapshot);
 
 // --- storage ---
 

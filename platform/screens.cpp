@@ -60,4 +60,25 @@ void present_screens() {
 
 void close_screens() { restore_stdout(); }
 
+void screens_save(Snapshot* out) {
+    out->shown_buffer = shown;
+    out->presented = presented;
+    out->rendered_version = rendered_version;
+    out->rendered_once = rendered_once;
+    std::memcpy(out->rendered_text, rendered_text, sizeof rendered_text);
+}
+
+void screens_restore(const Snapshot& in) {
+    shown = in.shown_buffer;
+    presented = in.presented;
+    rendered_version = in.rendered_version;
+    rendered_once = in.rendered_once;
+    std::memcpy(rendered_text, in.rendered_text, sizeof rendered_text);
+    if (rendered_once) {
+        render_cells(rendered_text, bottom_image);
+    } else {
+        std::memset(bottom_image, 0, sizeof bottom_image);
+    }
+}
+
 }  // namespace platform

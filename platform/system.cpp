@@ -6,7 +6,9 @@ namespace platform {
 
 bool app_running() { return port().running(); }
 
-void wait_vblank() { port().wait_frame(); }
+// The host runs each frame at its vertical blank, so by the time the game
+// asks, the blank has come.
+void wait_vblank() {}
 
 uint64_t clock_ms() { return port().clock_ms(); }
 

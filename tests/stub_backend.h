@@ -1,13 +1,13 @@
-// Every layer back to its state at program start, and a backend of the
-// test's own beneath the platform, for tests that run the game in-process.
+// Every layer back to its state at program start, and a port of the test's
+// own beneath the platform, for tests that run the game in-process.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "game/game_state.h"
-#include "host/common/backend.h"
 #include "host/common/session.h"
+#include "platform/port.h"
 
 namespace test_support {
 
@@ -18,7 +18,7 @@ inline void reset_all_layers() {
 }
 
 // A hook left empty shows nothing, keeps running, holds nothing and reads
-// the clock as 0. The backend never waits.
+// the clock as 0. `running` is what the game's main asks before each frame.
 struct StubBackend {
     std::function<void(const uint8_t* top, const uint8_t* bottom_rgb)> show;
     std::function<bool()> running;
@@ -32,17 +32,17 @@ inline const StubBackend*& current() {
     static const StubBackend* stub = nullptr;
     return stub;
 }
-inline void show(const uint8_t* top, const uint8_t* bottom) {
+inline void present(uint64_t, const uint8_t* top, const uint8_t* bottom) {
     if (current()->show) current()->show(top, bottom);
 }
-inline bool running() { return !current()->running || current()->running(); }
-inline void no_wait() {}
+// As the session's own answer: no longer once a signal asked to stop.
+inline bool running() { return host::stop_signal() == 0 && (!current()->running || current()->running()); }
 inline void read_input(platform::HeldInput* held) {
     *held = platform::HeldInput{};
     if (current()->read_input) current()->read_input(held);
 }
 inline uint64_t clock() { return current()->clock ? current()->clock() : 0; }
-inline const host::Backend backend = {show, running, no_wait, read_input, clock};
+inline const platform::Port port = {present, running, read_input, clock};
 
 }  // namespace stub_detail
 
@@ -51,7 +51,7 @@ inline const host::Backend backend = {show, running, no_wait, read_input, clock}
 inline void start_stub(const StubBackend& stub) {
     reset_all_layers();
     stub_detail::current() = &stub;
-    host::session_start(&stub_detail::backend);
+    platform::set_port(&stub_detail::port);
 }
 
 }  // namespace test_support

@@ -46,9 +46,9 @@ protected:
 
     void reopen(const WindowConfig& config) {
         if (backend_ != nullptr) close_window();
-        std::string error;
-        backend_ = open_window(config, &error);
-        ASSERT_NE(backend_, nullptr) << error;
+        Error error;
+        ASSERT_TRUE(open_window(config, &error)) << error.message;
+        backend_ = &window_backend();
     }
 
     void TearDown() override {
@@ -83,7 +83,7 @@ TEST_F(WindowBackend, GamepadPluggedInAndOut) {
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* stick = SDL_JoystickOpen(index);
     ASSERT_NE(stick, nullptr) << SDL_GetError();
-    ASSERT_TRUE(backend_->running());
+    ASSERT_TRUE(window_may_run());
     EXPECT_EQ(read().keys, 0u) << "a pad at rest";
 
     // The virtual pad's buttons and axes come in SDL's game-controller order.
@@ -96,7 +96,7 @@ TEST_F(WindowBackend, GamepadPluggedInAndOut) {
 
     SDL_JoystickClose(stick);
     ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
-    ASSERT_TRUE(backend_->running());
+    ASSERT_TRUE(window_may_run());
     EXPECT_EQ(read().keys, 0u) << "unplugged";
 }
 
@@ -137,7 +137,7 @@ TEST_F(WindowBackend, HeldWhileHiddenUntilShownOrStopped) {
     reopen(config);
     SDL_Window* w = window();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(backend_->running());
+    ASSERT_TRUE(window_may_run());
 
     // Shown again from outside, by the X server's other client.
     SDL_HideWindow(w);
@@ -149,7 +149,7 @@ TEST_F(WindowBackend, HeldWhileHiddenUntilShownOrStopped) {
                     {"PATH=/usr/bin:/bin", "DISPLAY=" + display_}, "/dev/null", "/dev/null");
         map.wait_for(10);
     });
-    EXPECT_TRUE(backend_->running());
+    EXPECT_TRUE(window_may_run());
     EXPECT_TRUE(shown) << "running() returned while the window was hidden";
     show.join();
     EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN, 0u);
@@ -162,7 +162,7 @@ TEST_F(WindowBackend, HeldWhileHiddenUntilShownOrStopped) {
         stopped = true;
         request_stop(SIGTERM);
     });
-    backend_->running();
+    window_may_run();
     EXPECT_TRUE(stopped) << "running() returned while the window was hidden";
     stop.join();
     EXPECT_EQ(stop_signal(), SIGTERM);
@@ -189,14 +189,14 @@ void push_window_event(SDL_WindowEventID what) {
 
 // running() with `later` done by another thread after 300 ms: whether
 // running() returned only after it.
-bool held_until(const Backend* backend, std::function<void()> later) {
+bool held_until(std::function<void()> later) {
     std::atomic<bool> done{false};
     std::thread other([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         done = true;
         later();
     });
-    backend->running();
+    window_may_run();
     const bool held = done;
     other.join();
     return held;
@@ -215,38 +215,38 @@ TEST_F(WindowBackend, PauseHoldsFramesUntilThePlayerResumes) {
         {"help, then any key", [] { tap(SDLK_F1); }, [] { tap(SDLK_a); }},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(backend_->running()) << c.what;
+        ASSERT_TRUE(window_may_run()) << c.what;
         c.pause();
-        EXPECT_TRUE(held_until(backend_, c.resume)) << c.what << ": running() returned while paused";
+        EXPECT_TRUE(held_until(c.resume)) << c.what << ": running() returned while paused";
         EXPECT_EQ(read().keys, 0u) << c.what << ": a pause key reached the game";
         // A focus that comes back does not resume by itself.
         push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
-        ASSERT_TRUE(backend_->running()) << c.what;
+        ASSERT_TRUE(window_may_run()) << c.what;
     }
 }
 
 TEST_F(WindowBackend, FrameAdvanceRunsOneFrameWhilePaused) {
-    ASSERT_TRUE(backend_->running());
+    ASSERT_TRUE(window_may_run());
     tap(SDLK_ESCAPE);
     // A held for the stepped frame, then one frame.
     push_key(SDL_KEYDOWN, SDLK_a);
     tap(SDLK_PERIOD);
-    ASSERT_TRUE(backend_->running());
+    ASSERT_TRUE(window_may_run());
     EXPECT_EQ(read().keys, KEY_A) << "the stepped frame reads what is held";
     // Still paused: the next frame waits for the pause key.
-    EXPECT_TRUE(held_until(backend_, [] { tap(SDLK_ESCAPE); }));
+    EXPECT_TRUE(held_until([] { tap(SDLK_ESCAPE); }));
     EXPECT_EQ(read().keys, 0u) << "resuming lets go of what was held across the pause";
     // Not paused, the frame-advance key does nothing.
     tap(SDLK_PERIOD);
-    ASSERT_TRUE(backend_->running());
-    ASSERT_TRUE(backend_->running());
+    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run());
 }
 
 TEST_F(WindowBackend, FocusLossNeedNotPause) {
     WindowConfig config;
     config.pause_on_focus_loss = false;
     reopen(config);
-    ASSERT_TRUE(backend_->running());
+    ASSERT_TRUE(window_may_run());
     push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
     push_window_event(SDL_WINDOWEVENT_MINIMIZED);
     std::atomic<bool> stopped{false};
@@ -255,7 +255,7 @@ TEST_F(WindowBackend, FocusLossNeedNotPause) {
         stopped = true;
         request_stop(SIGTERM);
     });
-    EXPECT_TRUE(backend_->running());
+    EXPECT_TRUE(window_may_run());
     EXPECT_FALSE(stopped) << "paused although configured not to";
     stop.join();
 }
@@ -266,8 +266,8 @@ TEST_F(WindowBackend, FastForwardWhileHeld) {
     const auto thirty_frames = [this] {
         const auto start = Clock::now();
         for (int i = 0; i < 30; i++) {
-            backend_->running();
-            backend_->wait_frame();
+            window_may_run();
+            window_wait_frame();
         }
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
@@ -298,17 +298,17 @@ TEST_F(WindowBackend, PadMappingsFromTheConfigurationFolder) {
 // The cursor hides after two seconds without motion and comes back on
 // motion.
 TEST_F(WindowBackend, IdleCursorHides) {
-    ASSERT_TRUE(backend_->running());
+    ASSERT_TRUE(window_may_run());
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    ASSERT_TRUE(backend_->running());
+    ASSERT_TRUE(window_may_run());
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
     event.motion.x = 10;
     event.motion.y = 10;
     SDL_PushEvent(&event);
-    ASSERT_TRUE(backend_->running());
+    ASSERT_TRUE(window_may_run());
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
@@ -330,7 +330,7 @@ TEST_F(WindowBackend, ClosingTheWindowEndsTheRun) {
     XFlush(x);
     bool running = true;
     for (int i = 0; i < 200 && running; i++) {
-        running = backend_->running();
+        running = window_may_run();
         if (running) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(running);
@@ -425,7 +425,7 @@ TEST_F(WindowSurface, FollowsSizeLayoutAndFullscreen) {
     const auto settle = [&](int width, int height) {
         SDL_Surface* s = nullptr;
         for (int i = 0; i < 200; i++) {
-            backend_->running();
+            window_may_run();
             s = SDL_GetWindowSurface(w);
             if (s != nullptr && s->w == width && s->h == height) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,6 +1,7 @@
 // What a kind of host provides for showing frames and reading live input:
 // the headless runner, the desktop window or the web page. One backend runs
-// per process; the session (session.h) puts it beneath the platform.
+// per process; the session (session.h) puts it beneath the platform. When
+// frames run is the host's own loop's business, not the backend's.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +16,6 @@ struct Backend {
     // Called with the frame just put on display: the top buffer in its
     // column-major layout and the bottom image (RGB rows).
     void (*show)(const uint8_t* top, const uint8_t* bottom_rgb);
-    // Called before every frame: handles the host's events; false once the
-    // program is to close. Blocks while the host holds the program.
-    bool (*running)();
-    // Returns when the next frame is due.
-    void (*wait_frame)();
     // Called once no replay frame is left: the live input. Null for a
     // backend without one, whose run ends with the replay.
     void (*read_input)(HeldInput* out);

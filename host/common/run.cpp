@@ -4,7 +4,7 @@
 #include "host/common/files.h"
 #include "host/common/frame_output.h"
 #include "host/common/output_failure.h"
-#include "host/common/quoting.h"
+#include "host/common/report.h"
 #include "host/common/session.h"
 
 namespace host {
@@ -13,8 +13,9 @@ Run::Run() { session_reset(); }
 
 Run::~Run() { session_reset(); }
 
-bool Run::open_replay(const std::string& path, std::string* error) {
-    if (!replay_.open(path, error)) {
+bool Run::open_replay(const std::string& path, Error* error) {
+    if (!replay_.open(path, &error->message)) {
+        error->located = true;
         return false;
     }
     replay_path_ = path;
@@ -22,37 +23,48 @@ bool Run::open_replay(const std::string& path, std::string* error) {
     return true;
 }
 
-bool Run::open_recording(const std::string& path, std::string* error) {
-    if (!recorder_.open(path, error)) {
+bool Run::open_recording(const std::string& path, Error* error) {
+    if (!recorder_.open(path, &error->message)) {
         return false;
     }
     set_recorder(&recorder_);
     return true;
 }
 
-bool Run::open_frame_log(const std::string& path, std::string* error) { return frame_log_open(path, error); }
+bool Run::open_frame_log(const std::string& path, Error* error) { return frame_log_open(path, &error->message); }
 
-bool Run::open_dumps(const std::string& dir, const FrameSet& frames, std::string* error) {
+bool Run::open_dumps(const std::string& dir, const FrameSet& frames, Error* error) {
     if (frames.empty()) {
         return true;
     }
     if (!make_directories(dir)) {
-        *error = "--dump-dir " + shown_path(dir) + ": cannot create the directory";
+        error->message = "--dump-dir " + shown(dir) + ": cannot create the directory";
         return false;
     }
     frame_dumps_set(dir, frames);
     return true;
 }
 
-void Run::play(const Backend* backend) {
+void Run::start(const Backend* backend) {
     session_start(backend);
-    game::main();
+    game::start();
+    started_ = true;
+}
+
+bool Run::frame() {
+    over_ = over_ || !session_may_run() || !game::frame();
+    return !over_;
 }
 
 std::vector<std::string> Run::finish(bool* complete) {
+    if (started_) {
+        game::shut_down();
+        started_ = false;
+    }
+    over_ = true;
     std::vector<std::string> errors;
     if (replay_.changed()) {
-        errors.push_back(shown_path(replay_path_) + ": the replay changed while it played; its run ended there");
+        errors.push_back(shown(replay_path_) + ": the replay changed while it played; its run ended there");
     }
     std::string message;
     if (!recorder_.close(&message)) {

@@ -1,9 +1,9 @@
 // One run of the game from start-up to teardown, in the same order for
 // every kind of host: the replay, the recording and the frame output are
-// opened before the game's main, the backend runs beneath it, and the
-// outputs are closed after it. What the run opened is closed when it goes
-// out of scope, so an early return leaks nothing and leaves the session
-// pointing at nothing that is gone.
+// opened before the game starts, the host's own loop drives the frames over
+// its backend, and the outputs are closed after the game shut down. What
+// the run opened is closed when it goes out of scope, so an early return
+// leaks nothing and leaves the session pointing at nothing that is gone.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "host/common/frame_set.h"
 #include "host/common/recorder.h"
 #include "host/common/replay.h"
+#include "host/common/report.h"
 
 namespace host {
 
@@ -27,24 +28,31 @@ public:
 
     // Each false with a one-line message in *error. A replay error names
     // its file and line.
-    bool open_replay(const std::string& path, std::string* error);
-    bool open_recording(const std::string& path, std::string* error);
-    bool open_frame_log(const std::string& path, std::string* error);
-    bool open_dumps(const std::string& dir, const FrameSet& frames, std::string* error);
+    bool open_replay(const std::string& path, Error* error);
+    bool open_recording(const std::string& path, Error* error);
+    bool open_frame_log(const std::string& path, Error* error);
+    bool open_dumps(const std::string& dir, const FrameSet& frames, Error* error);
 
-    // Runs the game's main over the backend.
-    void play(const Backend* backend);
-    // Closes the recording and the frame output: a message for each thing
-    // the run did not make as asked (a replay that changed while it played,
-    // an output not written completely, frames to dump never reached), none
-    // when all went well. An output that failed during the run has been
-    // reported then and counts here without a second message.
+    // Puts the backend beneath the platform and runs the game's start-up.
+    void start(const Backend* backend);
+    // Runs one frame when one may run (no stop asked for, input left);
+    // false once the run is over: then, or when START ended the frame, no
+    // further frame runs.
+    bool frame();
+    // Shuts the game down, then closes the recording and the frame output:
+    // a message for each thing the run did not make as asked (a replay that
+    // changed while it played, an output not written completely, frames to
+    // dump never reached), none when all went well. An output that failed
+    // during the run has been reported then and counts here without a
+    // second message.
     std::vector<std::string> finish(bool* complete);
 
 private:
     std::string replay_path_;
     ReplayReader replay_;
     Recorder recorder_;
+    bool started_ = false;
+    bool over_ = false;
 };
 
 }  // namespace host

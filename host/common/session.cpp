@@ -22,15 +22,6 @@ void present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb) {
     frame_output_present(frame, top, bottom_rgb);
 }
 
-bool running() {
-    if (stop_requested != 0 || !has_input()) {
-        return false;
-    }
-    return backend->running() && stop_requested == 0;
-}
-
-void wait_frame() { backend->wait_frame(); }
-
 // This frame's held input: from the replay while it lasts, then from the
 // backend; latches the frame's clock and records.
 void read_input(HeldInput* held) {
@@ -56,7 +47,7 @@ uint64_t clock_ms() {
     return frame_clock;
 }
 
-const platform::Port session_port = {present, running, wait_frame, read_input, clock_ms};
+const platform::Port session_port = {present, session_may_run, read_input, clock_ms};
 
 }  // namespace
 
@@ -64,6 +55,8 @@ void session_start(const Backend* b) {
     backend = b;
     platform::set_port(&session_port);
 }
+
+bool session_may_run() { return stop_requested == 0 && has_input(); }
 
 void set_replay(ReplayReader* r) { replay = r; }
 void set_recorder(Recorder* r) { recorder = r; }

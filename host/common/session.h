@@ -17,6 +17,10 @@ void session_start(const Backend* backend);
 // Called before the game's main; null for none.
 void set_replay(ReplayReader* replay);
 void set_recorder(Recorder* recorder);
+// Called by the host's frame loop before every frame: whether another may
+// run. False once a stop was asked for, or when there is no input for it
+// (the replay has run out and the backend has no live input).
+bool session_may_run();
 // Called from a signal handler: the run loop says stop from now on.
 void request_stop(int signal_number);
 // The signal that asked to stop, 0 for none.

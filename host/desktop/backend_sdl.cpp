@@ -20,6 +20,8 @@
 #include "host/common/key_latch.h"
 #include "host/common/pause.h"
 #include "host/common/picture.h"
+#include "host/common/report.h"
+#include "host/common/run.h"
 #include "host/common/session.h"
 #include "host/common/stylus.h"
 #include "host/desktop/help_text.h"
@@ -328,7 +330,7 @@ void save_screenshot() {
     const std::vector<uint8_t> image = compose_screens(win.layout, top_rgb, win.shown_bottom, &size);
     const std::string dir = screenshot_directory();
     if (dir.empty()) {
-        std::fprintf(stderr, "glimby-pixel: no directory for the screenshot (set XDG_PICTURES_DIR)\n");
+        report("no directory for the screenshot (set XDG_PICTURES_DIR)");
         show_notice("No directory for the screenshot", screenshot_notice_seconds);
         return;
     }
@@ -336,10 +338,10 @@ void save_screenshot() {
     clock_gettime(CLOCK_REALTIME, &now);
     const std::string path = screenshot_path(dir, now);
     if (write_png(path, image.data(), size.w, size.h)) {
-        std::fprintf(stderr, "glimby-pixel: screenshot saved to %s\n", path.c_str());
+        report("screenshot saved to " + shown(path));
         show_notice("Screenshot saved to " + path, screenshot_notice_seconds);
     } else {
-        std::fprintf(stderr, "glimby-pixel: could not save the screenshot to %s\n", path.c_str());
+        report("could not save the screenshot to " + shown(path));
         show_notice("Could not save the screenshot to " + path, screenshot_notice_seconds);
     }
 }
@@ -357,8 +359,9 @@ void size_window() {
     if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0) {
         scale = fitting_scale(win.layout, win.scale, usable.w, usable.h);
         if (scale < win.scale) {
-            std::fprintf(stderr, "glimby-pixel: scale %d does not fit the desktop (%dx%d) in the %s layout; using %d\n",
-                         win.scale, usable.w, usable.h, layout_name(win.layout), scale);
+            report("scale " + std::to_string(win.scale) + " does not fit the desktop (" + std::to_string(usable.w) +
+                   "x" + std::to_string(usable.h) + ") in the " + layout_name(win.layout) + " layout; using " +
+                   std::to_string(scale));
         }
     }
     const Size unit = layout_size(win.layout);
@@ -730,7 +733,7 @@ void close() {
     stop_watching_x11();
 }
 
-const Backend sdl_backend = {show, running, wait_frame, read_input, wall_clock_ms};
+const Backend sdl_backend = {show, read_input, wall_clock_ms};
 
 void set_icon() {
     constexpr int scale = 2;
@@ -757,7 +760,7 @@ void load_pad_mappings(const std::string& dir) {
     }
     const std::string path = dir + "/gamecontrollerdb.txt";
     if (::access(path.c_str(), F_OK) == 0 && SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0) {
-        std::fprintf(stderr, "glimby-pixel: %s: %s\n", path.c_str(), SDL_GetError());
+        report(shown(path) + ": " + SDL_GetError());
     }
 }
 
@@ -837,7 +840,7 @@ bool open(const WindowConfig& config, std::string* error) {
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "glimby-pixel: no gamepads: %s\n", SDL_GetError());
+        report(std::string("no gamepads: ") + SDL_GetError());
     } else {
         load_pad_mappings(config.config_dir);
     }
@@ -892,8 +895,22 @@ bool open(const WindowConfig& config, std::string* error) {
 
 }  // namespace
 
-const Backend* open_window(const WindowConfig& config, std::string* error) {
-    return open(config, error) ? &sdl_backend : nullptr;
+bool open_window(const WindowConfig& config, Error* error) { return open(config, &error->message); }
+
+bool window_may_run() { return running(); }
+
+void window_wait_frame() { wait_frame(); }
+
+const Backend& window_backend() { return sdl_backend; }
+
+void run_in_window(Run* run) {
+    run->start(&sdl_backend);
+    while (running()) {
+        wait_frame();
+        if (!run->frame()) {
+            break;
+        }
+    }
 }
 
 void close_window() {
@@ -902,7 +919,7 @@ void close_window() {
         const std::string text = window_state_text(win.layout, win.scale, win.asked.w, win.asked.h, fullscreen());
         std::string error;
         if (!save_window_state(win.config.state_file, text, &error)) {
-            std::fprintf(stderr, "glimby-pixel: the window's state is not kept: %s\n", error.c_str());
+            report("the window's state is not kept: " + error);
         }
     }
     close();

@@ -5,14 +5,29 @@
 #include <string>
 
 #include "host/common/backend.h"
+#include "host/common/report.h"
+#include "host/common/run.h"
 #include "host/desktop/window_config.h"
 
 namespace host {
 
-// Called by the start-up code: opens the window. Null with a one-line
+// Called by the start-up code: opens the window. False with a one-line
 // message in *error when there is no display.
-const Backend* open_window(const WindowConfig& config, std::string* error);
-// Called by the start-up code after the game's main: closes the window.
+bool open_window(const WindowConfig& config, Error* error);
+// Called by the start-up code once the window is open: starts the run over
+// the window and drives its frames, paced at the handheld's rate and held
+// while paused, minimised or showing help, until the window is closed, a
+// stop is asked for or START ends the game.
+void run_in_window(Run* run);
+// The steps of run_in_window's loop, also for tests. Before every frame:
+// handles the window's events and holds while the game is held (paused,
+// help shown, minimised); false once the window is to close. Then: sleeps
+// until the next frame is due (fast-forward: not at all).
+bool window_may_run();
+void window_wait_frame();
+// The window beneath the platform: what it shows and its live input.
+const Backend& window_backend();
+// Called by the start-up code after the frames: closes the window.
 void close_window();
 // A short line over the screens for some seconds (where a screenshot went,
 // a file that could not be written); nothing when no window is open.

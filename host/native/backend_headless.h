@@ -1,14 +1,18 @@
-// The null backend, for replays without a display: it shows nothing, never
-// waits and has no live input, so frames run as fast as the processor
-// allows and the run ends when the replay does, or at the first output that
-// cannot be written: a run that is there to make its outputs has nothing
-// left to do then.
+// The null backend, for replays without a display: it shows nothing and has
+// no live input, so the run ends when the replay does.
 #pragma once
 
 #include "host/common/backend.h"
+#include "host/common/run.h"
 
 namespace host {
 
 extern const Backend headless_backend;
+
+// The headless frame loop: frames one after another, as fast as the
+// processor allows, until the replay runs out, a stop is asked for, START
+// ends the game or an output cannot be written (a run that is there to make
+// its outputs has nothing left to do then).
+void run_headless(Run* run);
 
 }  // namespace host

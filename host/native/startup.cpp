@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/common/files.h"
-#include "host/common/quoting.h"
+#include "host/common/report.h"
 #include "host/common/run.h"
 #include "host/common/session.h"
 #include "host/desktop/backend_sdl.h"
@@ -62,7 +62,7 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
         struct stat st;
         const bool found = ::stat(options.sd.c_str(), &st) == 0;
         if ((found && !S_ISDIR(st.st_mode)) || (!found && errno == ENOTDIR)) {
-            *error = "--sd " + shown_path(options.sd) + ": not a directory";
+            *error = "--sd " + shown(options.sd) + ": not a directory";
             return false;
         }
         // A directory that is there but cannot be used (no permission, a
@@ -72,9 +72,8 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
             unusable = errno;
         }
         if (unusable != 0) {
-            std::fprintf(stderr,
-                         "glimby-pixel: --sd %s: cannot use the directory: %s; the highscore will not be kept\n",
-                         shown_path(options.sd).c_str(), std::strerror(unusable));
+            report("--sd " + shown(options.sd) + ": cannot use the directory: " + std::strerror(unusable) +
+                   "; the highscore will not be kept");
             platform::sd_set_directory("");
             return true;
         }
@@ -84,8 +83,7 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
     }
     const std::string dir = data_directory();
     if (dir.empty() || !make_directories(dir)) {
-        std::fprintf(stderr, "glimby-pixel: no data directory%s%s; the highscore will not be kept\n",
-                     dir.empty() ? "" : " at ", shown_path(dir).c_str());
+        report("no data directory" + (dir.empty() ? "" : " at " + shown(dir)) + "; the highscore will not be kept");
     } else {
         *save_dir = dir;
     }
@@ -94,7 +92,7 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
 }
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "glimby-pixel: %s\n", message.c_str());
+    report(message);
     return 2;
 }
 
@@ -124,7 +122,7 @@ WindowConfig window_config(const Options& options) {
     const std::string path = !options.config.empty() ? options.config : dir.empty() ? "" : dir + "/" + config_file_name;
     struct stat st;
     if (!options.config.empty() && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-        std::fprintf(stderr, "glimby-pixel: --config %s: no such file; the defaults are used\n", path.c_str());
+        report("--config " + shown(path) + ": no such file; the defaults are used");
     }
     std::vector<std::string> warnings;
     if (!path.empty()) {
@@ -133,7 +131,7 @@ WindowConfig window_config(const Options& options) {
         config.config_dir = slash == std::string::npos ? "." : path.substr(0, slash);
     }
     for (const std::string& warning : warnings) {
-        std::fprintf(stderr, "glimby-pixel: %s\n", warning.c_str());
+        report(warning);
     }
     // An edited configuration file wins over the state saved before the edit.
     config.state_file = window_state_path();
@@ -188,33 +186,37 @@ int host_run(int argc, const char* const* argv) {
         return fail(error);
     }
 
-    if (!options.replay.empty() && !run.open_replay(options.replay, &error)) {
-        // A replay error already names its file and line.
-        std::fprintf(stderr, "%s\n", error.c_str());
+    Error open_error;
+    if (!options.replay.empty() && !run.open_replay(options.replay, &open_error)) {
+        report(open_error);
         return 2;
     }
-    if ((!options.record.empty() && !run.open_recording(options.record, &error)) ||
-        (!options.frame_log.empty() && !run.open_frame_log(options.frame_log, &error)) ||
-        !run.open_dumps(options.dump_dir, options.dump_frames, &error)) {
-        return fail(error);
+    if ((!options.record.empty() && !run.open_recording(options.record, &open_error)) ||
+        (!options.frame_log.empty() && !run.open_frame_log(options.frame_log, &open_error)) ||
+        !run.open_dumps(options.dump_dir, options.dump_frames, &open_error)) {
+        report(open_error);
+        return 2;
     }
 
-    const Backend* backend = &headless_backend;
     if (!options.headless) {
         WindowConfig window = window_config(options);
         window.save_dir = options.window.save_dir;
-        backend = open_window(window, &error);
-        if (backend == nullptr) {
-            return fail(error);
+        if (!open_window(window, &open_error)) {
+            report(open_error);
+            return 2;
         }
     }
 
     frames_started = 1;
-    run.play(backend);
+    if (options.headless) {
+        run_headless(&run);
+    } else {
+        run_in_window(&run);
+    }
 
     bool complete = false;
     for (const std::string& message : run.finish(&complete)) {
-        std::fprintf(stderr, "glimby-pixel: %s\n", message.c_str());
+        report(message);
     }
     // 1 when the run did not make all it was asked for.
     const int status = complete ? 0 : 1;

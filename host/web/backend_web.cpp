@@ -1,9 +1,7 @@
 // The web page: both screens in one frame (the top screen above the bottom
 // one, centred), which the page lays out and scales as it likes; the page's
-// keyboard, pointer and gamepads as the buttons and the stylus. The game's
-// loop blocks in wait_vblank; there the wait hands control back to the
-// browser (Asyncify) until the display refresh at which the next frame is
-// due, so every frame is drawn in the browser's animation frame.
+// keyboard, pointer and gamepads as the buttons and the stylus. Frames run
+// in the browser's animation frames, when they are due.
 #include "host/web/backend_web.h"
 
 #include <emscripten.h>
@@ -33,8 +31,9 @@ constexpr int frame_height = top_height + bottom_height;
 constexpr int bottom_left = (top_width - bottom_width) / 2;
 constexpr int bottom_top = top_height;
 
-// Running fast, the page still gets its turn this often.
-constexpr double fast_yield_ms = 25.0;
+// Running fast, the frames of one refresh take no longer than this, so the
+// page stays responsive.
+constexpr double fast_slice_ms = 12.0;
 
 // Keys by the browser's name for them (KeyboardEvent.key, letters in lower
 // case), the same keys as on the desktop. START is on Enter, off Escape,
@@ -91,8 +90,10 @@ struct Page {
     WebPace pace = WebPace::Display;
     uint8_t rgba[frame_width * frame_height * 4];
     FramePacer pacer;
+    bool due_known = false;  // the next frame's due time has been taken
+    double due_ms = 0;
     Pause pause;
-    double last_yield_ms = 0;
+    bool held = false;  // hidden or paused at the last refresh
     KeyLatch keyboard;  // keys by their entry in key_table
     Stylus pointer;
     PadReading pads[max_pads];
@@ -115,27 +116,7 @@ EM_JS(void, page_console_text, (const char* text, int rows, int columns), {
     Module.page.consoleText(lines.filter(line => line.length > 0).join('\n'));
 });
 EM_JS(int, page_hidden, (), { return document.hidden ? 1 : 0; });
-EM_ASYNC_JS(void, page_until_visible, (), {
-    await new Promise(resolve => {
-        const check = () => {
-            if (!document.hidden) {
-                document.removeEventListener('visibilitychange', check);
-                resolve();
-            }
-        };
-        document.addEventListener('visibilitychange', check);
-        check();
-    });
-});
-// Resolves at the display refresh that shows a frame due at due_ms: the
-// first whose time is no more than `early_ms` before it, at once when the
-// current refresh already is.
-EM_ASYNC_JS(void, page_until_refresh, (double due_ms, double early_ms), {
-    await Module.page.refresh(due_ms, early_ms);
-});
 EM_JS(void, page_paused, (int paused), { Module.page.paused(paused !== 0); });
-EM_JS(void, page_wake, (), { Module.page.wake(); });
-EM_ASYNC_JS(void, page_until_woken, (), { await Module.page.woken(); });
 EM_JS(double, page_date_ms, (), { return Date.now(); });
 EM_JS(void, page_game_ended, (), { Module.page.ended(); });
 // clang-format on
@@ -145,10 +126,7 @@ void release_everything() {
     page.pointer.lift();
 }
 
-void toggle_pause() {
-    page.pause.toggle();
-    page_wake();
-}
+void toggle_pause() { page.pause.toggle(); }
 
 void show(const uint8_t* top, const uint8_t* bottom_rgb) {
     constexpr size_t stride = static_cast<size_t>(frame_width) * 4;
@@ -165,39 +143,14 @@ void show(const uint8_t* top, const uint8_t* bottom_rgb) {
 // A hidden page holds the game as the HOME menu does, and so does the pause:
 // no frame runs and no input reaches the game until it goes on, and the
 // frame count starts afresh.
-bool running() {
+bool held_now() {
     if (page_hidden()) {
-        release_everything();
-        page_until_visible();
-        page.pacer.restart();
+        return true;
     }
-    if (!page.pause.frame_may_run()) {
-        release_everything();
+    if (page.pause.paused() && !page.held) {
         page_paused(1);
-        do {
-            page_until_woken();
-        } while (!page.pause.frame_may_run());
-        page_paused(0);
-        release_everything();
-        page.pacer.restart();
     }
-    return true;
-}
-
-void wait_frame() {
-    const double now = emscripten_get_now();
-    if (page.pace == WebPace::Fast) {
-        if (now - page.last_yield_ms >= fast_yield_ms) {
-            emscripten_sleep(0);
-            page.last_yield_ms = emscripten_get_now();
-        }
-        return;
-    }
-    const int64_t due_ns = page.pacer.next_due(std::llround(now * 1e6));
-    // A frame goes to the refresh nearest the time it is due, so a display
-    // a little faster than the game shows one new frame per refresh and
-    // now and then none, never two.
-    page_until_refresh(static_cast<double>(due_ns) / 1e6, static_cast<double>(frame_offset_ns(1)) / 2e6);
+    return !page.pause.frame_may_run();
 }
 
 uint32_t pad_keys() {
@@ -220,16 +173,17 @@ void read_input(HeldInput* out) {
 
 uint64_t date_ms() { return static_cast<uint64_t>(page_date_ms()); }
 
-const Backend live_backend = {show, running, wait_frame, read_input, date_ms};
+const Backend live_backend = {show, read_input, date_ms};
 // A replay brings its own input and clock, and the run ends with it.
-const Backend replay_backend = {show, running, wait_frame, nullptr, date_ms};
+const Backend replay_backend = {show, nullptr, date_ms};
 
 }  // namespace
 
 const Backend* open_page(WebPace pace, bool live_input) {
     page.pace = pace;
     page.pacer.restart();
-    page.last_yield_ms = emscripten_get_now();
+    page.due_known = false;
+    page.held = false;
     release_everything();
     // The frame beside the bottom screen stays black.
     for (size_t i = 0; i < sizeof page.rgba; i += 4) {
@@ -237,6 +191,41 @@ const Backend* open_page(WebPace pace, bool live_input) {
         page.rgba[i + 3] = 255;
     }
     return live_input ? &live_backend : &replay_backend;
+}
+
+bool page_refresh(Run* run, double refresh_ms) {
+    if (held_now()) {
+        if (!page.held) {
+            page.held = true;
+            release_everything();
+        }
+        return true;
+    }
+    if (page.held) {
+        page.held = false;
+        page_paused(0);
+        release_everything();
+        page.pacer.restart();
+        page.due_known = false;
+    }
+    if (page.pace == WebPace::Fast) {
+        do {
+            if (!run->frame()) {
+                return false;
+            }
+        } while (emscripten_get_now() - refresh_ms < fast_slice_ms);
+        return true;
+    }
+    if (!page.due_known) {
+        page.due_ms = static_cast<double>(page.pacer.next_due(std::llround(refresh_ms * 1e6))) / 1e6;
+        page.due_known = true;
+    }
+    // The first refresh no more than half a frame before the frame is due.
+    if (page.due_ms - static_cast<double>(frame_offset_ns(1)) / 2e6 > refresh_ms) {
+        return true;
+    }
+    page.due_known = false;
+    return run->frame();
 }
 
 void close_page() { page_game_ended(); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/common/backend.h"
+#include "host/common/run.h"
 
 namespace host {
 
@@ -10,10 +11,17 @@ enum class WebPace {
     Fast,     // as fast as the browser allows, for checking a replay
 };
 
-// Called by the page's start-up code before the game's main.
+// Called by the page's start-up code before the game starts.
 // Without live input the run ends when the replay does.
 const Backend* open_page(WebPace pace, bool live_input);
-// Called by the page's start-up code after the game's main: the page says
+// Called at every display refresh, with its time: runs the frames due then.
+// At the display's pace a frame goes to the refresh nearest the time it is
+// due, so a display a little faster than the game shows one new frame per
+// refresh and now and then none, never two; fast, as many frames run as fit
+// in a slice of the refresh. A hidden page and a paused game run none. False
+// once the run is over.
+bool page_refresh(Run* run, double refresh_ms);
+// Called by the page's start-up code after the last frame: the page says
 // the game has ended.
 void close_page();
 

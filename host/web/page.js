@@ -163,14 +163,11 @@
   window.addEventListener('resize', fit);
   fit();
 
-  // --- the display refresh: frames run at the refresh nearest the time
-  // they are due (the game keeps its own clock), gamepads are read
+  // --- the display refresh: the gamepads are read, then the game runs
+  // the frames due (it keeps its own clock)
 
-  let refreshAt = -Infinity;
-  let waiting = null;
-  let wake = null;
   const pollGamepads = () => {
-    if (!game || stopped || !navigator.getGamepads) {
+    if (!navigator.getGamepads) {
       return;
     }
     const pads = navigator.getGamepads();
@@ -189,38 +186,20 @@
     }
   };
   const refresh = time => {
-    refreshAt = time;
-    pollGamepads();
-    if (waiting && !stopped && waiting.due - waiting.early <= time) {
-      const resolve = waiting.resolve;
-      waiting = null;
-      resolve();
+    if (game && !stopped) {
+      pollGamepads();
+      game._glimby_refresh(time);
     }
     requestAnimationFrame(refresh);
   };
-  requestAnimationFrame(refresh);
 
   const page = {
     show(pixels, width, height) {
       frameContext.putImageData(new ImageData(pixels, width, height), 0, 0);
       present();
     },
-    refresh(due, early) {
-      if (due - early <= refreshAt && !stopped) {
-        return Promise.resolve();
-      }
-      return new Promise(resolve => { waiting = {due, early, resolve}; });
-    },
     paused(paused) {
       document.documentElement.classList.toggle('paused', paused);
-    },
-    woken() {
-      return new Promise(resolve => { wake = resolve; });
-    },
-    wake() {
-      const resolve = wake;
-      wake = null;
-      resolve?.();
     },
     consoleText(text) {
       if (consoleText.textContent !== text) {
@@ -494,6 +473,59 @@
     });
   };
 
+  // The card of a live game: a directory kept in IndexedDB, filled before
+  // the game starts and, from then on, written back after every rename onto
+  // it (a save ends in the rename of its temporary file); cardWritten()
+  // settles once the last write-back has. False when the browser keeps no
+  // storage for the page (no IndexedDB, or one that refuses it): then there
+  // is no card at all, as on a handheld without one, so nothing is saved
+  // that would be lost.
+  const mountCard = async (module, path) => {
+    const FS = module.FS;
+    if (typeof indexedDB === 'undefined' || !indexedDB) {
+      return false;
+    }
+    FS.mkdir(path);
+    const sync = populate => new Promise(resolve => FS.syncfs(populate, error => resolve(!error)));
+    try {
+      FS.mount(FS.filesystems.IDBFS, {}, path);
+      if (!(await sync(true))) {
+        throw new Error('no storage');
+      }
+    } catch (e) {
+      try {
+        FS.unmount(path);
+      } catch (ignored) {
+      }
+      FS.rmdir(path);
+      return false;
+    }
+    let writing = null;
+    let again = false;
+    const writeBack = () => {
+      if (writing) {
+        again = true;
+        return;
+      }
+      writing = (async () => {
+        do {
+          again = false;
+          await sync(false);
+        } while (again);
+        writing = null;
+      })();
+    };
+    module.cardWritten = () => writing || Promise.resolve();
+    const rename = FS.rename;
+    FS.rename = (from, to) => {
+      rename(from, to);
+      if (to.startsWith(path + '/')) {
+        writeBack();
+      }
+    };
+    return true;
+  };
+
   const start = async () => {
     setState('loading');
     if (location.protocol === 'file:') {
@@ -520,10 +552,15 @@
     const module = await createGlimby({page, onAbort: what => failed(String(what))});
     if (replay !== null) {
       module.FS.writeFile('/replay.txt', replay);
+    } else if (await mountCard(module, '/card')) {
+      args.push('--card', '/card');
+    } else {
+      page.noStorage();
     }
     game = module;
     setState('running');
     module.callMain(args);
+    requestAnimationFrame(refresh);
   };
 
   // Anything thrown from the game once it runs (a trap in its code, say)

@@ -14,8 +14,6 @@ target_link_libraries(glimby-pixel PRIVATE glimby_host_common)
 glimby_headers(glimby-pixel PRIVATE host/web/backend_web.h)
 set_target_properties(glimby-pixel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site_dir})
 target_link_options(glimby-pixel PRIVATE
-  # wait_vblank gives the browser its turn by unwinding the game's stack.
-  -sASYNCIFY
   -sMODULARIZE -sEXPORT_NAME=createGlimby
   -sENVIRONMENT=web
   -sINVOKE_RUN=0
