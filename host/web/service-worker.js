@@ -30,9 +30,9 @@ self.addEventListener('install', event => {
     const names = Object.keys(files);
     const responses = await Promise.all(names.map(fetchChecked));
     const cache = await caches.open(cacheName);
-    await Promise.all(names.map((name, i) => cache.put(name, responses[i])));
-    // The page itself, as the browser asks for it.
+    // The page itself, as the browser asks for it, too.
     await cache.put('./', responses[names.indexOf('index.html')].clone());
+    await Promise.all(names.map((name, i) => cache.put(name, responses[i])));
     await self.skipWaiting();
   })());
 });
@@ -49,15 +49,19 @@ self.addEventListener('activate', event => {
 });
 
 // The build's files from the cache, the page whatever its query (a replay's
-// address); everything else (a replay file) from the network.
+// address); anything else (a replay file) is the network's business.
+const scope = new URL('./', self.location).pathname;
 self.addEventListener('fetch', event => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) {
+  const url = new URL(request.url);
+  const name = url.pathname.slice(scope.length);
+  if (request.method !== 'GET' || url.origin !== self.location.origin || !url.pathname.startsWith(scope) ||
+      !(name === '' || Object.hasOwn(files, name))) {
     return;
   }
   event.respondWith((async () => {
     const cache = await caches.open(cacheName);
-    const cached = await cache.match(request, {ignoreSearch: request.mode === 'navigate'});
+    const cached = await cache.match(name === '' ? './' : name);
     return cached || fetch(request);
   })());
 });
