@@ -4,8 +4,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import {newContext, openPage, pageState, run, startStepped, waitForState} from './harness.mjs';
-import {pointOf} from './play.test.mjs';
+import {newContext, openPage, pageState, pointOf, run, startStepped, waitForState} from './harness.mjs';
 import {glimbyTop, readScreens, textAt} from './screens.mjs';
 
 const paused = page => page.evaluate(() => document.documentElement.classList.contains('paused'));

@@ -4,22 +4,8 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import {engines, newContext, openPage, pageState, run, startStepped, waitForState} from './harness.mjs';
+import {engines, newContext, openPage, pageState, pointOf, run, startStepped, waitForState} from './harness.mjs';
 import {glimbyTop, readScreens, sky, textAt} from './screens.mjs';
-
-// Where a pixel of the top or the bottom screen is shown, in CSS pixels:
-// #screens names both screens' places on it in device pixels.
-export const pointOf = async (page, screen, px, py) => {
-  const box = await page.locator('#screens').boundingBox();
-  const {width, place} = await page.evaluate(screen => {
-    const screens = document.getElementById('screens');
-    return {width: screens.width, place: screens.dataset[screen].split(' ').map(Number)};
-  }, screen);
-  const ratio = box.width / width;
-  const [x, y, w, h] = place;
-  const [sw, sh] = screen === 'top' ? [400, 240] : [320, 240];
-  return [box.x + (x + (px + 0.5) * w / sw) * ratio, box.y + (y + (py + 0.5) * h / sh) * ratio];
-};
 
 const setHidden = (page, hidden) => page.evaluate(hidden => {
   Object.defineProperty(document, 'hidden', {configurable: true, get: () => hidden});

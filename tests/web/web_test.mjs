@@ -16,5 +16,6 @@ import './harness.mjs';
 import './play.test.mjs';
 import './controls.test.mjs';
 import './storage.test.mjs';
+import './layout.test.mjs';
 import './pacing.test.mjs';
 import './offline.test.mjs';

@@ -7,6 +7,7 @@ const frame = document.getElementById('frame');
 const frameContext = frame.getContext('2d', {alpha: false});
 const screens = document.getElementById('screens');
 const screensArea = document.getElementById('screens-area');
+const pads = [...document.querySelectorAll('.pad')];
 
 const topSize = [400, 240];
 const bottomSize = [320, 240];
@@ -50,17 +51,29 @@ const arrange = (side, roomWidth, roomHeight, line, bottomLarger) => {
   return {side, scale, bottomScale, top, bottom, width, height, line};
 };
 
-const fit = () => {
-  const ratio = window.devicePixelRatio || 1;
-  const roomWidth = Math.floor(screensArea.clientWidth * ratio);
-  const roomHeight = Math.floor(screensArea.clientHeight * ratio);
-  const line = Math.max(1, Math.round(ratio));
+// The larger of the two arrangements in the room.
+const larger = (roomWidth, roomHeight, line, ratio) => {
   const side = arrange(true, roomWidth, roomHeight, line, false);
   let stacked = arrange(false, roomWidth, roomHeight, line, false);
   if (stacked.scale * glyphSize / ratio < readableTextCssPx) {
     stacked = arrange(false, roomWidth, roomHeight, line, true);
   }
-  layout = side.scale > stacked.scale ? side : stacked;
+  return side.scale > stacked.scale ? side : stacked;
+};
+
+const fit = () => {
+  const ratio = window.devicePixelRatio || 1;
+  const roomWidth = Math.floor(screensArea.clientWidth * ratio);
+  const roomHeight = Math.floor(screensArea.clientHeight * ratio);
+  const line = Math.max(1, Math.round(ratio));
+  layout = larger(roomWidth, roomHeight, line, ratio);
+  // Buttons lying over the screens' room (a phone in landscape) take what
+  // the screens leave at the sides, or else room of their own.
+  const overlying = pads.filter(pad => getComputedStyle(pad).position === 'absolute');
+  const padWidth = Math.ceil(Math.max(0, ...overlying.map(pad => pad.offsetWidth)) * ratio);
+  if ((roomWidth - layout.width) / 2 < padWidth) {
+    layout = larger(roomWidth - 2 * padWidth, roomHeight, line, ratio);
+  }
   screens.width = layout.width;
   screens.height = layout.height;
   screens.style.width = `${layout.width / ratio}px`;
@@ -136,6 +149,7 @@ export const pointOf = event => {
           y: bottomOnFrame[1] + (y - by) * bottomSize[1] / bh};
 };
 
-new ResizeObserver(fit).observe(screensArea);
+const watch = new ResizeObserver(fit);
+[screensArea, ...pads].forEach(element => watch.observe(element));
 window.addEventListener('resize', fit);
 fit();
