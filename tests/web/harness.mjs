@@ -78,7 +78,7 @@ after(async () => {
   }
   server?.close();
   for (const home of homes) {
-    fs.rmSync(home, {recursive: true, force: true});
+    fs.rmSync(home, {recursive: true, force: true, maxRetries: 5});
   }
 });
 

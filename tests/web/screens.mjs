@@ -23,7 +23,7 @@ const glyphs = new Map();
 // patterns of their glyphs; on the top screen the pixels at the probe points,
 // the column through the glimby and every pipe's column at its left edge
 // (found on the top row, where every pipe shows). Run in the page.
-function screensInPage(probes) {
+export function screensInPage(probes) {
   // The column through the glimby: its x of 75 and 5 more (the canvas
   // counts columns from 0, the game from 1).
   const [textGrey, pipeGrey, glimbyColumn] = [192, [100, 100, 100], 80];

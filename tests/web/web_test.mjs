@@ -19,3 +19,4 @@ import './storage.test.mjs';
 import './layout.test.mjs';
 import './pacing.test.mjs';
 import './offline.test.mjs';
+import './webkit.test.mjs';
