@@ -30,6 +30,7 @@
 #include "host/desktop/screenshot.h"
 #include "host/desktop/surface_view.h"
 #include "host/desktop/window_layout.h"
+#include "host/desktop/window_settings.h"
 #include "host/desktop/window_state.h"
 #include "host/desktop/x11_watch.h"
 #include "platform/screens.h"

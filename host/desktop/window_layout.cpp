@@ -44,15 +44,6 @@ Size layout_size(Layout layout) {
             std::max(unit.top.y + unit.top.h, unit.bottom.y + unit.bottom.h)};
 }
 
-const char* layout_name(Layout layout) {
-    switch (layout) {
-        case Layout::Side: return "side";
-        case Layout::Large: return "large";
-        case Layout::Stacked: break;
-    }
-    return "stacked";
-}
-
 Layout next_layout(Layout layout) {
     switch (layout) {
         case Layout::Stacked: return Layout::Side;
