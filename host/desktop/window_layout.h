@@ -20,6 +20,7 @@ struct Placement {
     // Output pixels per screen pixel of the layout's unit size (for the large
     // layout the top screen has two of those per pixel).
     double scale;
+    Layout layout = Layout::Stacked;
 };
 
 // The layout at scale 1: the top screen above the bottom one, centred;
