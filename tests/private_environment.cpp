@@ -1,7 +1,7 @@
 // Every test program runs with a home directory of its own, made afresh
 // under /tmp and removed at its end, and without the variables of the
 // session it was started from (XDG_*, DISPLAY, WAYLAND_DISPLAY, SDL_*,
-// GLIMBY_*). So no test reads or writes the user's highscore, configuration,
+// GLIMBY_*; XDG_CACHE_HOME points into the new home). So no test reads or writes the user's highscore, configuration,
 // window state or caches, none opens a window on the user's desktop, and
 // none passes or fails by what those hold. A test that needs one of them
 // sets it itself.
@@ -37,6 +37,9 @@ public:
         }
         for (const std::string& name : names) ::unsetenv(name.c_str());
         ::setenv("HOME", home_.c_str(), 1);
+        // Mesa's shader cache goes to the home directory of the user's
+        // passwd entry, not $HOME, unless this says where.
+        ::setenv("XDG_CACHE_HOME", (home_ + "/.cache").c_str(), 1);
     }
     void TearDown() override {
         std::error_code ignored;

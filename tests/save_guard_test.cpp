@@ -120,6 +120,10 @@ TEST_F(SaveGuard, UnreadableFileIsKept) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << "run as " << user.who();
+    struct stat st {};
+    ASSERT_EQ(::stat(save.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0u) << "the file stays as it was";
+    ::chmod(save.c_str(), 0600);  // for this user to read it, as it may not be root
     EXPECT_EQ(read_file(save), stored(1000));
     EXPECT_EQ(names_in(card), std::vector<std::string>{save_name}) << "no temporary file left";
 }

@@ -67,8 +67,14 @@ protected:
     }
 
     std::vector<std::string> env() const {
-        // Leak reports from the X and SDL libraries are not the game's.
-        return {"PATH=/usr/bin:/bin", "DISPLAY=" + display_, "HOME=" + dir_, "XDG_PICTURES_DIR=" + dir_,
+        // Leak reports from the X and SDL libraries are not the game's. Mesa
+        // keeps its shader cache in the home directory of the user's passwd
+        // entry, not $HOME, unless XDG_CACHE_HOME says where.
+        return {"PATH=/usr/bin:/bin",
+                "DISPLAY=" + display_,
+                "HOME=" + dir_,
+                "XDG_CACHE_HOME=" + dir_ + "/cache",
+                "XDG_PICTURES_DIR=" + dir_,
                 "ASAN_OPTIONS=detect_leaks=0"};
     }
 
