@@ -98,7 +98,7 @@ TEST_F(SaveGuard, HigherValueOnTheCardStays) {
 // the save keeps it rather than replace it with a lower one. The load and the
 // save run in a child, as a user whom file permissions bind.
 TEST_F(SaveGuard, UnreadableFileIsKept) {
-    const test_support::Unprivileged user;
+    const test_support::Unprivileged user(test_support::Unprivileged::Runs::in_process);
     if (!user.unavailable().empty()) GTEST_SKIP() << user.unavailable();
     const std::string card = user.file("card");
     const std::string save = card + "/" + save_name;

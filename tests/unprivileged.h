@@ -1,9 +1,10 @@
-// Checks that need file permissions to bind. Root passes every one of them,
-// so as root such a check runs as the user nobody; as anyone else it runs as
-// that user. Nobody cannot reach into the checkout (a clone in a home
-// directory or in a mktemp -d directory is private), so the program and the
-// check's files go to a directory of their own under /tmp, open to everyone
-// (0755) down to them: not $TMPDIR, which may be private too (pam_tmpdir).
+// Checks that need file permissions to bind, which root would pass whatever
+// the code does: as root such a check runs as the user nobody, as anyone
+// else as that user. Nobody cannot reach into the checkout (a clone in a
+// home directory or in a mktemp -d directory is private), so the program and
+// the check's files go to a directory of their own under /tmp, open to
+// everyone (0755) down to them: not $TMPDIR, which may be private too
+// (pam_tmpdir). Where the check cannot be made, unavailable() says why.
 #pragma once
 
 #include <grp.h>
@@ -23,9 +24,13 @@ namespace test_support {
 
 class Unprivileged {
 public:
+    // What the check runs as the user: the program, or code of the test
+    // itself in a forked child.
+    enum class Runs { program, in_process };
+
     // While this lives the umask is 022, so that what the check writes can
     // be read by nobody whatever the umask of the one running the tests.
-    Unprivileged() : saved_mask_(::umask(022)) {
+    explicit Unprivileged(Runs runs = Runs::program) : saved_mask_(::umask(022)) {
         char name[] = "/tmp/glimby-unprivileged-XXXXXX";
         if (::mkdtemp(name) == nullptr || ::chmod(name, 0755) != 0) {
             ADD_FAILURE() << "cannot make a directory under /tmp";
@@ -33,14 +38,21 @@ public:
             return;
         }
         top_ = name;
-        program_ = top_ + "/glimby-pixel";
         work_ = top_ + "/work";
-        std::error_code error;
-        std::filesystem::copy_file(GLIMBY_BINARY, program_, error);
-        if (error || ::chmod(program_.c_str(), 0755) != 0 || ::mkdir(work_.c_str(), 0755) != 0) {
-            ADD_FAILURE() << "cannot copy " << GLIMBY_BINARY << " to " << top_ << ": " << error.message();
-            unavailable_ = "no copy of the program";
+        if (::mkdir(work_.c_str(), 0755) != 0) {
+            ADD_FAILURE() << "cannot make " << work_;
+            unavailable_ = "no directory for the user";
             return;
+        }
+        if (runs == Runs::program) {
+            program_ = top_ + "/glimby-pixel";
+            std::error_code error;
+            std::filesystem::copy_file(GLIMBY_BINARY, program_, error);
+            if (error || ::chmod(program_.c_str(), 0755) != 0) {
+                ADD_FAILURE() << "cannot copy " << GLIMBY_BINARY << " to " << top_ << ": " << error.message();
+                unavailable_ = "no copy of the program";
+                return;
+            }
         }
         if (::geteuid() == 0) {
             const passwd* const user = ::getpwnam("nobody");
@@ -72,7 +84,7 @@ public:
     const std::string& unavailable() const { return unavailable_; }
     // Who the check runs as, for messages.
     const char* who() const { return switch_user_ ? "the user nobody" : "this user"; }
-    // The copy of the program.
+    // The copy of the program (Runs::program).
     const std::string& program() const { return program_; }
     // A path in the directory the user may write in.
     std::string file(const std::string& name) const { return work_ + "/" + name; }
@@ -86,9 +98,9 @@ private:
         return !switch_user_ || (::setgroups(0, nullptr) == 0 && ::setgid(gid_) == 0 && ::setuid(uid_) == 0);
     }
 
-    // Tries what every such check needs, in a child: becoming the user,
-    // writing in its directory, running the copy of the program, and failing
-    // to read a file of mode 0.
+    // Tries what the check needs, in a child: becoming the user, writing in
+    // its directory, running the copy of the program if there is one, and
+    // failing to read a file of mode 0.
     std::string probe() const {
         const std::string locked = top_ + "/locked";
         std::ofstream(locked) << "x";
@@ -97,7 +109,7 @@ private:
         if (pid == 0) {
             if (!switch_user()) _exit(1);
             if (::chdir(work_.c_str()) != 0 || ::access(".", W_OK) != 0) _exit(2);
-            if (::access(program_.c_str(), X_OK) != 0) _exit(3);
+            if (!program_.empty() && ::access(program_.c_str(), X_OK) != 0) _exit(3);
             if (::access(locked.c_str(), R_OK) == 0) _exit(4);
             _exit(0);
         }
