@@ -15,11 +15,18 @@ void console_reset();
 void input_reset();
 void storage_reset();
 
-// Called by open_console: every write to standard output reaches
-// console_write at once, unbuffered. The native build and the web page route
-// it each in their own way (console_stream.cpp, console_web.cpp).
+// Called by open_console: what the game prints to standard output reaches
+// the console, byte for byte and in order, before the console is read or
+// written again. The native build and the web page route it each in their
+// own way (console_stream.cpp, console_web.cpp).
 void route_stdout_to_console();
-// Called by close_screens: standard output goes where it went before.
+// Called by every console operation first: hands the console what was
+// printed since (nothing to do where every byte arrives at once).
+void take_stdout();
+// Called by close_screens and platform_reset: standard output goes where it
+// went before, after the console has taken what was printed.
 void restore_stdout();
+// The console's interpreter itself, for take_stdout.
+void console_take(const char* bytes, size_t count);
 
 }  // namespace platform

@@ -21,6 +21,7 @@ const Port& port() { return *current; }
 void set_port(const Port* p) { current = p != nullptr ? p : &inert_port; }
 
 void platform_reset() {
+    restore_stdout();
     screens_reset();
     console_reset();
     input_reset();
