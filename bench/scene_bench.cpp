@@ -21,6 +21,7 @@
 #include "game/menus.h"
 #include "game/scene.h"
 #include "game/text_pages.h"
+#include "host/common/crc32_sliced.h"
 #include "host/common/frame_output.h"
 #include "host/common/replay.h"
 #include "host/common/session.h"
@@ -172,7 +173,8 @@ void headless_frame(benchmark::State& st) {
     std::remove(path.c_str());
 }
 
-// The frame log's CRC-32, and zlib's for comparison.
+// The frame log's CRC-32 (the one --version names), and zlib's and the
+// tables' for comparison: the measurement that chooses it per target.
 void crc32_top(benchmark::State& st) {
     set_playing();
     game::paint_scene(copy_source);
@@ -186,6 +188,14 @@ void zlib_crc32_top(benchmark::State& st) {
     game::paint_scene(copy_source);
     for (auto _ : st) {
         benchmark::DoNotOptimize(crc32_z(crc32(0L, Z_NULL, 0), copy_source, top_buffer_size));
+    }
+}
+
+void table_crc32_top(benchmark::State& st) {
+    set_playing();
+    game::paint_scene(copy_source);
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(host::crc32_sliced(copy_source, top_buffer_size));
     }
 }
 
@@ -291,6 +301,7 @@ int main(int argc, char** argv) {
     add("headless frame, no frame log", headless_frame);
     add("crc32_of the top screen", crc32_top);
     add("zlib crc32 of the top screen", zlib_crc32_top);
+    add("table CRC-32 of the top screen", table_crc32_top);
     add("frame log per frame", frame_log);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
