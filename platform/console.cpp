@@ -112,30 +112,22 @@ void console_take(const char* bytes, size_t count) {
     }
 }
 
-// Every operation first takes what the game printed, so the console is the
-// same as if each byte had arrived as it was printed.
+// What the game printed before comes first.
 void console_write(const char* bytes, size_t count) {
     take_stdout();
     console_take(bytes, count);
 }
 
 char console_cell(int row, int column) {
-    take_stdout();
     if (row < 0 || row >= console_rows || column < 0 || column >= console_columns) {
         return ' ';
     }
     return console.cells[row][column];
 }
 
-const char* console_text() {
-    take_stdout();
-    return &console.cells[0][0];
-}
+const char* console_text() { return &console.cells[0][0]; }
 
-uint64_t console_version() {
-    take_stdout();
-    return console.version;
-}
+uint64_t console_version() { return console.version; }
 
 void console_reset() {
     take_stdout();
@@ -146,7 +138,6 @@ void console_reset() {
 }
 
 void console_render(uint8_t* rgb) {
-    take_stdout();
     for (int y = 0; y < console_rows * 8; y++) {
         uint8_t* line = rgb + static_cast<size_t>(y) * console_columns * 8 * 3;
         for (int k = 0; k < console_columns; k++) {

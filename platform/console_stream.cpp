@@ -1,9 +1,11 @@
 // Standard output into the console, the same way on every C library: the
 // descriptor of standard output is moved onto an anonymous temporary file,
 // and what the game printed there is read back into the console, in order,
-// whenever anything reads or writes the console. So the console is always
-// up to date when it is looked at, and the stream stdout itself is never
-// replaced (musl declares it const; a cookie stream is glibc's alone).
+// when the frame is flushed (and before any other write to the console), as
+// the handheld's bottom screen shows the console once flushed. The stream
+// stdout itself is never replaced (musl declares it const; a cookie stream
+// is glibc's alone), and a file has no capacity that a long text could
+// fill, as a pipe would.
 #include <unistd.h>
 
 #include <cstdio>

@@ -16,12 +16,13 @@ void input_reset();
 void storage_reset();
 
 // Called by open_console: what the game prints to standard output reaches
-// the console, byte for byte and in order, before the console is read or
-// written again. The native build and the web page route it each in their
-// own way (console_stream.cpp, console_web.cpp).
+// the console, byte for byte and in order, by the next flush_screens,
+// console_write or close_screens. The native build and the web page route
+// it each in their own way (console_stream.cpp, console_web.cpp).
 void route_stdout_to_console();
-// Called by every console operation first: hands the console what was
-// printed since (nothing to do where every byte arrives at once).
+// Called by flush_screens, console_write, console_reset and restore_stdout
+// first: hands the console what was printed since (nothing to do where every
+// byte arrives at once).
 void take_stdout();
 // Called by close_screens and platform_reset: standard output goes where it
 // went before, after the console has taken what was printed.

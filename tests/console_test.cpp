@@ -127,9 +127,9 @@ TEST_F(Console, PaintsGreyGlyphsOnBlack) {
 }
 
 // The game's formatted output reaches the console byte for byte, in the
-// order it was printed, also between the host's own writes and across calls
-// that split an escape; and however much is printed between two looks at
-// the console, nothing blocks or is lost.
+// order it was printed, by the frame's flush, also between the host's own
+// writes and across calls that split an escape; and however much is printed
+// in one frame, nothing blocks or is lost.
 TEST_F(Console, PrintedBytesArriveInOrder) {
     test_support::on_console([] {
         std::printf("\x1b[3;0fAB");
@@ -139,6 +139,7 @@ TEST_F(Console, PrintedBytesArriveInOrder) {
         for (int i = 0; i < 100000; i++) {
             std::printf("\x1b[9;%df%d", i % 40, i % 10);
         }
+        platform::flush_screens();
         EXPECT_EQ(platform::console_cell(9, 39), '9');
     });
     Grid expected = test_support::blank_grid();
