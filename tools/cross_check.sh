@@ -23,11 +23,13 @@ fail() { echo "cross check: $*" >&2; exit 1; }
 
 build() {
   local name=$1 triple=$2 processor=$3
+  local log=$prefix-$name/cross-build.log
+  mkdir -p "$prefix-$name"
   cmake -S . -B "$prefix-$name" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$processor" -DCMAKE_CXX_COMPILER="$triple-g++" \
-    -DGLIMBY_WINDOW=OFF -DGLIMBY_PNG=OFF -DGLIMBY_CRC32=table -DGLIMBY_TESTS=OFF >"$prefix-$name.log" 2>&1 &&
-    cmake --build "$prefix-$name" -j 4 --target glimby-pixel >>"$prefix-$name.log" 2>&1 ||
-    { tail -n 30 "$prefix-$name.log"; fail "$name: the build failed"; }
+    -DGLIMBY_WINDOW=OFF -DGLIMBY_PNG=OFF -DGLIMBY_CRC32=table -DGLIMBY_TESTS=OFF >"$log" 2>&1 &&
+    cmake --build "$prefix-$name" -j 4 --target glimby-pixel >>"$log" 2>&1 ||
+    { tail -n 30 "$log"; fail "$name: the build failed"; }
 }
 
 # play OUT PROGRAM...: every replay into OUT/, each with its frame log,
@@ -95,8 +97,8 @@ done
 frames=$(cat "$prefix-native"/*/*.log | grep -c '^[0-9]')
 for target in $targets; do
   IFS=: read -r name triple _ qemu <<<"$target"
-  diff -r "$prefix-native" "$prefix-$name-run" >"$prefix-$name.diff" ||
-    fail "$name differs from the native program (see $prefix-$name.diff)"
+  diff -r "$prefix-native" "$prefix-$name-run" >"$prefix-$name/cross.diff" ||
+    fail "$name differs from the native program (see $prefix-$name/cross.diff)"
   crc=$("$qemu" -L "/usr/$triple" "$prefix-$name/glimby-pixel" --version | tail -n 1)
   echo "cross check: $name ($crc): $frames frames; frame logs, recordings and save files as the native program's"
 done
