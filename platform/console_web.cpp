@@ -17,12 +17,15 @@ namespace {
 constexpr const char* console_device = "/dev/console-screen";
 int stdout_before = -1;  // the descriptor's earlier file while the console has it
 
+// The bodies are JavaScript, whose => and === clang-format would split.
+// clang-format off
 EM_JS(void, make_console_device, (const char* path), {
     const name = UTF8ToString(path).split('/').pop();
     if (!FS.analyzePath('/dev/' + name).exists) {
-        FS.createDevice('/dev', name, null, byte = > Module._glimby_console_byte(byte & 255));
+        FS.createDevice('/dev', name, null, byte => Module._glimby_console_byte(byte & 255));
     }
 });
+// clang-format on
 
 }  // namespace
 

@@ -102,6 +102,8 @@ struct Page {
 
 Page page;
 
+// The bodies are JavaScript, whose => and === clang-format would split.
+// clang-format off
 EM_JS(void, page_show, (const uint8_t* rgba, int width, int height),
       { Module.page.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height); });
 EM_JS(void, page_console_text, (const char* text, int rows, int columns), {
@@ -109,12 +111,12 @@ EM_JS(void, page_console_text, (const char* text, int rows, int columns), {
     for (let row = 0; row < rows; row++) {
         lines.push(UTF8ToString(text + row * columns, columns).trim());
     }
-    Module.page.consoleText(lines.filter(line = > line.length > 0).join('\n'));
+    Module.page.consoleText(lines.filter(line => line.length > 0).join('\n'));
 });
 EM_JS(int, page_hidden, (), { return document.hidden ? 1 : 0; });
 EM_ASYNC_JS(void, page_until_visible, (), {
-    await new Promise(resolve = > {
-        const check = () = > {
+    await new Promise(resolve => {
+        const check = () => {
             if (!document.hidden) {
                 document.removeEventListener('visibilitychange', check);
                 resolve();
@@ -129,11 +131,12 @@ EM_ASYNC_JS(void, page_until_visible, (), {
 // current refresh already is.
 EM_ASYNC_JS(void, page_until_refresh, (double due_ms, double early_ms),
             { await Module.page.refresh(due_ms, early_ms); });
-EM_JS(void, page_paused, (int paused), { Module.page.paused(paused != = 0); });
+EM_JS(void, page_paused, (int paused), { Module.page.paused(paused !== 0); });
 EM_JS(void, page_wake, (), { Module.page.wake(); });
 EM_ASYNC_JS(void, page_until_woken, (), { await Module.page.woken(); });
 EM_JS(double, page_date_ms, (), { return Date.now(); });
 EM_JS(void, page_game_ended, (), { Module.page.ended(); });
+// clang-format on
 
 void release_everything() {
     page.keyboard.release_all();

@@ -31,13 +31,15 @@ constexpr const char* frame_log = "/frame.log";
 // write-back has. False when the browser keeps no storage for the page (no
 // IndexedDB, or one that refuses it): then there is no card at all, as on a
 // handheld without one, so nothing is saved that would be lost.
+// The bodies are JavaScript, whose => and === clang-format would split.
+// clang-format off
 EM_ASYNC_JS(int, mount_saved_card, (const char* dir), {
     const path = UTF8ToString(dir);
-    if (typeof indexedDB == = 'undefined' || !indexedDB) {
+    if (typeof indexedDB === 'undefined' || !indexedDB) {
         return 0;
     }
     FS.mkdir(path);
-    const sync = populate = > new Promise(resolve = > FS.syncfs(populate, error = > resolve(!error)));
+    const sync = populate => new Promise(resolve => FS.syncfs(populate, error => resolve(!error)));
     try {
         FS.mount(IDBFS, {}, path);
         if (!(await sync(true))) {
@@ -52,12 +54,12 @@ EM_ASYNC_JS(int, mount_saved_card, (const char* dir), {
     }
     let writing = null;
     let again = false;
-    const write_back = () = > {
+    const write_back = () => {
         if (writing) {
             again = true;
             return;
         }
-        writing = (async() = > {
+        writing = (async() => {
             do {
                 again = false;
                 await sync(false);
@@ -65,9 +67,9 @@ EM_ASYNC_JS(int, mount_saved_card, (const char* dir), {
             writing = null;
         })();
     };
-    Module.cardWritten = () = > writing || Promise.resolve();
+    Module.cardWritten = () => writing || Promise.resolve();
     const rename = FS.rename;
-    FS.rename = (from, to) = > {
+    FS.rename = (from, to) => {
         rename(from, to);
         if (to.startsWith(path + '/')) {
             write_back();
@@ -80,6 +82,7 @@ EM_JS(void, page_frame_log, (const char* path),
       { Module.page.frameLog(FS.readFile(UTF8ToString(path), {encoding : 'utf8'})); });
 EM_JS(void, page_error, (const char* message), { Module.page.error(UTF8ToString(message)); });
 EM_JS(void, page_no_storage, (), { Module.page.noStorage(); });
+// clang-format on
 
 }  // namespace
 
