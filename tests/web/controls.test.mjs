@@ -45,6 +45,8 @@ test('Escape, P and the pause button hold the game; F1 and "?" show the help, wh
     const dialog = page.getByRole('dialog');
     assert.ok(await dialog.isVisible(), 'F1 opens the help');
     assert.match(await dialog.textContent(), /Escape or P.*pause/s);
+    // Where the browser cannot tell a private window, the help says it.
+    assert.match(await dialog.textContent(), /in a private window, only until the window closes/);
     assert.equal(await run(page, 2), 0, 'the help pauses');
     for (let i = 0; i < 8; i++) {
       await page.keyboard.press(i % 3 === 2 ? 'Shift+Tab' : 'Tab');

@@ -102,8 +102,7 @@ export const launch = async engine => {
       ? chromium.launch({...options, executablePath: which('chromium'),
                          args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                                 '--disable-component-update', '--disable-sync']})
-      : firefox.launch({...options, channel: 'moz-firefox', executablePath: which('firefox-esr'),
-                        firefoxUserPrefs: {'dom.gamepad.enabled': true}}));
+      : firefox.launch({...options, channel: 'moz-firefox', executablePath: which('firefox-esr')}));
   }
   return browsers.get(engine);
 };

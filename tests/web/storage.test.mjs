@@ -184,3 +184,21 @@ test('without IndexedDB the game runs as with no card and the page says the high
     await context.close();
   }
 });
+
+test('with neither Web Locks nor a BroadcastChannel the page says it must be served over HTTPS, and plays', {timeout: 60000}, async () => {
+  const context = await newContext('chromium');
+  try {
+    await context.addInitScript(() => {
+      delete Navigator.prototype.locks;
+      delete window.BroadcastChannel;
+    });
+    const page = await openPage(context);
+    await startStepped(page);
+    assert.match(await page.locator('#banner').textContent(), /serve it over HTTPS/);
+    await page.keyboard.press('a');
+    await run(page, 2);
+    assert.equal(textAt(await readScreens(page), 8, 16, 5), 'Score');
+  } finally {
+    await context.close();
+  }
+});
