@@ -193,7 +193,8 @@ uint32_t pad_keys() {
 }
 
 // START from the player reaches the game only once the page has asked
-// (page.js asks, as the window does); from a replay it passes at once.
+// (page/input.js asks, as the window does); from a replay it passes at
+// once.
 void read_input(HeldInput* out) {
     out->keys = (page.keyboard.read() | pad_keys() | page.top_tap.read()) & ~KEY_START;
     if (page.quit_asked) {
@@ -296,7 +297,7 @@ void close_page() { page_game_ended(); }
 
 }  // namespace host
 
-// --- called by the page's event handlers (page.js) ---
+// --- called by the page's event handlers (host/web/page/) ---
 
 extern "C" {
 
@@ -338,6 +339,9 @@ EMSCRIPTEN_KEEPALIVE int glimby_key(int down) {
 
 // The page's pause button.
 EMSCRIPTEN_KEEPALIVE void glimby_pause_toggle() { host::toggle_pause(); }
+
+// Whether the game is paused now (the page shows it from the next refresh).
+EMSCRIPTEN_KEEPALIVE int glimby_paused() { return host::page.pause.paused() ? 1 : 0; }
 
 // The player pressed START again, or Quit, when the page asked: the game
 // goes on for the frame that reads START.

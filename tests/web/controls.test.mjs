@@ -116,7 +116,7 @@ test('Enter and Space on a focused control press it and never reach the game', {
   }
 });
 
-test('on a phone the A button starts a flight, a finger flaps, START asks first and sits away from Pause', {timeout: 60000}, async () => {
+test('on a phone the A button starts a flight, a finger flaps, the help lists the touch controls, START asks first and sits away from Pause', {timeout: 60000}, async () => {
   const context = await newContext('chromium', {
     viewport: {width: 360, height: 800}, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
   try {
@@ -141,6 +141,12 @@ test('on a phone the A button starts a flight, a finger flaps, START asks first 
     const apart = Math.max(start.x - (pause.x + pause.width), pause.x - (start.x + start.width),
                            start.y - (pause.y + pause.height), pause.y - (start.y + start.height));
     assert.ok(apart >= 48, `START is ${apart} px from Pause`);
+
+    // The help lists what a finger does, not only keys.
+    await page.getByRole('button', {name: 'Help'}).tap();
+    assert.ok(await page.getByText('Tap the top screen').isVisible(), 'the help lists the touch controls');
+    assert.ok(!(await page.getByText('A or Space').isVisible()), 'and no keys a phone has not');
+    await page.getByRole('button', {name: 'Close'}).tap();
 
     // One tap on START asks; Quit in the question ends the game.
     await page.getByRole('button', {name: 'START'}).tap();

@@ -28,7 +28,7 @@ const sendKey = (name, down) => {
   return game._glimby_key(down ? 1 : 0) !== 0;
 };
 
-export const paused = () => document.documentElement.classList.contains('paused');
+const paused = () => live() && session.game._glimby_paused() !== 0;
 export const togglePause = () => {
   if (live()) {
     session.game._glimby_pause_toggle();
@@ -40,8 +40,6 @@ export const pauseGame = () => {
     return null;
   }
   togglePause();
-  // The game reports its pause at its next refresh; until then it counts.
-  document.documentElement.classList.add('paused');
   return () => {
     if (live() && paused()) {
       togglePause();
