@@ -202,3 +202,18 @@ test('with neither Web Locks nor a BroadcastChannel the page says it must be ser
     await context.close();
   }
 });
+
+test('without Web Locks a tab whose lease another tab took (its renewals held up in the background) ends its game', {timeout: 60000}, async () => {
+  const context = await newContext('chromium');
+  try {
+    await context.addInitScript(() => { delete Navigator.prototype.locks; });
+    const page = await openPage(context);
+    await startStepped(page);
+    await page.evaluate(() => localStorage.setItem('glimby-pixel-lease',
+                                                   JSON.stringify({tab: 'another', until: Date.now() + 60000})));
+    await waitForState(page, ['elsewhere']);
+    assert.equal(await page.evaluate(() => window.glimbySteps.run(5)), -1, 'no frame runs here any more');
+  } finally {
+    await context.close();
+  }
+});

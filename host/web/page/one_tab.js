@@ -39,14 +39,24 @@ const lease = () => {
 };
 const writeLease = () => storage.setItem(leaseKey, JSON.stringify({tab: tabId, until: Date.now() + leaseMs}));
 
-const holdLease = async () => {
+// Holds the lease from when it is free; `lost` is called if another tab
+// took it all the same (this one's renewals were held up, in a background
+// tab say).
+const holdLease = async lost => {
   for (;;) {
     const held = lease();
     if (held === null || held.tab === tabId) {
       writeLease();
       await sleep(settleMs);
       if (lease()?.tab === tabId) {
-        const renew = setInterval(() => { if (lease()?.tab === tabId || lease() === null) writeLease(); }, renewMs);
+        const renew = setInterval(() => {
+          const held = lease();
+          if (held === null || held.tab === tabId) {
+            writeLease();
+          } else {
+            lost();
+          }
+        }, renewMs);
         const release = () => {
           clearInterval(renew);
           if (lease()?.tab === tabId) {
@@ -70,12 +80,21 @@ const askToPlayHere = async () => {
   setState('loading');
 };
 
-// Resolves once this tab may run the game. `endHere` is called (and
-// awaited) when another tab takes the game over; `letGo` is then called.
+// Resolves, once this tab may run the game, to what gives up its claim.
+// `endHere` is called (and awaited) when another tab takes the game over;
+// the claim is given up then.
 export const claimGame = async endHere => {
   const takeOver = sessionStorage.getItem(takeOverKey) !== null;
   sessionStorage.removeItem(takeOverKey);
   let release = () => {};
+  let ending = false;
+  const endAndLetGo = async () => {
+    if (!ending) {
+      ending = true;
+      await endHere();
+      release();
+    }
+  };
   if (navigator.locks) {
     const held = new Promise(resolve => { release = resolve; });
     const lock = options => new Promise((resolve, reject) => {
@@ -99,17 +118,14 @@ export const claimGame = async endHere => {
       }
       channel.postMessage('take-over');
     }
-    release = await holdLease();
+    release = await holdLease(endAndLetGo);
   } else {
     showBanner('guard', 'This browser cannot keep the game to one tab on a page served over plain HTTP: ' +
                'serve it over HTTPS.');
   }
-  let ending = false;
-  channel?.addEventListener('message', async message => {
-    if (message.data === 'take-over' && !ending) {
-      ending = true;
-      await endHere();
-      release();
+  channel?.addEventListener('message', message => {
+    if (message.data === 'take-over') {
+      endAndLetGo();
     }
   });
   return () => release();
