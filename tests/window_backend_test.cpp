@@ -343,6 +343,9 @@ protected:
     void SetUp() override {
         setenv("GLIMBY_RENDERER", "software", 1);
         WindowBackend::SetUp();
+        WindowConfig config;
+        config.scale = 2;
+        reopen(config);
     }
     void TearDown() override {
         WindowBackend::TearDown();

@@ -26,7 +26,7 @@ std::string joined(const std::vector<std::string>& names) {
 std::string key_names(const Bindings& bindings, Action action) {
     std::vector<std::string> names;
     for (int32_t code : bindings.keys[static_cast<int>(action)]) {
-        names.push_back(SDL_GetKeyName(code));
+        names.push_back(key_name(code));
     }
     return joined(names);
 }
@@ -34,8 +34,7 @@ std::string key_names(const Bindings& bindings, Action action) {
 std::string button_names(const Bindings& bindings, Action action) {
     std::vector<std::string> names;
     for (int button : bindings.buttons[static_cast<int>(action)]) {
-        const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
-        names.push_back(name != nullptr ? name : "?");
+        names.push_back(button_name(static_cast<SDL_GameControllerButton>(button)));
     }
     return joined(names);
 }

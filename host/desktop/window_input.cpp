@@ -83,6 +83,10 @@ void do_action(Action action) {
             live.mouse.lift();
             live.finger.lift();
             break;
+        case Action::Scaling:
+            change_scaling();
+            redraw_window();
+            break;
         case Action::Fullscreen: toggle_fullscreen(); break;
         case Action::Screenshot:
             if (view_frame(&top, &bottom)) {
@@ -100,8 +104,8 @@ void do_action(Action action) {
 template <typename Does>
 bool window_actions(Does does) {
     bool any = false;
-    for (Action action : {Action::Pause, Action::Help, Action::Layout, Action::Fullscreen, Action::Screenshot,
-                          Action::FrameAdvance, Action::FastForward}) {
+    for (Action action : {Action::Pause, Action::Help, Action::Layout, Action::Scaling, Action::Fullscreen,
+                          Action::Screenshot, Action::FrameAdvance, Action::FastForward}) {
         if (does(action)) {
             do_action(action);
             any = true;
@@ -219,6 +223,7 @@ void on_window_event(const SDL_WindowEvent& event) {
             on_resized(event.data1, event.data2);
             redraw_window();
             break;
+        case SDL_WINDOWEVENT_MOVED: on_moved(event.data1, event.data2); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
             view_resized();

@@ -133,15 +133,12 @@ WindowConfig window_config(const Options& options) {
     for (const std::string& warning : warnings) {
         report(warning);
     }
-    // An edited configuration file wins over the state saved before the edit.
+    // The state the last run left wins over the file, but for the entries
+    // of the file edited since.
+    config.configured = {config.layout, config.scale, config.scaling, config.fullscreen};
+    config.config_file = path;
     config.state_file = window_state_path();
-    struct stat config_st, state_st;
-    const bool edited_since = ::stat(path.c_str(), &config_st) == 0 &&
-                              ::stat(config.state_file.c_str(), &state_st) == 0 &&
-                              config_st.st_mtime > state_st.st_mtime;
-    if (!edited_since) {
-        load_window_state(config.state_file, &config);
-    }
+    apply_window_state(load_window_state(config.state_file), &config);
     if (options.scale_given) {
         config.scale = options.window.scale;
     }
