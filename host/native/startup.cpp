@@ -99,16 +99,21 @@ int fail(const std::string& message) {
 // --write-config: the defaults into a new file; a file already there is the
 // player's and stays as it is.
 int write_default_config(const std::string& path) {
+    const std::string text = default_config_text();
+    if (path == standard_stream) {
+        return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0
+                   ? 0
+                   : fail("--write-config -: cannot write standard output");
+    }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return fail("--write-config " + path + ": " +
+        return fail("--write-config " + shown(path) + ": " +
                     (errno == EEXIST ? std::string("the file exists; it is left as it is") : std::strerror(errno)));
     }
-    const std::string text = default_config_text();
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (::close(fd) != 0 || !written) {
         ::unlink(path.c_str());
-        return fail("--write-config " + path + ": cannot write the file");
+        return fail("--write-config " + shown(path) + ": cannot write the file");
     }
     return 0;
 }
