@@ -89,7 +89,9 @@ TEST_F(WindowOnLaptop, ScalingHotkeyCyclesTheScaling) {
 // unmapped, deaf to SIGTERM.
 TEST_F(WindowOnXvfb, DestroyedFromOutsideInEveryStateEndsLikeClosing) {
     for (const bool managed : {false, true}) {
-        if (managed) ASSERT_TRUE(start_wm()) << read_file(dir_ + "/wm.err");
+        if (managed) {
+            ASSERT_TRUE(start_wm()) << read_file(dir_ + "/wm.err");
+        }
         for (const char* renderer : {"software", "accelerated"}) {
             for (const char* fullscreen : {"no", "yes"}) {
                 SCOPED_TRACE(std::string(managed ? "openbox, " : "no window manager, ") + renderer + ", fullscreen " +
@@ -103,8 +105,15 @@ TEST_F(WindowOnXvfb, DestroyedFromOutsideInEveryStateEndsLikeClosing) {
                     vars, dir_ + "/game.out", dir_ + "/game.err");
                 const std::string window = find_window();
                 ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
-                const std::string size = fullscreen[0] == 'y' ? "1280x1024" : "400x480";
+                const bool full = fullscreen[0] == 'y';
+                const std::string size = full ? "1280x1024" : "400x480";
                 EXPECT_EQ(wait_for_geometry(window, size), size);
+                // Frames have run once the top screen's sky shows.
+                Image shot;
+                for (int i = 0; i < 100 && shot.at(full ? 640 : 200, full ? 272 : 100) != "150,150,255"; i++) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    shot = capture(window);
+                }
                 ASSERT_EQ(tool({"xdotool", "windowclose", window}), 0);
                 EXPECT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
                 EXPECT_EQ(read_file(dir_ + "/game.err"), "");
@@ -150,7 +159,9 @@ TEST_F(WindowOnXvfb, FullscreenWithoutWindowManager) {
 TEST_F(WindowOnXvfb, NeverSmallerThanTheScreensPixelForPixel) {
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "openbox" : "no window manager");
-        if (managed) ASSERT_TRUE(start_wm()) << read_file(dir_ + "/wm.err");
+        if (managed) {
+            ASSERT_TRUE(start_wm()) << read_file(dir_ + "/wm.err");
+        }
         start_game({"--scale", "1"});
         const std::string window = find_window();
         ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");

@@ -12,9 +12,8 @@ constexpr uint64_t most_frames_behind = 3;
 
 }  // namespace
 
-int64_t frame_offset_ns(uint64_t n) {
-    const unsigned __int128 ns =
-        static_cast<unsigned __int128>(n) * display_rate_denominator * 1000000000u / display_rate_numerator;
+int64_t frame_offset_ns(uint64_t n, FrameRate rate) {
+    const unsigned __int128 ns = static_cast<unsigned __int128>(n) * rate.denominator * 1000000000u / rate.numerator;
     return static_cast<int64_t>(ns);
 }
 
@@ -27,8 +26,8 @@ int64_t monotonic_ns() {
 int64_t FramePacer::next_due(int64_t now_ns) {
     if (started_) {
         frame_++;
-        const int64_t due = start_ns_ + frame_offset_ns(frame_);
-        if (now_ns - due <= frame_offset_ns(most_frames_behind)) {
+        const int64_t due = start_ns_ + frame_offset_ns(frame_, rate_);
+        if (now_ns - due <= frame_offset_ns(most_frames_behind, rate_)) {
             return due;
         }
     }
@@ -39,5 +38,12 @@ int64_t FramePacer::next_due(int64_t now_ns) {
 }
 
 void FramePacer::restart() { started_ = false; }
+
+void FramePacer::set_rate(FrameRate rate) {
+    if (rate.numerator != rate_.numerator || rate.denominator != rate_.denominator) {
+        rate_ = rate;
+        restart();
+    }
+}
 
 }  // namespace host

@@ -118,6 +118,7 @@ bool open(const WindowConfig& config, std::string* error) {
     // After the renderer, which may have made the window anew for OpenGL.
     watch_x11_window(window);
     sizing_attach();
+    loop_open(config);
     if (config.fullscreen) {
         toggle_fullscreen();
     }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "host/common/files.h"
 #include "host/common/report.h"
@@ -30,16 +31,26 @@ constexpr size_t longest_line = INI_MAX_LINE - 2;
 // configuration file.
 constexpr off_t largest_file = 1 << 20;
 
+// The entry that last set an action's keys (or buttons): where, and as
+// written.
+struct Binding {
+    int line = 0;  // 0: the default
+    std::string entry;
+};
+
 struct Parse {
     std::string text;
     size_t at = 0;
     int line = 0;  // of the line last handed to inih
     std::string file_name;
     WindowConfig* config;
-    std::vector<std::string>* warnings;
+    // Said in the order of the lines, once the whole file is read.
+    std::vector<std::pair<int, std::string>> said;
+    Binding keys[action_count], buttons[action_count];
 
-    void warn(const std::string& what) {
-        warnings->push_back(shown(file_name) + ":" + std::to_string(line) + ": " + what);
+    void warn(const std::string& what, int at_line = 0) {
+        const int where = at_line > 0 ? at_line : line;
+        said.emplace_back(where, shown(file_name) + ":" + std::to_string(where) + ": " + what);
     }
 };
 
@@ -184,8 +195,7 @@ bool erase(std::vector<Code>* codes, Code code) {
 }
 
 // A list of keys or buttons for an action; the whole entry is refused when
-// one of its names is unknown. A key or button is one action's: one that
-// another action had is taken from it, with a word.
+// one of its names is unknown.
 void binding_entry(Parse* parse, bool keyboard, const std::string& name, const char* value) {
     const std::string entry = shown(name + " = " + value);
     Action action = Action::A;
@@ -194,7 +204,7 @@ void binding_entry(Parse* parse, bool keyboard, const std::string& name, const c
         return;
     }
     std::vector<int> codes;
-    std::vector<std::string> said;
+    std::vector<std::string> twice;
     for (const std::string& item : split_list(value)) {
         if (item.empty()) {
             continue;
@@ -205,35 +215,47 @@ void binding_entry(Parse* parse, bool keyboard, const std::string& name, const c
             return;
         }
         if (std::find(codes.begin(), codes.end(), code) != codes.end()) {
-            said.push_back(shown_token(item) + " is named twice");
+            twice.push_back(shown_token(item) + " is named twice");
             continue;
         }
         codes.push_back(code);
     }
-    Bindings& bindings = parse->config->bindings;
-    for (int code : codes) {
-        for (int other = 0; other < action_count; other++) {
-            if (other == static_cast<int>(action)) {
-                continue;
-            }
-            const bool taken = keyboard ? erase(&bindings.keys[other], static_cast<int32_t>(code))
-                                        : erase(&bindings.buttons[other], code);
-            if (taken) {
-                const std::string code_name =
-                    keyboard ? key_name(code) : button_name(static_cast<SDL_GameControllerButton>(code));
-                said.push_back(code_name + " was " + action_name(static_cast<Action>(other)) + "'s; now it is " +
-                               action_name(action) + "'s only");
-            }
-        }
-    }
-    for (const std::string& what : said) {
+    for (const std::string& what : twice) {
         parse->warn(entry + ": " + what);
     }
     const int i = static_cast<int>(action);
     if (keyboard) {
-        bindings.keys[i].assign(codes.begin(), codes.end());
+        parse->config->bindings.keys[i].assign(codes.begin(), codes.end());
+        parse->keys[i] = {parse->line, entry};
     } else {
-        bindings.buttons[i] = codes;
+        parse->config->bindings.buttons[i] = codes;
+        parse->buttons[i] = {parse->line, entry};
+    }
+}
+
+// A key or button does one thing. Where the file's entries (and the
+// defaults, which come first) give one to two actions, the later entry
+// keeps it and the other action loses it, with a word at that entry.
+template <typename Code>
+void settle_clashes(Parse* parse, std::vector<Code> (&lists)[action_count], const Binding (&set)[action_count],
+                    bool keyboard) {
+    std::vector<int> order;
+    for (int i = 0; i < action_count; i++) {
+        if (set[i].line > 0) order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return set[a].line < set[b].line; });
+    for (const int action : order) {
+        for (const Code code : lists[action]) {
+            for (int other = 0; other < action_count; other++) {
+                if (other != action && set[other].line < set[action].line && erase(&lists[other], code)) {
+                    const std::string name =
+                        keyboard ? key_name(code) : button_name(static_cast<SDL_GameControllerButton>(code));
+                    parse->warn(set[action].entry + ": " + name + " was " + action_name(static_cast<Action>(other)) +
+                                    "'s; now it is " + action_name(static_cast<Action>(action)) + "'s only",
+                                set[action].line);
+                }
+            }
+        }
     }
 }
 
@@ -246,7 +268,7 @@ int on_entry(void* user, const char* section, const char* name, const char* valu
     } else {
         std::string where = "no section";
         if (section[0] != '\0') {
-            where = "[" + shown(section) + "]";
+            where = std::string("[") + shown(section) + "]";
         }
         parse->warn(shown(std::string(name) + " = " + value) + ": in " + where +
                     "; the sections are [window], [keyboard] and [gamepad]");
@@ -269,9 +291,15 @@ void parse_config(const std::string& text, const std::string& file_name, WindowC
     parse.text = text;
     parse.file_name = file_name;
     parse.config = config;
-    parse.warnings = warnings;
     // Every line inih would not take has been said and handed on blank.
     ini_parse_stream(read_line, &parse, on_entry, &parse);
+    settle_clashes(&parse, config->bindings.keys, parse.keys, true);
+    settle_clashes(&parse, config->bindings.buttons, parse.buttons, false);
+    std::stable_sort(parse.said.begin(), parse.said.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [line, what] : parse.said) {
+        warnings->push_back(what);
+    }
 }
 
 void load_config(const std::string& path, WindowConfig* config, std::vector<std::string>* warnings) {

@@ -189,26 +189,7 @@ std::string window_state_text(const WindowState& state) {
 }
 
 bool save_window_state(const std::string& path, const std::string& text, std::string* error) {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    if (!make_directories(dir)) {
-        *error = dir + ": cannot create the directory";
-        return false;
-    }
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    const int saved_errno = errno;
-    if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        *error = path + ": " + std::strerror(written ? errno : saved_errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return replace_file(path, text, error);
 }
 
 }  // namespace host

@@ -1,0 +1,50 @@
+#include "host/desktop/pacing.h"
+
+#include <cmath>
+
+namespace host {
+
+namespace {
+
+constexpr double game_hz = static_cast<double>(display_rate_numerator) / display_rate_denominator;
+
+std::string hz(int display_hz) { return "the display's " + std::to_string(display_hz) + " Hz"; }
+
+}  // namespace
+
+PacingChoice choose_pacing(Vsync setting, int display_hz, bool drawing_can_wait) {
+    const std::string own_clock = "Frames on the game's own clock (59.83 a second): ";
+    if (setting == Vsync::Off) {
+        return {false, own_clock + "vsync = off"};
+    }
+    if (!drawing_can_wait) {
+        return {false, own_clock + "drawing on the processor cannot wait for the display"};
+    }
+    if (setting == Vsync::On) {
+        return {true, "Vsync, one frame per refresh" + (display_hz > 0 ? " of " + hz(display_hz) : std::string()) +
+                          ": vsync = on"};
+    }
+    if (display_hz <= 0) {
+        return {false, own_clock + "the display's refresh rate is not known"};
+    }
+    if (std::fabs(display_hz - game_hz) > vsync_tolerance * game_hz) {
+        return {false, own_clock + hz(display_hz) + " is not within 1% of it"};
+    }
+    return {true, "Vsync, one frame per refresh: " + hz(display_hz) + " is within 1% of the game's 59.83"};
+}
+
+FrameRate vsync_rate(int display_hz) {
+    // A display whose rate is not known (vsync = on) still gets no more
+    // than a frame a millisecond.
+    return display_hz > 0 ? FrameRate{static_cast<uint64_t>(display_hz) * 1005, 1000} : FrameRate{1000, 1};
+}
+
+FrameRate fast_rate(int rate) {
+    return {display_rate_numerator * static_cast<uint64_t>(rate), display_rate_denominator};
+}
+
+FrameRate slow_rate(int percent) {
+    return {display_rate_numerator * static_cast<uint64_t>(percent), display_rate_denominator * 100};
+}
+
+}  // namespace host
