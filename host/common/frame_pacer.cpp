@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <numeric>
+
 namespace host {
 
 namespace {
@@ -12,9 +14,25 @@ constexpr uint64_t most_frames_behind = 3;
 
 }  // namespace
 
+// A frame lasts period_ns / period_parts ns: denominator * 10^9 / numerator
+// in lowest terms (for the handheld's rate 280071 * 10^9 / 16756991, its
+// terms sharing only 16), which is frame_ns whole nanoseconds and
+// frame_ns_part parts. n * period_ns / period_parts then goes in 64 bits,
+// which 32-bit targets have: with n = q * period_parts + r, that is
+// n * frame_ns + q * frame_ns_part + r * frame_ns_part / period_parts, and
+// r * frame_ns_part < period_parts^2, under 2^64 for every rate the hosts
+// pace at (period_parts below 2^32). The first two terms wrap as the 64-bit
+// result of the whole product would.
 int64_t frame_offset_ns(uint64_t n, FrameRate rate) {
-    const unsigned __int128 ns = static_cast<unsigned __int128>(n) * rate.denominator * 1000000000u / rate.numerator;
-    return static_cast<int64_t>(ns);
+    const uint64_t whole = rate.denominator * 1000000000u;
+    const uint64_t gcd = std::gcd(whole, rate.numerator);
+    const uint64_t period_ns = whole / gcd;
+    const uint64_t period_parts = rate.numerator / gcd;
+    const uint64_t frame_ns = period_ns / period_parts;
+    const uint64_t frame_ns_part = period_ns % period_parts;
+    const uint64_t q = n / period_parts;
+    const uint64_t r = n % period_parts;
+    return static_cast<int64_t>(n * frame_ns + q * frame_ns_part + r * frame_ns_part / period_parts);
 }
 
 int64_t monotonic_ns() {
