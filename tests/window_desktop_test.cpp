@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/port.h"
 #include "tests/window_fixture.h"
 
 namespace {
@@ -18,6 +19,55 @@ class WindowOnLaptop : public WindowOnXvfb {
 protected:
     std::string screen() const override { return "1366x768x24"; }
 };
+
+// A panel of text over the screens as the window shows it, read back from
+// a capture: where it is, at which factor it is drawn, and its rows as
+// text, each cell matched against the console's font pixel for pixel.
+struct ShownPanel {
+    int x = 0, y = 0, k = 0, w = 0, h = 0;
+    std::vector<std::string> rows;
+};
+
+// The panel whose grey border has its top left corner highest and
+// leftmost at or below `from_y`; k 0 when there is none.
+ShownPanel read_panel(const Image& shot, int from_y = 0) {
+    const std::string border = "96,96,112";
+    ShownPanel p;
+    for (int y = from_y; y < shot.h && p.k == 0; y++) {
+        for (int x = 0; x < shot.w && p.k == 0; x++) {
+            if (shot.at(x, y) == border && shot.at(x + 1, y) == border && shot.at(x, y + 1) == border) {
+                p.x = x;
+                p.y = y;
+                p.k = shot.at(x + 1, y + 1) == border ? 2 : 1;
+            }
+        }
+    }
+    if (p.k == 0) return p;
+    while (shot.at(p.x + p.w, p.y) == border) p.w++;
+    while (shot.at(p.x, p.y + p.h) == border) p.h++;
+    const int columns = (p.w / p.k - 12) / 8, rows = (p.h / p.k - 12 + 2) / 10;
+    for (int row = 0; row < rows; row++) {
+        std::string text;
+        for (int column = 0; column < columns; column++) {
+            char seen = '?';
+            for (int c = 32; c < 127 && seen == '?'; c++) {
+                const uint8_t* glyph = platform::console_glyph(static_cast<char>(c));
+                bool same = true;
+                for (int gy = 0; gy < 8 && same; gy++) {
+                    for (int gx = 0; gx < 8 && same; gx++) {
+                        const bool ink = shot.at(p.x + (6 + column * 8 + gx) * p.k, p.y + (6 + row * 10 + gy) * p.k) ==
+                                         "255,255,255";
+                        same = ink == ((glyph[gy] & (0x80 >> gx)) != 0);
+                    }
+                }
+                if (same) seen = static_cast<char>(c);
+            }
+            text += seen;
+        }
+        p.rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    return p;
+}
 
 class WindowOnSmallLaptop : public WindowOnXvfb {
 protected:
@@ -80,6 +130,110 @@ TEST_F(WindowOnLaptop, ScalingHotkeyCyclesTheScaling) {
     EXPECT_GT(white, 50) << "no notice of the scaling";
     ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F9"}), 0);
     EXPECT_EQ(corner_is(sky), sky) << "fit";
+}
+
+// The help and the notices are drawn pixel for pixel at whatever size the
+// window has: on a laptop at the smallest stacked window (400 x 480) the
+// help is laid out for 46 columns, every letter whole; in the side
+// layout's smallest window (720 x 240) it comes in pages. They were once
+// squeezed until "the controls" read "Lhe cuulruls".
+TEST_F(WindowOnLaptop, HelpAndNoticesDrawnPixelForPixel) {
+    write_file(dir_ + "/still.replay", "- *100000\n");
+    start_game({"--replay", dir_ + "/still.replay", "--scale", "1"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F1"}), 0);
+    ShownPanel help;
+    for (int i = 0; i < 50 && (help.rows.empty() || help.rows[0] != "Glimby Pixel: the controls"); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        help = read_panel(capture(window));
+    }
+    ASSERT_FALSE(help.rows.empty());
+    EXPECT_EQ(help.rows[0], "Glimby Pixel: the controls");
+    EXPECT_EQ(help.k, 1);
+    EXPECT_LE(help.w, 400 - 16);
+    for (const std::string& row : help.rows) {
+        EXPECT_EQ(row.find('?'), std::string::npos) << "a letter not whole: " << row;
+    }
+    EXPECT_EQ(help.rows.back(), "Any key closes the help; F2: controls");
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "Escape"}), 0);  // closes the help
+
+    // The screenshot's notice, a long path, wrapped near the bottom.
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F12"}), 0);
+    ShownPanel notice;
+    for (int i = 0; i < 50 && (notice.rows.empty() || notice.rows[0] != "Screenshot saved to"); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        notice = read_panel(capture(window), 240);
+    }
+    ASSERT_FALSE(notice.rows.empty());
+    EXPECT_EQ(notice.rows[0], "Screenshot saved to");
+    ASSERT_GE(notice.rows.size(), 2u);
+    EXPECT_EQ(notice.rows[1].rfind("  " + dir_.substr(0, 20), 0), 0u) << notice.rows[1];
+
+    // Side by side the help takes pages; a key turns them.
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F10"}), 0);
+    ASSERT_EQ(wait_for_geometry(window, "720x240"), "720x240");
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F1"}), 0);
+    help = ShownPanel{};
+    const std::string more = "Any key: more; F2: controls";
+    for (int i = 0; i < 50 && (help.rows.empty() || help.rows.back() != more); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        help = read_panel(capture(window));
+    }
+    ASSERT_FALSE(help.rows.empty());
+    EXPECT_EQ(help.rows[0], "Glimby Pixel: the controls");
+    EXPECT_EQ(help.rows.back(), more);
+    EXPECT_LE(help.h, 240 - 16);
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "space"}), 0);
+    for (int i = 0; i < 50 && !help.rows.empty() && help.rows[0] == "Glimby Pixel: the controls"; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        help = read_panel(capture(window));
+    }
+    ASSERT_FALSE(help.rows.empty());
+    EXPECT_NE(help.rows[0], "Glimby Pixel: the controls") << "the next page";
+}
+
+// The controls page (F2): Down to B, Enter, then the new key N, Escape to
+// leave: the configuration file gets B = N, its comments and other entries
+// as they were, and N is B at once. A run with it all, fast-forward and
+// slow motion held, the scaling and the layout changed, and START asked
+// and answered, is recorded and replays headless to the same frame log.
+TEST_F(WindowOnXvfb, ControlsPageAndEveryFeatureReplayAlike) {
+    const std::string ini = dir_ + "/mine.ini";
+    const std::string mine =
+        "# my own\n"
+        "[window]\n"
+        "layout = stacked ; as I like it\n"
+        "\n"
+        "[keyboard]\n"
+        "# jump on K too\n"
+        "A = K, Space\n";
+    write_file(ini, mine);
+    start_game(
+        {"--config", ini, "--scale", "1", "--record", dir_ + "/live.replay", "--frame-log", dir_ + "/window.log"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "200", "F2", "Down", "Return", "n", "Escape"}), 0);
+    for (int i = 0; i < 50 && read_file(ini) == mine; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(read_file(ini), mine + "B = N\n");
+    EXPECT_NE(read_file(dir_ + "/game.err").find("the controls are kept in " + ini), std::string::npos)
+        << read_file(dir_ + "/game.err");
+    // Start a flight with K, flap with N (B now) and a tap, fast and slow.
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "k", "n", "n"}), 0);
+    ASSERT_EQ(tool({"xdotool", "keydown", "Tab", "sleep", "0.5", "keyup", "Tab"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "n", "F9", "n"}), 0);
+    ASSERT_EQ(tool({"xdotool", "keydown", "shift", "sleep", "0.5", "keyup", "shift"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "n", "F10", "n", "Return", "y", "n", "Return", "Return"}), 0);
+    ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+    const std::string recording = read_file(dir_ + "/live.replay");
+    EXPECT_TRUE(recording.find("\nB ") != std::string::npos || recording.find("\nB\n") != std::string::npos)
+        << "N is B: " << recording;
+    EXPECT_EQ(recording.find("START"), recording.rfind("START")) << "only the START that reached the game";
+    EXPECT_EQ(replays_alike(dir_ + "/live.replay", dir_ + "/window.log"), "");
 }
 
 // xdotool windowclose destroys the window under the program's feet, in

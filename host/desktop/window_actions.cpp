@@ -291,8 +291,9 @@ std::vector<std::string> centre_lines(int columns, int rows) {
     if (controls.help_shown) {
         const std::vector<std::string> help = help_text(columns);
         const std::string controls_key = key_names(controls.bindings, Action::Controls);
-        return text_page(help, rows, controls.help_page, "Any key: more; " + controls_key + ": change the controls",
-                         "Any key closes this help; " + controls_key + ": change the controls");
+        const auto fitted = [columns](const std::string& line) { return line.substr(0, columns); };
+        return text_page(help, rows, controls.help_page, fitted("Any key: more; " + controls_key + ": controls"),
+                         fitted("Any key closes the help; " + controls_key + ": controls"));
     }
     if (controls.question.asking(monotonic_ns())) {
         return quit_lines(columns);
