@@ -14,6 +14,9 @@
 
 #include "host/common/session.h"
 #include "host/desktop/backend_sdl.h"
+#include "host/desktop/config.h"
+#include "host/desktop/help_text.h"
+#include "host/desktop/key_map.h"
 #include "host/desktop/pacing.h"
 #include "host/desktop/window_actions.h"
 #include "host/desktop/window_input.h"
@@ -418,6 +421,68 @@ TEST_F(WindowBackend, PadStartAsksAndPadPointerTouches) {
     EXPECT_FALSE(pad_pointer_at(&px, &py, &touching));
     SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
     EXPECT_EQ(read().keys, KEY_ZR) << "off again";
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+}
+
+// The controls page: a key bound there leaves the action that had it, and
+// the page says so; F5 puts every default back; the pad works it too; the
+// game is held meanwhile, and the page's keys reach no frame. Leaving
+// writes the file, which reads back as the page left the controls.
+TEST_F(WindowBackend, ControlsPageShowsAndSettlesClashes) {
+    WindowConfig config;
+    config.config_file = dir_ + "/controls.ini";
+    reopen(config);
+    ASSERT_TRUE(window_may_run());
+    const auto page_says = [](const std::string& text) {
+        for (const std::string& line : centre_lines(120, 60)) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    };
+    tap(SDLK_F2);
+    handle_pending_events();
+    EXPECT_FALSE(frame_may_run()) << "held while the page shows";
+    EXPECT_TRUE(page_says("> A "));
+    for (int i = 0; i < 14; i++) tap(SDLK_DOWN);  // to pause, after the handheld's 14 keys
+    tap(SDLK_RETURN);
+    tap(SDLK_SPACE);
+    handle_pending_events();
+    EXPECT_TRUE(page_says("Space was A; now it is Pause / resume")) << "the clash, settled";
+    EXPECT_EQ(key_names(window_bindings(), Action::A), "A");
+    EXPECT_EQ(key_names(window_bindings(), Action::Pause), "Space");
+    tap(SDLK_F5);
+    handle_pending_events();
+    EXPECT_EQ(key_names(window_bindings(), Action::A), "A, Space") << "the defaults back";
+    EXPECT_EQ(key_names(window_bindings(), Action::Pause), "Escape, P");
+
+    // The pad: up to the handheld's Y, choose, then the pad's x button.
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    handle_pending_events();
+    const auto press = [stick](SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(stick, button, 1);
+        handle_pending_events();
+        SDL_JoystickSetVirtualButton(stick, button, 0);
+        handle_pending_events();
+    };
+    for (int i = 0; i < 11; i++) press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    press(SDL_CONTROLLER_BUTTON_A);
+    press(SDL_CONTROLLER_BUTTON_Y);  // north: X's by default
+    EXPECT_EQ(button_names(window_bindings(), Action::Y), "y");
+    EXPECT_EQ(button_names(window_bindings(), Action::X), "-");
+    press(SDL_CONTROLLER_BUTTON_B);  // leaves the page
+    EXPECT_TRUE(frame_may_run());
+    EXPECT_EQ(read().keys, 0u) << "the page's keys reach no frame";
+    WindowConfig read_back;
+    std::vector<std::string> warnings;
+    load_config(config.config_file, &read_back, &warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    EXPECT_EQ(button_names(read_back.bindings, Action::Y), "y");
+    EXPECT_EQ(button_names(read_back.bindings, Action::X), "-");
+    EXPECT_EQ(key_names(read_back.bindings, Action::A), "A, Space");
     SDL_JoystickClose(stick);
     SDL_JoystickDetachVirtual(index);
 }

@@ -5,6 +5,7 @@
 // place the window comes back at. Each test starts its own Xvfb.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,40 @@ TEST_F(WindowOnXvfb, ControlsPageAndEveryFeatureReplayAlike) {
         << "N is B: " << recording;
     EXPECT_EQ(recording.find("START"), recording.rfind("START")) << "only the START that reached the game";
     EXPECT_EQ(replays_alike(dir_ + "/live.replay", dir_ + "/window.log"), "");
+}
+
+// A key named for two actions is said with its FILE:LINE, and the later
+// entry keeps it: Space pauses, and is A no more.
+TEST_F(WindowOnXvfb, KeyClashIsSaidAndTheLaterEntryWins) {
+    const std::string ini = dir_ + "/clash.ini";
+    write_file(ini, "[keyboard]\n# Space pauses\npause = Space\n");
+    start_game({"--config", ini, "--scale", "1", "--record", dir_ + "/live.replay"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(read_file(dir_ + "/game.err"),
+              "glimby-pixel: " + ini + ":3: pause = Space: Space was A's; now it is pause's only\n");
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
+    // Space pauses, a click resumes, A still starts; then START, answered.
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "space"}), 0);
+    ASSERT_EQ(tool({"xdotool", "mousemove", "--window", window, "200", "100", "click", "1"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "Return", "Return"}), 0);
+    ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+    const std::string recording = read_file(dir_ + "/live.replay");
+    int a_lines = 0;
+    std::istringstream lines(recording);
+    for (std::string line; std::getline(lines, line);) a_lines += line.rfind("A ", 0) == 0 || line == "A";
+    EXPECT_EQ(a_lines, 1) << "only the A key was A: " << recording;
+}
+
+// START read from a replay reaches the game at once: the window ends with
+// the replay's START, asking nothing.
+TEST_F(WindowOnXvfb, StartFromAReplayEndsAtOnce) {
+    write_file(dir_ + "/short.replay", "- *30\nSTART\n");
+    start_game(
+        {"--replay", dir_ + "/short.replay", "--record", dir_ + "/live.replay", "--frame-log", dir_ + "/window.log"});
+    EXPECT_EQ(game_->wait_for(30), 0) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(replays_alike(dir_ + "/live.replay", dir_ + "/window.log"), "");
+    EXPECT_NE(read_file(dir_ + "/live.replay").find("START"), std::string::npos);
 }
 
 // xdotool windowclose destroys the window under the program's feet, in

@@ -307,6 +307,33 @@ TEST(WindowLayout, FitFillsTheOutput) {
     EXPECT_EQ(area.h, 768);
 }
 
+// Auto scaling: the largest whole scale where it uses at least 85% of the
+// room in the direction that bounds it, else all the room. Stacked (400 x
+// 480) on 1920 x 1080 fits 2.25 times: 2 uses 89%. On 1366 x 768 it fits
+// 1.6 times: 1 would use 62% (and 18% of the screen's area). Side (720 x
+// 240) on 1080p fits 8/3: 2 would use 75%.
+TEST(WindowLayout, AutoTakesWholeScalesThatUseMostOfTheRoom) {
+    const struct {
+        Layout layout;
+        int w, h;
+        double scale;
+    } cases[] = {
+        {Layout::Stacked, 1920, 1080, 2.0},       {Layout::Stacked, 1366, 768, 1.6},
+        {Layout::Stacked, 1280, 720, 1.5},        {Layout::Stacked, 1280, 1024, 2.0},
+        {Layout::Side, 1920, 1080, 1920.0 / 720}, {Layout::Large, 1920, 1080, 1920.0 / 1120},
+        {Layout::Stacked, 340, 408, 0.85},        {Layout::Stacked, 800, 960, 2.0},
+        {Layout::Stacked, 941, 1129, 2.0},        {Layout::Stacked, 942, 1131, 942.0 / 400},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(scale_in(c.layout, c.w, c.h, Scaling::Auto), c.scale) << c.w << "x" << c.h;
+    }
+    EXPECT_EQ(scale_in(Layout::Stacked, 1366, 768, Scaling::Whole), 1.0);
+    EXPECT_DOUBLE_EQ(scale_in(Layout::Stacked, 1366, 768, Scaling::Fit), 1.6);
+    const Placement at = place_screens(Layout::Stacked, 1366, 768, Scaling::Auto);
+    EXPECT_EQ(at.top.w, 640) << "fullscreen on a laptop: 47% of the screen, not 18%";
+    EXPECT_EQ(at.bottom.h, 384);
+}
+
 TEST(WindowLayout, WindowPointToTouchPoint) {
     const struct {
         const char* what;

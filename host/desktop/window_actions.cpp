@@ -174,13 +174,14 @@ bool action_key_down(SDL_Keycode code, uint16_t modifiers, bool live) {
         help_key(key_does(controls.bindings, code, Action::Controls));
         return true;
     }
-    const bool start = (keys_for_keycode(controls.bindings, code) & platform::KEY_START) != 0;
-    if (controls.question.asking(monotonic_ns())) {
-        return answer(start || code == SDLK_RETURN || code == SDLK_KP_ENTER);
-    }
-    if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (modifiers & KMOD_ALT)) {
+    const bool enter = code == SDLK_RETURN || code == SDLK_KP_ENTER;
+    if (enter && (modifiers & KMOD_ALT)) {
         toggle_fullscreen();
         return true;
+    }
+    const bool start = (keys_for_keycode(controls.bindings, code) & platform::KEY_START) != 0;
+    if (controls.question.asking(monotonic_ns())) {
+        return answer(start || enter);
     }
     if (window_actions([&](Action a) { return key_does(controls.bindings, code, a); })) {
         return true;
