@@ -93,7 +93,7 @@ void do_action(Action action) {
             break;
         case Action::Layout:
             change_layout();
-            release_live_input();
+            lift_styluses();
             break;
         case Action::Scaling:
             change_scaling();

@@ -232,6 +232,10 @@ void input_close() {
 
 void release_live_input() {
     live.keyboard.release_all();
+    lift_styluses();
+}
+
+void lift_styluses() {
     live.mouse.lift();
     live.finger.lift();
     live.finger_down = false;

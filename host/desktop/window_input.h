@@ -23,6 +23,8 @@ void wait_for_event(int timeout_ms);
 void hide_idle_cursor();
 // Everything held is let go: pausing, resuming and the focus lost.
 void release_live_input();
+// The stylus is lifted: the screens moved under the pointer.
+void lift_styluses();
 // The pad pointer on or off.
 void toggle_pad_pointer();
 // Where the pad pointer is on the bottom screen while it is on; false
