@@ -675,6 +675,8 @@ TEST(Pacing, VsyncWhereTheDisplayRunsWithinOnePercent) {
          "Frames on the game's own clock (59.83 a second): drawing on the processor cannot wait for the display"},
         {Vsync::Off, 60, true, false, "Frames on the game's own clock (59.83 a second): vsync = off"},
         {Vsync::On, 75, true, true, "Vsync, one frame per refresh of the display's 75 Hz: vsync = on"},
+        {Vsync::On, 0, true, false,
+         "Frames on the game's own clock (59.83 a second): the display's refresh rate is not known"},
         {Vsync::On, 60, false, false,
          "Frames on the game's own clock (59.83 a second): drawing on the processor cannot wait for the display"},
     };

@@ -20,12 +20,13 @@ PacingChoice choose_pacing(Vsync setting, int display_hz, bool drawing_can_wait)
     if (!drawing_can_wait) {
         return {false, own_clock + "drawing on the processor cannot wait for the display"};
     }
-    if (setting == Vsync::On) {
-        return {true, "Vsync, one frame per refresh" + (display_hz > 0 ? " of " + hz(display_hz) : std::string()) +
-                          ": vsync = on"};
-    }
+    // Without the display's rate nothing would bound the pace should the
+    // driver not wait after all.
     if (display_hz <= 0) {
         return {false, own_clock + "the display's refresh rate is not known"};
+    }
+    if (setting == Vsync::On) {
+        return {true, "Vsync, one frame per refresh of " + hz(display_hz) + ": vsync = on"};
     }
     if (std::fabs(display_hz - game_hz) > vsync_tolerance * game_hz) {
         return {false, own_clock + hz(display_hz) + " is not within 1% of it"};
@@ -33,11 +34,7 @@ PacingChoice choose_pacing(Vsync setting, int display_hz, bool drawing_can_wait)
     return {true, "Vsync, one frame per refresh: " + hz(display_hz) + " is within 1% of the game's 59.83"};
 }
 
-FrameRate vsync_rate(int display_hz) {
-    // A display whose rate is not known (vsync = on) still gets no more
-    // than a frame a millisecond.
-    return display_hz > 0 ? FrameRate{static_cast<uint64_t>(display_hz) * 1005, 1000} : FrameRate{1000, 1};
-}
+FrameRate vsync_rate(int display_hz) { return {static_cast<uint64_t>(display_hz) * 1005, 1000}; }
 
 FrameRate fast_rate(int rate) {
     return {display_rate_numerator * static_cast<uint64_t>(rate), display_rate_denominator};

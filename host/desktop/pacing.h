@@ -23,13 +23,15 @@ struct PacingChoice {
 };
 
 // The choice for the setting, the display's refresh rate in Hz (0 when it
-// is not known) and whether the way of drawing can wait for the display's
-// refresh (SDL's renderer can; the processor's surface cannot).
+// is not known: then never vsync) and whether the way of drawing can wait
+// for the display's refresh (SDL's renderer can; the processor's surface
+// cannot).
 PacingChoice choose_pacing(Vsync setting, int display_hz, bool drawing_can_wait);
 
 // The pace of the frames: with vsync a little faster than the display, so
 // that the display's refresh, which the presentation waits for, sets it
-// (and a driver that does not wait still gets no faster than that).
+// (and a driver that does not wait still gets no faster than that). Only
+// for a known rate.
 FrameRate vsync_rate(int display_hz);
 // Fast-forward at rate times the handheld's rate; slow motion at percent
 // of it.
