@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/common/files.h"
 #include "host/common/output_failure.h"
 #include "host/common/picture.h"
 #include "host/common/report.h"
@@ -98,10 +99,10 @@ std::string frame_image_name(const char* screen, uint64_t frame) {
 }
 
 bool frame_log_open(const std::string& path, std::string* error) {
-    log_path = path;
-    log_file = std::fopen(path.c_str(), "w");
+    log_path = output_name(path);
+    log_file = open_output(path);
     if (log_file == nullptr) {
-        *error = shown(path) + ": cannot write the frame log: " + std::strerror(errno);
+        *error = shown(log_path) + ": cannot write the frame log: " + std::strerror(errno);
         return false;
     }
     // The console starts blank, so the first page always shows in the log.

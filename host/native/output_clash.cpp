@@ -24,10 +24,16 @@ constexpr int max_links = 40;
 // (a dangling link goes on to its target), the same for the directory it
 // would be made in, and its name.
 std::string file_identity(std::string path, int links = 0) {
+    struct stat st;
+    if (path == standard_stream) {
+        // Standard output for an output, standard input for the replay;
+        // here only outputs come, the replay is asked for below.
+        return ::fstat(STDOUT_FILENO, &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                                : "standard output";
+    }
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
-    struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
         return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
     }
@@ -88,7 +94,12 @@ bool outputs_apart(const Options& options, std::string* error) {
     }
     std::vector<Output> all = outputs;
     if (!options.replay.empty()) {
-        all.push_back({"--replay", options.replay, file_identity(options.replay)});
+        struct stat st;
+        const std::string identity = options.replay != standard_stream ? file_identity(options.replay)
+                                     : ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)
+                                         ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                         : "standard input";
+        all.push_back({"--replay", options.replay, identity});
     }
 
     for (const Output& output : outputs) {
