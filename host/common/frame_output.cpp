@@ -1,5 +1,7 @@
 #include "host/common/frame_output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -98,10 +100,16 @@ std::string frame_image_name(const char* screen, uint64_t frame) {
 }
 
 bool frame_log_open(const std::string& path, std::string* error) {
-    log_path = path;
-    log_file = std::fopen(path.c_str(), "w");
+    log_path = path == "-" ? "standard output" : path;
+    // The game's own standard output is its console; the log goes to the
+    // process's, fd 1.
+    const int out = path == "-" ? ::dup(STDOUT_FILENO) : -1;
+    log_file = path == "-" ? (out >= 0 ? ::fdopen(out, "w") : nullptr) : std::fopen(path.c_str(), "w");
     if (log_file == nullptr) {
-        *error = shown(path) + ": cannot write the frame log: " + std::strerror(errno);
+        if (out >= 0) {
+            ::close(out);
+        }
+        *error = shown(log_path) + ": cannot write the frame log: " + std::strerror(errno);
         return false;
     }
     // The console starts blank, so the first page always shows in the log.

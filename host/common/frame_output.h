@@ -10,8 +10,8 @@
 
 namespace host {
 
-// Called by the host before the game's main. False with a message when the
-// file cannot be created.
+// Called by the host before the game's main; "-" is standard output. False
+// with a message when the file cannot be created.
 bool frame_log_open(const std::string& path, std::string* error);
 // Called by the host before the game's main: frames (counted from 1) whose
 // screens are written as top-NNNNNN.png and bottom-NNNNNN.png into dir.

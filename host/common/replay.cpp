@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace host {
 
@@ -251,18 +252,38 @@ bool ReplayReader::read_line(std::string* line, bool* too_long) {
 }
 
 bool ReplayReader::open(const std::string& path, std::string* error) {
-    path_ = path;
+    name_ = shown(path);
     // Read twice, so it must be a plain file; a pipe would also block here.
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        *error = shown(path) + ": not a plain file (a replay is read twice)";
+        *error = name_ + ": not a plain file (a replay is read twice)";
         return false;
     }
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) {
-        *error = shown(path) + ": cannot open replay: " + std::strerror(errno);
+        *error = name_ + ": cannot open replay: " + std::strerror(errno);
         return false;
     }
+    return check(error);
+}
+
+bool ReplayReader::open_text(const std::string& name, std::string text, std::string* error) {
+    name_ = name;
+    text_ = std::move(text);
+    // An empty text holds no frame, and there is no stream of no bytes.
+    if (text_.empty()) {
+        return true;
+    }
+    file_ = fmemopen(text_.data(), text_.size(), "rb");
+    if (file_ == nullptr) {
+        *error = name_ + ": cannot read replay: " + std::strerror(errno);
+        return false;
+    }
+    return check(error);
+}
+
+// Reads the whole replay once, line by line, and goes back to its start.
+bool ReplayReader::check(std::string* error) {
     std::string line;
     bool too_long = false;
     uint64_t number = 0;
@@ -277,11 +298,11 @@ bool ReplayReader::open(const std::string& path, std::string* error) {
         } else {
             continue;
         }
-        *error = shown(path) + ":" + std::to_string(number) + ": " + what;
+        *error = name_ + ":" + std::to_string(number) + ": " + what;
         return false;
     }
     if (std::ferror(file_)) {
-        *error = shown(path) + ": cannot read replay: " + std::strerror(errno);
+        *error = name_ + ": cannot read replay: " + std::strerror(errno);
         return false;
     }
     checked_lines_ = lines_read_;

@@ -9,7 +9,8 @@
 //   # ...          comment; blank lines are no frames
 //
 // The file is read as a stream, twice: once to check it whole before any
-// frame runs, then frame by frame, so its size does not bound memory.
+// frame runs, then frame by frame, so its size does not bound memory. A
+// replay held in memory (a share link's) is read the same way.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,9 @@ public:
     // Opens and checks the whole file. On failure *error is one line,
     // "FILE:LINE: what is wrong" (or "FILE: ..." when it cannot be read).
     bool open(const std::string& path, std::string* error);
+    // The same for a replay's text in memory; messages name it `name`, as
+    // it is given.
+    bool open_text(const std::string& name, std::string text, std::string* error);
     // Whether no frame is left.
     bool exhausted();
     // The next frame's held input and clock; false once none is left.
@@ -61,11 +65,13 @@ public:
     bool changed() const { return changed_; }
 
 private:
+    bool check(std::string* error);
     bool read_line(std::string* line, bool* too_long);
     bool fill();
 
     FILE* file_ = nullptr;
-    std::string path_;
+    std::string name_;  // as messages show it
+    std::string text_;  // the replay in memory, which file_ reads
     ReplayLine current_{};
     uint64_t left_in_line_ = 0;
     uint64_t frame_index_ = 0;

@@ -7,6 +7,8 @@
 #include "host/common/report.h"
 #include "host/common/session.h"
 
+#include <utility>
+
 namespace host {
 
 Run::Run() { session_reset(); }
@@ -18,7 +20,17 @@ bool Run::open_replay(const std::string& path, Error* error) {
         error->located = true;
         return false;
     }
-    replay_path_ = path;
+    replay_name_ = shown(path);
+    set_replay(&replay_);
+    return true;
+}
+
+bool Run::open_replay_text(const std::string& name, std::string text, Error* error) {
+    if (!replay_.open_text(name, std::move(text), &error->message)) {
+        error->located = true;
+        return false;
+    }
+    replay_name_ = name;
     set_replay(&replay_);
     return true;
 }
@@ -64,7 +76,7 @@ std::vector<std::string> Run::finish(bool* complete) {
     over_ = true;
     std::vector<std::string> errors;
     if (replay_.changed()) {
-        errors.push_back(shown(replay_path_) + ": the replay changed while it played; its run ended there");
+        errors.push_back(replay_name_ + ": the replay changed while it played; its run ended there");
     }
     std::string message;
     if (!recorder_.close(&message)) {

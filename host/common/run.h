@@ -29,6 +29,8 @@ public:
     // Each false with a one-line message in *error. A replay error names
     // its file and line.
     bool open_replay(const std::string& path, Error* error);
+    // A replay's text in memory (a share link's), named `name` in messages.
+    bool open_replay_text(const std::string& name, std::string text, Error* error);
     bool open_recording(const std::string& path, Error* error);
     bool open_frame_log(const std::string& path, Error* error);
     bool open_dumps(const std::string& dir, const FrameSet& frames, Error* error);
@@ -48,7 +50,7 @@ public:
     std::vector<std::string> finish(bool* complete);
 
 private:
-    std::string replay_path_;
+    std::string replay_name_;  // as messages show it
     ReplayReader replay_;
     Recorder recorder_;
     bool started_ = false;

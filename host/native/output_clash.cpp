@@ -11,6 +11,7 @@
 #include "host/common/files.h"
 #include "host/common/frame_output.h"
 #include "host/common/report.h"
+#include "host/common/share_link.h"
 
 namespace host {
 
@@ -83,16 +84,19 @@ bool outputs_apart(const Options& options, std::string* error) {
     if (!options.record.empty()) {
         outputs.push_back({"--record", options.record, file_identity(options.record)});
     }
-    if (!options.frame_log.empty()) {
+    // A log on standard output is no file of its own name.
+    if (!options.frame_log.empty() && options.frame_log != "-") {
         outputs.push_back({"--frame-log", options.frame_log, file_identity(options.frame_log)});
     }
     std::vector<Output> all = outputs;
-    if (!options.replay.empty()) {
+    // A share link is no file that an output could be.
+    const bool replay_file = !options.replay.empty() && !is_share_link(options.replay);
+    if (replay_file) {
         all.push_back({"--replay", options.replay, file_identity(options.replay)});
     }
 
     for (const Output& output : outputs) {
-        if (!options.replay.empty() && output.identity == all.back().identity) {
+        if (replay_file && output.identity == all.back().identity) {
             *error = std::string(output.option) + " " + shown(output.path) + ": that is the replay being read";
             return false;
         }

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "host/common/files.h"
 #include "host/common/report.h"
 #include "host/common/run.h"
 #include "host/common/session.h"
+#include "host/common/share_link.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
 #include "host/desktop/window_state.h"
@@ -89,6 +91,20 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
     }
     platform::sd_set_directory(dir.c_str());
     return true;
+}
+
+// The replay of --replay: a file, or a share link's run decoded into memory.
+bool open_replay(Run* run, const std::string& argument, Error* error) {
+    if (!is_share_link(argument)) {
+        return run->open_replay(argument, error);
+    }
+    const std::string name = share_link_name(argument);
+    std::string text;
+    if (!decode_share_link(argument, &text, &error->message)) {
+        *error = Error{name + ": " + error->message, true};
+        return false;
+    }
+    return run->open_replay_text(name, std::move(text), error);
 }
 
 int fail(const std::string& message) {
@@ -187,7 +203,7 @@ int host_run(int argc, const char* const* argv) {
     }
 
     Error open_error;
-    if (!options.replay.empty() && !run.open_replay(options.replay, &open_error)) {
+    if (!options.replay.empty() && !open_replay(&run, options.replay, &open_error)) {
         report(open_error);
         return 2;
     }
