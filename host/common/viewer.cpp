@@ -179,8 +179,12 @@ void Viewer::advance(int64_t elapsed_ns) {
 }
 
 std::string Viewer::status_line() const {
+    if (!prepared_) {
+        return "playing the run through: " + std::to_string(tape_.frames() > 0 ? position_ * 100 / tape_.frames() : 0) +
+               "%";
+    }
     if (frames_ == 0) {
-        return prepared_ ? "no frames in this run" : "reading the run";
+        return "no frames in this run";
     }
     std::string line = "frame " + std::to_string(position_) + " of " + std::to_string(frames_) + "  " +
                        time_of(position_) + " of " + time_of(frames_) + "  " + speeds[speed_index_].name;

@@ -83,6 +83,8 @@ struct Window {
     bool cursor_hidden = false;
     PanelSlot centre_slot;
     PanelSlot notice_slot;
+    const WindowWatcher* watcher = nullptr;
+    PanelSlot watcher_slot;
     // Fit scaling: the screens at the next whole scale, nearest-neighbour,
     // which is then drawn smoothly at the window's scale.
     SDL_Texture* sharp = nullptr;
@@ -228,10 +230,11 @@ bool notice_showing() { return !win.notice.empty() && monotonic_ns() < win.notic
 struct WindowPicture {
     Size out;
     Placement at;
-    bool screens;                     // a frame has come to be shown
-    bool dimmed;                      // paused, or the help showing
-    std::vector<std::string> centre;  // the pause notice or the help; none when empty
-    std::string notice;               // a short notice near the bottom; none when empty
+    bool screens;                      // a frame has come to be shown
+    bool dimmed;                       // paused, or the help showing
+    std::vector<std::string> centre;   // the pause notice or the help; none when empty
+    std::string notice;                // a short notice near the bottom; none when empty
+    std::vector<std::string> watcher;  // the viewer's lines at the top; none when empty
 };
 
 WindowPicture picture() {
@@ -247,6 +250,9 @@ WindowPicture picture() {
     }
     if (notice_showing()) {
         p.notice = win.notice;
+    }
+    if (win.watcher != nullptr) {
+        p.watcher = win.watcher->lines();
     }
     return p;
 }
@@ -275,6 +281,9 @@ void render(const WindowPicture& p) {
     if (!p.notice.empty()) {
         draw_panel(&win.notice_slot, {p.notice}, PanelPlace::Bottom, p.out);
     }
+    if (!p.watcher.empty()) {
+        draw_panel(&win.watcher_slot, p.watcher, PanelPlace::Top, p.out);
+    }
     SDL_RenderPresent(win.renderer);
 }
 
@@ -293,6 +302,10 @@ void draw_on_surface(const WindowPicture& p) {
     if (!p.notice.empty()) {
         const Panel& panel = slot_panel(&win.notice_slot, {p.notice});
         overlay.panels.push_back({&panel, panel_rect(panel, p.out.w, p.out.h, PanelPlace::Bottom)});
+    }
+    if (!p.watcher.empty()) {
+        const Panel& panel = slot_panel(&win.watcher_slot, p.watcher);
+        overlay.panels.push_back({&panel, panel_rect(panel, p.out.w, p.out.h, PanelPlace::Top)});
     }
     win.surface->present(p.at, win.shown_top, win.shown_bottom, overlay);
 }
@@ -476,10 +489,15 @@ void on_key_down(const SDL_KeyboardEvent& key) {
         toggle_fullscreen();
         return;
     }
+    if (win.watcher != nullptr && win.watcher->key(code)) {
+        return;
+    }
     if (window_actions([&](Action a) { return key_does(win.config.bindings, code, a); })) {
         return;
     }
-    win.keyboard.press(code, keys_for_keycode(win.config.bindings, code));
+    if (win.watcher == nullptr) {
+        win.keyboard.press(code, keys_for_keycode(win.config.bindings, code));
+    }
 }
 
 void on_key_up(const SDL_KeyboardEvent& key) {
@@ -718,7 +736,7 @@ void close() {
         SDL_GameControllerClose(pad);
     }
     win.pads.clear();
-    for (PanelSlot* slot : {&win.centre_slot, &win.notice_slot}) {
+    for (PanelSlot* slot : {&win.centre_slot, &win.notice_slot, &win.watcher_slot}) {
         if (slot->texture != nullptr) SDL_DestroyTexture(slot->texture);
     }
     if (win.cursor_hidden) SDL_ShowCursor(SDL_ENABLE);
@@ -924,6 +942,8 @@ void close_window() {
     }
     close();
 }
+
+void set_window_watcher(const WindowWatcher* watcher) { win.watcher = watcher; }
 
 void show_notice(const std::string& text, double seconds) {
     if (win.renderer == nullptr && win.surface == nullptr) {

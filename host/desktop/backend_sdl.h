@@ -2,7 +2,9 @@
 // mouse, touch and gamepads, frames paced at the handheld's rate.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/common/backend.h"
 #include "host/common/report.h"
@@ -29,6 +31,14 @@ void window_wait_frame();
 const Backend& window_backend();
 // Called by the start-up code after the frames: closes the window.
 void close_window();
+// A viewer over the window (viewer_window.h): while one is set, a key goes
+// to it first and goes no further when it takes it, no key reaches the
+// game, and its lines show over the top edge of the screens. Null for none.
+struct WindowWatcher {
+    bool (*key)(int32_t keycode);
+    std::vector<std::string> (*lines)();
+};
+void set_window_watcher(const WindowWatcher* watcher);
 // A short line over the screens for some seconds (where a screenshot went,
 // a file that could not be written); nothing when no window is open.
 void show_notice(const std::string& text, double seconds);

@@ -69,7 +69,9 @@ Rect panel_rect(const Panel& panel, int output_w, int output_h, PanelPlace place
         h = std::max(1, static_cast<int>(panel.h * s));
     }
     const int x = (output_w - w) / 2;
-    const int y = place == PanelPlace::Centre ? (output_h - h) / 2 : output_h - edge - h;
+    const int y = place == PanelPlace::Centre ? (output_h - h) / 2
+                  : place == PanelPlace::Top  ? edge
+                                              : output_h - edge - h;
     return {x, y, w, h};
 }
 

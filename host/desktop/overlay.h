@@ -22,10 +22,10 @@ struct Panel {
 // of 6 pixels. No lines, no panel (0 x 0).
 Panel text_panel(const std::vector<std::string>& lines);
 
-enum class PanelPlace { Centre, Bottom };
+enum class PanelPlace { Centre, Bottom, Top };
 // Where a panel goes in an output of the given size: at the largest whole
 // factor up to 2 that leaves a margin of 8 pixels, or when not even factor 1
-// does, shrunk to fit; centred, or near the bottom edge.
+// does, shrunk to fit; centred, or near the bottom or the top edge.
 Rect panel_rect(const Panel& panel, int output_w, int output_h, PanelPlace place);
 
 }  // namespace host

@@ -16,6 +16,7 @@ std::string usage_text() {
            "  --replay FILE         take each frame's input from a replay file, or from a\n"
            "                        share link (index.html#run=DATA, or DATA alone)\n"
            "  --record FILE         write the input of every frame as a replay file\n"
+           "  --watch FILE          show a replay file or a share link in the viewer\n"
            "  --sd DIR              the directory that stands for the SD card\n"
            "                        (default: $XDG_DATA_HOME/glimby-pixel)\n"
            "  --frame-log FILE      one line per presented frame: number and CRC-32 of the\n"
@@ -42,7 +43,11 @@ std::string usage_text() {
            "Escape or P (the pad's guide button) pauses and resumes; while paused, '.'\n"
            "runs one frame; Tab, held, runs the game fast. F1 shows the controls, F10\n"
            "changes the layout, F11 or Alt+Enter toggles fullscreen, F12 saves a\n"
-           "screenshot. Every key and button can be changed in the configuration file.\n";
+           "screenshot. Every key and button can be changed in the configuration file.\n"
+           "Watching (--watch): K plays and pauses, ',' and '.' step a frame back and\n"
+           "forward, '[' and ']' go 10 seconds back and forward, '-' and '=' change the\n"
+           "speed (0.25x to 8x), Home and End go to the first and last frame, 0 to 9 to\n"
+           "tenths of the run.\n";
 }
 
 bool parse_options(int argc, const char* const* argv, Options* out, std::string* error) {
@@ -95,6 +100,8 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             out->replay = value;
         } else if (takes_value("--record")) {
             out->record = value;
+        } else if (takes_value("--watch")) {
+            out->watch = value;
         } else if (takes_value("--sd")) {
             out->sd = value;
             out->sd_given = true;
@@ -137,6 +144,13 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
     }
     if (out->help || out->version) {
         return true;
+    }
+    if (!out->watch.empty() && (out->headless || !out->replay.empty() || !out->record.empty() ||
+                                !out->frame_log.empty() || !out->dump_frames.empty())) {
+        *error =
+            "--watch shows a run in the window: not with --headless, --replay, --record, --frame-log or "
+            "--dump-frames";
+        return false;
     }
     if (out->headless && out->replay.empty()) {
         *error = "--headless needs --replay FILE";

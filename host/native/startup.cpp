@@ -16,8 +16,10 @@
 #include "host/common/run.h"
 #include "host/common/session.h"
 #include "host/common/share_link.h"
+#include "host/common/viewer.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
+#include "host/desktop/viewer_window.h"
 #include "host/desktop/window_state.h"
 #include "host/native/backend_headless.h"
 #include "host/native/options.h"
@@ -93,18 +95,39 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
     return true;
 }
 
-// The replay of --replay: a file, or a share link's run decoded into memory.
+// A share link's run, decoded into memory, and the name messages give it.
+bool read_share_link(const std::string& link, std::string* name, std::string* text, Error* error) {
+    *name = share_link_name(link);
+    if (!decode_share_link(link, text, &error->message)) {
+        *error = Error{*name + ": " + error->message, true};
+        return false;
+    }
+    return true;
+}
+
+// The replay of --replay: a file, or a share link's run.
 bool open_replay(Run* run, const std::string& argument, Error* error) {
     if (!is_share_link(argument)) {
         return run->open_replay(argument, error);
     }
-    const std::string name = share_link_name(argument);
-    std::string text;
-    if (!decode_share_link(argument, &text, &error->message)) {
-        *error = Error{name + ": " + error->message, true};
+    std::string name, text;
+    return read_share_link(argument, &name, &text, error) && run->open_replay_text(name, std::move(text), error);
+}
+
+// The run of --watch, a file or a share link, read whole into the viewer.
+bool open_watched(Viewer* viewer, ReplayReader* reader, const std::string& argument, Error* error) {
+    std::string name = shown(argument), text;
+    if (is_share_link(argument)) {
+        if (!read_share_link(argument, &name, &text, error) ||
+            !reader->open_text(name, std::move(text), &error->message)) {
+            error->located = true;
+            return false;
+        }
+    } else if (!reader->open(argument, &error->message)) {
+        error->located = true;
         return false;
     }
-    return run->open_replay_text(name, std::move(text), error);
+    return viewer->open(reader, name, error);
 }
 
 int fail(const std::string& message) {
@@ -170,6 +193,29 @@ WindowConfig window_config(const Options& options) {
     return config;
 }
 
+// --watch: the run in the viewer, in the window, until it is closed.
+// Watching uses no card and writes nothing, not the window's state either.
+int watch(const Options& options) {
+    ReplayReader reader;
+    Viewer viewer;
+    Error error;
+    if (!open_watched(&viewer, &reader, options.watch, &error)) {
+        report(error);
+        return 2;
+    }
+    WindowConfig window = window_config(options);
+    window.state_file.clear();
+    if (!open_window(window, &error)) {
+        report(error);
+        return 2;
+    }
+    frames_started = 1;
+    watch_in_window(&viewer);
+    close_window();
+    const int signal_number = stop_signal();
+    return signal_number != 0 ? 128 + signal_number : 0;
+}
+
 }  // namespace
 
 int host_run(int argc, const char* const* argv) {
@@ -191,9 +237,12 @@ int host_run(int argc, const char* const* argv) {
         return write_default_config(options.write_config);
     }
 
-    Run run;
     frames_started = 0;
     install_signal_handlers();
+    if (!options.watch.empty()) {
+        return watch(options);
+    }
+    Run run;
     if (!set_up_card(options, &options.window.save_dir, &error)) {
         return fail(error);
     }
