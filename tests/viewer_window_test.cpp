@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,147 @@ TEST_F(ViewerWindow, KeysDriveTheViewerAndNoneReachesTheGame) {
     const std::vector<test_support::LoggedFrame> straight = test_support::read_frame_log(log);
     ASSERT_EQ(straight.size(), frames);
     EXPECT_EQ(crc_shown, straight[shown_position - 1].crc) << "the line is not in the frame";
+}
+
+// The program on its own Xvfb, found and driven by xdotool.
+class WindowProgram {
+public:
+    WindowProgram() {
+        display_ = window_test::start_xvfb(&xvfb_, dir.path());
+        std::filesystem::create_directory(dir.file("home"));
+    }
+    std::vector<std::string> env() const {
+        return {"PATH=/usr/bin:/bin",
+                "DISPLAY=" + display_,
+                "HOME=" + dir.file("home"),
+                "XDG_DATA_HOME=" + dir.file("data"),
+                "XDG_CACHE_HOME=" + dir.file("cache"),
+                "ASAN_OPTIONS=detect_leaks=0"};
+    }
+    bool up() const { return !display_.empty(); }
+    void start(std::vector<std::string> args) {
+        args.insert(args.begin(), GLIMBY_BINARY);
+        game_ = std::make_unique<window_test::Process>(args, env(), dir.file("game.out"), dir.file("game.err"));
+    }
+    int tool(const std::vector<std::string>& args) {
+        window_test::Process p(args, env(), dir.file("tool.out"), "/dev/null");
+        return p.wait_for(10);
+    }
+    std::string window() {
+        for (int i = 0; i < 200; i++) {
+            if (tool({"xdotool", "search", "--name", "Glimby Pixel"}) == 0) {
+                const std::string out = window_test::read_file(dir.file("tool.out"));
+                if (!out.empty()) return out.substr(0, out.find('\n'));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+    // Waits up to a minute for a file whose name starts so in the folder.
+    bool appears(const std::string& folder, const std::string& start) {
+        for (int i = 0; i < 600; i++) {
+            if (std::filesystem::is_directory(folder)) {
+                for (const std::string& name : test_support::names_in(folder)) {
+                    if (name.rfind(start, 0) == 0 && name.find(".replay.") == std::string::npos) return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    int close(const std::string& id) {
+        tool({"xdotool", "windowclose", id});
+        return game_->wait_for(20);
+    }
+    // Whether the window shows the viewer's line at its top edge: a dark
+    // panel where the top screen shows sky or pipes. Waits a few seconds.
+    bool shows_viewer_line(const std::string& id) {
+        const std::string path = dir.file("shot.ppm");
+        for (int i = 0; i < 50; i++) {
+            if (tool({"import", "-window", id, "-depth", "8", "ppm:" + path}) == 0) {
+                std::istringstream in(window_test::read_file(path));
+                std::string magic;
+                int w = 0, h = 0, maxval = 0;
+                in >> magic >> w >> h >> maxval;
+                in.get();
+                std::string rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                const size_t at = (static_cast<size_t>(12) * w + w / 2) * 3;
+                if (magic == "P6" && rgb.size() > at + 2 && static_cast<uint8_t>(rgb[at]) < 60 &&
+                    static_cast<uint8_t>(rgb[at + 1]) < 60) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    std::string errors() const { return window_test::read_file(dir.file("game.err")); }
+
+    test_support::TempDir dir;
+
+private:
+    std::string display_;
+    std::unique_ptr<window_test::Process> xvfb_;
+    std::unique_ptr<window_test::Process> game_;
+};
+
+// first_run.replay up to its first flight's crash with 1 point, a new
+// highscore, in frame 209, and a few frames on; then the player does
+// nothing.
+std::string lead_in() {
+    const std::string run = test_support::read_file(std::string(GLIMBY_SOURCE_DIR) + "/tests/replays/first_run.replay");
+    const size_t crash = run.find("- *32");
+    return run.substr(0, run.find('\n', crash) + 1) + "- *5\n";
+}
+
+// A window session that sets a highscore leaves runs/best.replay; W ends
+// the session, which is kept whole too, and watches it; the best run
+// replays on a fresh card to the highscore that was saved.
+TEST(WindowRuns, TheBestRunIsKeptAndWatched) {
+    WindowProgram program;
+    ASSERT_TRUE(program.up());
+    test_support::write_file(program.dir.file("lead.replay"), lead_in());
+    program.start({"--replay", program.dir.file("lead.replay")});
+    const std::string id = program.window();
+    ASSERT_NE(id, "") << program.errors();
+    const std::string runs = program.dir.file("data/glimby-pixel/runs");
+    ASSERT_TRUE(program.appears(runs, "best.replay")) << program.errors();
+    EXPECT_EQ(test_support::names_in(runs), std::vector<std::string>{"best.replay"}) << "the session goes on";
+    ASSERT_EQ(program.tool({"xdotool", "key", "--window", id, "w"}), 0);
+    EXPECT_TRUE(program.appears(runs, "session-")) << "W ends the session";
+    EXPECT_TRUE(program.shows_viewer_line(id)) << "and the window shows the viewer";
+    EXPECT_EQ(program.close(id), 0) << program.errors();
+    EXPECT_EQ(program.errors(), "");
+
+    const std::string best = test_support::read_file(runs + "/best.replay");
+    EXPECT_EQ(best.rfind("# glimby-pixel recording: one frame a line\n#! highscore=0\n", 0), 0u) << best;
+    const std::string saved = test_support::read_file(program.dir.file("data/glimby-pixel/glimbypixel.bin"));
+    EXPECT_EQ(saved, std::string("\x01\x00", 2));
+    const std::string fresh = program.dir.file("fresh");
+    std::filesystem::create_directory(fresh);
+    const std::string log = program.dir.file("best.log");
+    const auto replayed = test_support::run_binary(
+        {"--headless", "--replay", runs + "/best.replay", "--sd", fresh, "--frame-log", log}, program.dir);
+    EXPECT_EQ(replayed.status, 0) << replayed.error_output;
+    EXPECT_EQ(test_support::read_file(fresh + "/glimbypixel.bin"), saved);
+    EXPECT_EQ(test_support::read_frame_log(log).size(), 209u) << "up to the game over that set it";
+}
+
+TEST(WindowRuns, NoneAreKeptForAnSdCard) {
+    WindowProgram program;
+    ASSERT_TRUE(program.up());
+    test_support::write_file(program.dir.file("lead.replay"), lead_in());
+    const std::string sd = program.dir.file("sd");
+    std::filesystem::create_directory(sd);
+    program.start({"--sd", sd, "--replay", program.dir.file("lead.replay")});
+    const std::string id = program.window();
+    ASSERT_NE(id, "") << program.errors();
+    ASSERT_TRUE(program.appears(sd, "glimbypixel.bin")) << program.errors();
+    ASSERT_EQ(program.tool({"xdotool", "key", "--window", id, "w"}), 0);  // nothing kept: a notice
+    EXPECT_FALSE(program.shows_viewer_line(id)) << "the game goes on";
+    EXPECT_EQ(program.close(id), 0) << program.errors();
+    EXPECT_EQ(test_support::names_in(sd), std::vector<std::string>{"glimbypixel.bin"});
+    EXPECT_FALSE(std::filesystem::exists(program.dir.file("data"))) << "nothing in the player's data folder";
 }
 
 // --watch as a program: a run shown until the window is closed, with no

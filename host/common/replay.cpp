@@ -128,6 +128,24 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
     return false;
 }
 
+// A line of "#!" is for the reader: "#! highscore=N" (blanks around its
+// parts as in any line). Returns false when it is no such line; *what is
+// then set when it is one with a fault.
+bool parse_directive(std::string_view line, uint16_t* highscore, std::string* what) {
+    if (line.substr(0, 2) != "#!") {
+        return false;
+    }
+    std::string_view rest = line.substr(2);
+    while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
+    while (!rest.empty() && is_blank(rest.back())) rest.remove_suffix(1);
+    uint64_t value = 0;
+    if (rest.substr(0, 10) != "highscore=" || !parse_decimal(rest.substr(10), 65535, &value)) {
+        *what = "bad line for the reader " + shown_token(line) + " (want #! highscore=N with N 0..65535)";
+    }
+    *highscore = static_cast<uint16_t>(value);
+    return true;
+}
+
 }  // namespace
 
 bool parse_replay_line(std::string_view line, ReplayLine* out, std::string* error) {
@@ -217,6 +235,16 @@ std::string format_replay_line(const ReplayLine& line) {
     return text;
 }
 
+std::string format_highscore_line(uint16_t highscore) { return "#! highscore=" + std::to_string(highscore) + "\n"; }
+
+void use_start_highscore(const ReplayReader& replay) {
+    if (const std::optional<uint16_t> highscore = replay.start_highscore()) {
+        // The save file's two bytes, low byte first.
+        const uint8_t bytes[2] = {static_cast<uint8_t>(*highscore & 0xff), static_cast<uint8_t>(*highscore >> 8)};
+        platform::sd_set_recorded_file("glimbypixel.bin", bytes, sizeof bytes);
+    }
+}
+
 ReplayReader::~ReplayReader() {
     if (file_ != nullptr) {
         std::fclose(file_);
@@ -288,14 +316,25 @@ bool ReplayReader::check(std::string* error) {
     bool too_long = false;
     uint64_t number = 0;
     ReplayLine parsed{};
+    bool frames_seen = false;
+    uint16_t highscore = 0;
     while (read_line(&line, &too_long)) {
         number++;
         std::string what;
         if (too_long) {
             what = "line longer than " + std::to_string(replay_max_line) + " bytes";
+        } else if (parse_directive(line, &highscore, &what)) {
+            if (what.empty() && (frames_seen || start_highscore_)) {
+                what = start_highscore_ ? "highscore given twice" : "the highscore line comes after frames";
+            }
+            if (what.empty()) {
+                start_highscore_ = highscore;
+                continue;
+            }
         } else if (!parse_replay_line(line, &parsed, &what)) {
             // what is set
         } else {
+            frames_seen = frames_seen || parsed.frames > 0;
             continue;
         }
         *error = name_ + ":" + std::to_string(number) + ": " + what;

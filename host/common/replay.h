@@ -7,6 +7,9 @@
 //   *N             the line stands for N frames
 //   -              nothing held
 //   # ...          comment; blank lines are no frames
+//   #! highscore=N before the first frame: the highscore on the card when
+//                  the recorded session began (older readers take it for
+//                  a comment)
 //
 // The file is read as a stream, twice: once to check it whole before any
 // frame runs, then frame by frame, so its size does not bound memory. A
@@ -15,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +46,8 @@ bool parse_replay_line(std::string_view line, ReplayLine* out, std::string* erro
 uint32_t replay_key_mask();
 // Writes one line in the same format, ending in a line feed.
 std::string format_replay_line(const ReplayLine& line);
+// The line that says what highscore the card held when the session began.
+std::string format_highscore_line(uint16_t highscore);
 
 class ReplayReader {
 public:
@@ -63,6 +69,9 @@ public:
     // Whether the play found the file other than the check had read it (cut
     // short, grown or rewritten in place); the replay ended there.
     bool changed() const { return changed_; }
+    // The highscore on the card when the recorded session began, when the
+    // replay says (#! highscore=N).
+    std::optional<uint16_t> start_highscore() const { return start_highscore_; }
 
 private:
     bool check(std::string* error);
@@ -84,6 +93,13 @@ private:
     uint64_t checked_lines_ = 0;
     uint64_t checked_sum_ = fnv_offset;
     bool changed_ = false;
+    std::optional<uint16_t> start_highscore_;
 };
+
+// Lets the game load the highscore the replay says the session began with
+// instead of the card's (platform::sd_set_recorded_file); saves still go to
+// the card, where a stored highscore never goes down. Nothing when the
+// replay does not say. Called before the game starts.
+void use_start_highscore(const ReplayReader& replay);
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "host/common/run.h"
 
 #include "game/frame_loop.h"
+#include "game/progress.h"
 #include "host/common/files.h"
 #include "host/common/frame_output.h"
 #include "host/common/output_failure.h"
@@ -21,6 +22,7 @@ bool Run::open_replay(const std::string& path, Error* error) {
         return false;
     }
     replay_name_ = shown(path);
+    use_start_highscore(replay_);
     set_replay(&replay_);
     return true;
 }
@@ -31,6 +33,7 @@ bool Run::open_replay_text(const std::string& name, std::string text, Error* err
         return false;
     }
     replay_name_ = name;
+    use_start_highscore(replay_);
     set_replay(&replay_);
     return true;
 }
@@ -39,7 +42,7 @@ bool Run::open_recording(const std::string& path, Error* error) {
     if (!recorder_.open(path, &error->message)) {
         return false;
     }
-    set_recorder(&recorder_);
+    add_recorder(&recorder_);
     return true;
 }
 
@@ -57,14 +60,34 @@ bool Run::open_dumps(const std::string& dir, const FrameSet& frames, Error* erro
     return true;
 }
 
+void Run::keep_runs(RunKeeper* keeper) {
+    keeper_ = keeper;
+    add_recorder(keeper->recorder());
+}
+
 void Run::start(const Backend* backend) {
     session_start(backend);
     game::start();
+    // What the game loaded decides its pages: the recordings say it first.
+    const uint16_t highscore = game::progress().highscore;
+    recorder_.begin(highscore);
+    if (keeper_ != nullptr) {
+        keeper_->begin();
+    }
     started_ = true;
 }
 
 bool Run::frame() {
-    over_ = over_ || !session_may_run() || !game::frame();
+    if (over_) {
+        return false;
+    }
+    over_ = !session_may_run();
+    if (!over_) {
+        over_ = !game::frame();
+        if (keeper_ != nullptr) {
+            keeper_->after_frame();
+        }
+    }
     return !over_;
 }
 
@@ -74,6 +97,9 @@ std::vector<std::string> Run::finish(bool* complete) {
         started_ = false;
     }
     over_ = true;
+    if (keeper_ != nullptr) {
+        keeper_->finish();
+    }
     std::vector<std::string> errors;
     if (replay_.changed()) {
         errors.push_back(replay_name_ + ": the replay changed while it played; its run ended there");

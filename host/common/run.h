@@ -15,6 +15,7 @@
 #include "host/common/recorder.h"
 #include "host/common/replay.h"
 #include "host/common/report.h"
+#include "host/common/run_keeper.h"
 
 namespace host {
 
@@ -34,6 +35,9 @@ public:
     bool open_recording(const std::string& path, Error* error);
     bool open_frame_log(const std::string& path, Error* error);
     bool open_dumps(const std::string& dir, const FrameSet& frames, Error* error);
+    // Keeps the session's runs worth keeping through the keeper, which must
+    // outlive the run.
+    void keep_runs(RunKeeper* keeper);
 
     // Puts the backend beneath the platform and runs the game's start-up.
     void start(const Backend* backend);
@@ -53,6 +57,7 @@ private:
     std::string replay_name_;  // as messages show it
     ReplayReader replay_;
     Recorder recorder_;
+    RunKeeper* keeper_ = nullptr;
     bool started_ = false;
     bool over_ = false;
 };

@@ -77,6 +77,7 @@ bool Viewer::open(ReplayReader* reader, const std::string& name, Error* error) {
     // No card: nothing the run does is saved anywhere.
     platform::platform_reset();
     platform::sd_set_directory("");
+    use_start_highscore(*reader);
     ViewerPort::viewer = this;
     platform::set_port(&ViewerPort::port);
     game::start();

@@ -71,6 +71,7 @@ struct Window {
     int scale = 2;     // the player's scale, from the options or a resize by hand
     Size asked{0, 0};  // the size the program last gave the window
     bool quit = false;
+    bool watch_best = false;  // the player asked to watch the best run
     bool focused = true;
     WindowConfig config;
     Pause pause;
@@ -438,6 +439,19 @@ void hold_for_focus() {
     }
 }
 
+// The session ends, and the window goes on as the viewer of the best run;
+// not while watching, and not before a run is kept.
+void ask_to_watch_best() {
+    if (win.watcher != nullptr) {
+        return;
+    }
+    if (win.config.best_run.empty() || ::access(win.config.best_run.c_str(), R_OK) != 0) {
+        show_notice("No best run kept yet", screenshot_notice_seconds);
+        return;
+    }
+    win.watch_best = true;
+}
+
 void do_action(Action action) {
     switch (action) {
         case Action::Pause: toggle_pause(); break;
@@ -451,6 +465,7 @@ void do_action(Action action) {
         case Action::Screenshot: save_screenshot(); break;
         case Action::FrameAdvance: win.pause.step(); break;
         case Action::FastForward: win.fast = true; break;
+        case Action::WatchBest: ask_to_watch_best(); break;
         default: break;
     }
 }
@@ -461,7 +476,7 @@ template <typename Does>
 bool window_actions(Does does) {
     bool any = false;
     for (Action action : {Action::Pause, Action::Help, Action::Layout, Action::Fullscreen, Action::Screenshot,
-                          Action::FrameAdvance, Action::FastForward}) {
+                          Action::FrameAdvance, Action::FastForward, Action::WatchBest}) {
         if (does(action)) {
             do_action(action);
             any = true;
@@ -669,7 +684,7 @@ bool running() {
     // Like the handheld's HOME menu: no frame runs until the window is
     // back, or, paused, until the player resumes (or steps one frame); the
     // wait wakes now and then for a stop signal.
-    while (!win.quit && stop_signal() == 0 && (held_by_desktop() || !frame_may_run())) {
+    while (!win.quit && !win.watch_best && stop_signal() == 0 && (held_by_desktop() || !frame_may_run())) {
         held = true;
         if (win.notice_drawn && !notice_showing()) {
             draw();  // the notice's time is up
@@ -679,7 +694,7 @@ bool running() {
     if (held) {
         win.pacer.restart();
     }
-    return !win.quit;
+    return !win.quit && !win.watch_best;
 }
 
 void wait_frame() {
@@ -916,6 +931,17 @@ bool open(const WindowConfig& config, std::string* error) {
 bool open_window(const WindowConfig& config, Error* error) { return open(config, &error->message); }
 
 bool window_may_run() { return running(); }
+
+bool window_watch_best_asked() {
+    const bool asked = win.watch_best;
+    win.watch_best = false;
+    // The viewer starts unpaused, with nothing held.
+    if (asked && win.pause.paused()) {
+        win.pause.toggle();
+    }
+    release_everything();
+    return asked;
+}
 
 void window_wait_frame() { wait_frame(); }
 

@@ -27,6 +27,9 @@ void run_in_window(Run* run);
 // until the next frame is due (fast-forward: not at all).
 bool window_may_run();
 void window_wait_frame();
+// Whether the loop ended because the player asked to watch the best run
+// (WindowConfig::best_run); asking once answers once.
+bool window_watch_best_asked();
 // The window beneath the platform: what it shows and its live input.
 const Backend& window_backend();
 // Called by the start-up code after the frames: closes the window.

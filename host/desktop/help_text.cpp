@@ -36,6 +36,7 @@ const char* help_name(Action action) {
         case Action::Screenshot: return "Screenshot";
         case Action::FrameAdvance: return "One frame (paused)";
         case Action::FastForward: return "Fast (held)";
+        case Action::WatchBest: return "Watch the best run";
         default: return action_name(action);
     }
 }

@@ -40,6 +40,7 @@ constexpr ActionEntry action_table[action_count] = {
     {Action::Screenshot, "screenshot", 0},
     {Action::FrameAdvance, "frame_advance", 0},
     {Action::FastForward, "fast_forward", 0},
+    {Action::WatchBest, "watch_best", 0},
 };
 
 int index_of(Action action) { return static_cast<int>(action); }
@@ -76,6 +77,7 @@ constexpr DefaultKey default_keys[] = {
     {Action::Screenshot, SDLK_F12},
     {Action::FrameAdvance, SDLK_PERIOD},
     {Action::FastForward, SDLK_TAB},
+    {Action::WatchBest, SDLK_w},
 };
 
 struct ButtonEntry {

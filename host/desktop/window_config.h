@@ -40,8 +40,9 @@ enum class Action {
     Screenshot,
     FrameAdvance,
     FastForward,
+    WatchBest,
 };
-constexpr int action_count = static_cast<int>(Action::FastForward) + 1;
+constexpr int action_count = static_cast<int>(Action::WatchBest) + 1;
 
 // The keys (SDL keycodes) and gamepad buttons (SDL game-controller buttons)
 // bound to each action; several may share one action, and an action may
@@ -76,6 +77,9 @@ struct WindowConfig {
     WindowSize window_size{0, 0};
     // Where the window's state is written as it closes; empty for nowhere.
     std::string state_file;
+    // Where the best run is kept, for the key that watches it; empty when
+    // runs are not kept.
+    std::string best_run;
 };
 
 }  // namespace host

@@ -14,6 +14,8 @@
 #include "host/common/files.h"
 #include "host/common/report.h"
 #include "host/common/run.h"
+#include "host/common/run_keeper.h"
+#include "host/common/runs_folder.h"
 #include "host/common/session.h"
 #include "host/common/share_link.h"
 #include "host/common/viewer.h"
@@ -193,6 +195,18 @@ WindowConfig window_config(const Options& options) {
     return config;
 }
 
+// After a session, in its window: the best run in the viewer.
+void watch_best(const std::string& path) {
+    ReplayReader reader;
+    Viewer viewer;
+    Error error;
+    if (!open_watched(&viewer, &reader, path, &error)) {
+        report(error);
+        return;
+    }
+    watch_in_window(&viewer);
+}
+
 // --watch: the run in the viewer, in the window, until it is closed.
 // Watching uses no card and writes nothing, not the window's state either.
 int watch(const Options& options) {
@@ -263,9 +277,18 @@ int host_run(int argc, const char* const* argv) {
         return 2;
     }
 
+    // Runs are kept with the card they belong to, the player's own: never
+    // for a headless run, never on a card given with --sd.
+    const bool keeping = !options.headless && !options.sd_given && !options.window.save_dir.empty();
+    RunsFolder runs(options.window.save_dir + "/runs");
+    RunKeeper keeper(&runs);
+    if (keeping) {
+        run.keep_runs(&keeper);
+    }
     if (!options.headless) {
         WindowConfig window = window_config(options);
         window.save_dir = options.window.save_dir;
+        window.best_run = keeping ? runs.best_path() : "";
         if (!open_window(window, &open_error)) {
             report(open_error);
             return 2;
@@ -286,6 +309,9 @@ int host_run(int argc, const char* const* argv) {
     // 1 when the run did not make all it was asked for.
     const int status = complete ? 0 : 1;
     if (!options.headless) {
+        if (window_watch_best_asked() && stop_signal() == 0) {
+            watch_best(runs.best_path());
+        }
         close_window();
     }
     const int signal_number = stop_signal();
