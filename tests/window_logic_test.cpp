@@ -22,7 +22,7 @@
 #include "host/desktop/key_map.h"
 #include "host/desktop/overlay.h"
 #include "host/desktop/screenshot.h"
-#include "host/desktop/surface_view.h"
+#include "host/desktop/video_driver.h"
 #include "host/desktop/window_layout.h"
 #include "platform/input.h"
 #include "platform/port.h"

@@ -1,5 +1,7 @@
 #include "host/common/frame_pacer.h"
 
+#include <time.h>
+
 namespace host {
 
 namespace {
@@ -14,6 +16,12 @@ int64_t frame_offset_ns(uint64_t n) {
     const unsigned __int128 ns =
         static_cast<unsigned __int128>(n) * display_rate_denominator * 1000000000u / display_rate_numerator;
     return static_cast<int64_t>(ns);
+}
+
+int64_t monotonic_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 int64_t FramePacer::next_due(int64_t now_ns) {

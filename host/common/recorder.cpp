@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/common/handheld_keys.h"
 #include "host/common/output_failure.h"
 #include "host/common/report.h"
 
@@ -46,7 +47,7 @@ void Recorder::frame(const HeldInput& held, uint64_t clock) {
         return;
     }
     HeldInput kept = held;
-    kept.keys &= replay_key_mask();
+    kept.keys &= replayable_keys();
     if (!kept.touched) {
         kept.px = kept.py = 0;
     }

@@ -7,6 +7,9 @@
 #include <sstream>
 
 #include "host/common/files.h"
+#include "host/common/picture.h"
+#include "host/common/report.h"
+#include "host/desktop/backend_sdl.h"
 #include "platform/screens.h"
 
 namespace host {
@@ -17,6 +20,8 @@ using platform::top_height;
 using platform::top_width;
 
 namespace {
+
+constexpr double notice_seconds = 4;
 
 // Copies an image into its rectangle, each source pixel repeated to fill it.
 void blit(const uint8_t* src, int src_w, int src_h, const Rect& to, uint8_t* dst, int dst_w) {
@@ -100,6 +105,29 @@ std::string screenshot_path(const std::string& dir, const timespec& when) {
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                   static_cast<long>(when.tv_nsec / 1000000));
     return dir + name;
+}
+
+void save_screenshot(Layout layout, const uint8_t* top, const uint8_t* bottom_rgb) {
+    static uint8_t top_rgb[top_width * top_height * 3];
+    top_to_rgb(top, top_rgb);
+    Size size{};
+    const std::vector<uint8_t> image = compose_screens(layout, top_rgb, bottom_rgb, &size);
+    const std::string dir = screenshot_directory();
+    if (dir.empty()) {
+        report("no directory for the screenshot (set XDG_PICTURES_DIR)");
+        show_notice("No directory for the screenshot", notice_seconds);
+        return;
+    }
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::string path = screenshot_path(dir, now);
+    if (write_png(path, image.data(), size.w, size.h)) {
+        report("screenshot saved to " + shown(path));
+        show_notice("Screenshot saved to " + path, notice_seconds);
+    } else {
+        report("could not save the screenshot to " + shown(path));
+        show_notice("Could not save the screenshot to " + path, notice_seconds);
+    }
 }
 
 }  // namespace host

@@ -28,5 +28,9 @@ std::string pictures_in_user_dirs(const std::string& text, const std::string& ho
 std::string screenshot_directory();
 // dir/glimby-pixel-YYYYMMDD-HHMMSS-mmm.png for the given wall-clock time.
 std::string screenshot_path(const std::string& dir, const timespec& when);
+// F12: the frame as the layout shows it, written where screenshots go;
+// where it went, or why it did not, is said on standard error and in a
+// notice over the screens.
+void save_screenshot(Layout layout, const uint8_t* top, const uint8_t* bottom_rgb);
 
 }  // namespace host

@@ -3,10 +3,10 @@
 #include <SDL_keycode.h>
 
 #include <algorithm>
-#include <ctime>
 
 #include "host/common/frame_pacer.h"
 #include "host/desktop/backend_sdl.h"
+#include "host/desktop/window_input.h"
 
 namespace host {
 
@@ -68,12 +68,6 @@ bool on_key(int32_t code) {
 std::vector<std::string> lines() { return {watched->status_line(), key_help}; }
 
 const WindowWatcher watcher = {on_key, lines};
-
-int64_t monotonic_ns() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "host/native/options.h"
 
-#include "host/common/files.h"
+#include "host/desktop/window_settings.h"
 
 #include <cstring>
 #include <limits>
@@ -25,7 +25,10 @@ std::string usage_text() {
            "  --dump-dir DIR        where --dump-frames writes its PNG images\n"
            "  --dump-frames LIST    frames to save as top-NNNNNN.png and bottom-NNNNNN.png\n"
            "                        (LIST like 1,50,200 or 5,10-20,100- or all)\n"
-           "  --scale N             window scale, 1 to 16 (default 2)\n"
+           "  --scale N             window scale, " +
+           std::to_string(smallest_scale) + " to " + std::to_string(largest_scale) + " (default " +
+           std::to_string(WindowConfig{}.scale) +
+           ")\n"
            "  --layout L            stacked (default), side or large\n"
            "  --config FILE         the configuration file (default:\n"
            "                        $XDG_CONFIG_HOME/glimby-pixel/glimby-pixel.ini)\n"
@@ -115,11 +118,9 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
                 FrameSet::parse(value, &out->dump_frames, error);
             }
         } else if (takes_value("--scale")) {
-            uint64_t scale = 0;
-            if (error->empty() && (!parse_decimal(value, 1000, &scale) || scale < 1 || scale > 16)) {
-                *error = "--scale wants a whole number from 1 to 16";
+            if (error->empty() && !parse_scale(value, &out->window.scale)) {
+                *error = "--scale wants " + scale_choices();
             }
-            out->window.scale = static_cast<int>(scale);
             out->scale_given = true;
         } else if (takes_value("--config")) {
             out->config = value;
@@ -127,14 +128,8 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             out->write_config = value;
         } else if (takes_value("--layout")) {
             out->layout_given = true;
-            if (value == "stacked") {
-                out->window.layout = Layout::Stacked;
-            } else if (value == "side") {
-                out->window.layout = Layout::Side;
-            } else if (value == "large") {
-                out->window.layout = Layout::Large;
-            } else if (error->empty()) {
-                *error = "--layout wants stacked, side or large";
+            if (error->empty() && !parse_layout(value, &out->window.layout)) {
+                *error = "--layout wants " + layout_choices();
             }
         } else {
             *error = "unknown option '" + std::string(argv[i]) + "' (see --help)";
