@@ -7,7 +7,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS := replay_fuzzer game_fuzzer
 
-.PHONY: build run test private-checkout-test bench fuzz web web-serve web-test package package-test web-dist clean
+.PHONY: build run test private-checkout-test cross-test bench fuzz web web-serve web-test package package-test web-dist clean
 
 build:
 	@tools/ensure-deps.sh build
@@ -20,12 +20,13 @@ run: build
 # Every test, in the normal build and again under the sanitizers; CTest
 # says only that a test was skipped, show_skips.sh why.
 test:
-	@tools/ensure-deps.sh build test package
+	@tools/ensure-deps.sh build test package cross
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMBY_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@tests/show_skips.sh $(BUILD)
 	$(MAKE) --no-print-directory private-checkout-test
+	$(MAKE) --no-print-directory cross-test
 	$(MAKE) --no-print-directory package-test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMBY_SANITIZE=ON -DGLIMBY_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -58,6 +59,16 @@ private-checkout-test:
 	  ctest --test-dir "$$checkout/build" --output-on-failure --no-tests=error -R "^$$t\$$"; \
 	  tests/show_skips.sh "$$checkout/build"; \
 	done
+
+# The window-less runner for armhf and s390x (Debian's cross compilers, the
+# table CRC, no libraries), run under qemu-user on the hand-written and long
+# random replays: every frame log, recording and save file must be the
+# native program's, byte for byte.
+CROSS_BUILD := build-cross
+
+cross-test: build
+	@tools/ensure-deps.sh cross
+	tools/cross_check.sh $(BUILD)/glimby-pixel $(CROSS_BUILD)
 
 # The libFuzzer targets (clang), each run for FUZZ_SECONDS. New inputs go to
 # $(FUZZ_BUILD)/corpus, crashing ones to $(FUZZ_BUILD)/crashes; the seeds in
@@ -164,4 +175,4 @@ web-dist: web
 	@echo "$(DIST)/glimby-pixel-web-$(VERSION).tar.gz"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz $(PACKAGE_BUILD) $(DIST)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz $(PACKAGE_BUILD) $(CROSS_BUILD)-* $(DIST)

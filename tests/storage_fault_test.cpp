@@ -52,13 +52,17 @@ int fsync_calls = 0;
 extern "C" {
 
 int __real_open(const char* path, int flags, ...);
+int __real_open64(const char* path, int flags, ...);
 int __real_mkstemp(char* pattern);
+int __real_mkstemp64(char* pattern);
 FILE* __real_fdopen(int fd, const char* mode);
 int __real_fflush(FILE* stream);
 int __real_fsync(int fd);
 int __real_fclose(FILE* stream);
 int __real_rename(const char* from, const char* to);
 
+// With 64-bit file offsets glibc's headers turn open and mkstemp into open64
+// and mkstemp64; both names are wrapped alike.
 int __wrap_open(const char* path, int flags, ...) {
     if (armed == Fault::OpenForReading) {
         errno = EIO;
@@ -74,12 +78,35 @@ int __wrap_open(const char* path, int flags, ...) {
     return __real_open(path, flags, mode);
 }
 
+int __wrap_open64(const char* path, int flags, ...) {
+    if (armed == Fault::OpenForReading) {
+        errno = EIO;
+        return -1;
+    }
+    if ((flags & O_CREAT) == 0) {
+        return __real_open64(path, flags);
+    }
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = static_cast<mode_t>(va_arg(args, unsigned));
+    va_end(args);
+    return __real_open64(path, flags, mode);
+}
+
 int __wrap_mkstemp(char* pattern) {
     if (armed == Fault::CreateTemp) {
         errno = EROFS;
         return -1;
     }
     return __real_mkstemp(pattern);
+}
+
+int __wrap_mkstemp64(char* pattern) {
+    if (armed == Fault::CreateTemp) {
+        errno = EROFS;
+        return -1;
+    }
+    return __real_mkstemp64(pattern);
 }
 
 FILE* __wrap_fdopen(int fd, const char* mode) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal.h"
 #include "platform/port.h"
 
 extern char** environ;
@@ -213,16 +214,10 @@ inline std::vector<uint8_t> default_title_picture() {
 // failure messages included, goes to the console as well until it ends.
 class ConsoleOutput {
 public:
-    ConsoleOutput() : saved_(stdout) { platform::open_console(); }
-    ~ConsoleOutput() {
-        std::fflush(stdout);
-        stdout = saved_;
-    }
+    ConsoleOutput() { platform::open_console(); }
+    ~ConsoleOutput() { platform::restore_stdout(); }
     ConsoleOutput(const ConsoleOutput&) = delete;
     ConsoleOutput& operator=(const ConsoleOutput&) = delete;
-
-private:
-    FILE* saved_;
 };
 
 // Runs `print` with the game's output on the console; checks come after.

@@ -2,7 +2,7 @@
 # Makes sure the Debian packages a make target needs are installed: installs
 # the missing ones with apt-get when run as root, otherwise prints the exact
 # command to run and fails.
-#   tools/ensure-deps.sh build|test|web|fuzz|package ...
+#   tools/ensure-deps.sh build|test|web|fuzz|package|cross ...
 set -eu
 
 packages_for() {
@@ -12,6 +12,7 @@ packages_for() {
     fuzz)  echo "clang libclang-rt-14-dev" ;;
     web)   echo "emscripten nodejs" ;;
     package) echo "dpkg-dev file lintian desktop-file-utils appstream man-db" ;;
+    cross) echo "g++-arm-linux-gnueabihf g++-s390x-linux-gnu qemu-user" ;;
     *) echo "ensure-deps: unknown set '$1'" >&2; exit 2 ;;
   esac
 }

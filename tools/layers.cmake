@@ -33,3 +33,4 @@ add_custom_command(OUTPUT ${layer_stamp}
   COMMENT "Checking the layer rule"
   VERBATIM)
 add_custom_target(layer-rule ALL DEPENDS ${layer_stamp})
+add_dependencies(layer-rule ${layer_libraries})

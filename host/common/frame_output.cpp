@@ -176,6 +176,13 @@ void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bot
     }
 }
 
+void frame_log_flush() {
+    if (log_file != nullptr) {
+        write_pending_line();
+        check_log_written();
+    }
+}
+
 bool frame_dumps_reached(std::string* error) {
     const std::string unreached = dump_frames.unreached_after(last_presented);
     if (unreached.empty()) {

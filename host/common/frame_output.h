@@ -21,6 +21,11 @@ void frame_dumps_set(const std::string& dir, const FrameSet& frames);
 std::string frame_image_name(const char* screen, uint64_t frame);
 // Called by the session with the frame now on display.
 void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb);
+// The frame log's line of a frame is written once the next frame is
+// presented (its CRC is worked out meanwhile, frame_crc_worker.h), or by
+// this. Called before the top buffers are painted by anything but the next
+// presented frame, as when a viewer seeks after its first pass.
+void frame_log_flush();
 // Called by the host after the game's main, before frame_output_close:
 // false, naming them, when frames to dump lie beyond the last frame shown.
 bool frame_dumps_reached(std::string* error);
@@ -31,9 +36,10 @@ bool frame_output_close(std::string* error);
 // Closes whatever is open without a word, as at program start.
 void frame_output_reset();
 
-// The CRC-32 that zlib's crc32() gives: from ISA-L natively (zlib where that
-// is missing, frame_codec.cpp); the web page has neither
-// (frame_codec_web.cpp).
+// The CRC-32 that zlib's crc32() gives, from ISA-L, zlib or tables, as the
+// build chose for its target (frame_crc.cpp).
 uint32_t crc32_of(const uint8_t* bytes, size_t count);
+// Which of them: "ISA-L", "zlib" or "table".
+const char* crc32_name();
 
 }  // namespace host

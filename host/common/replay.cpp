@@ -11,6 +11,10 @@
 #include <limits>
 #include <utility>
 
+// A replay (or a frame log) over 2 GiB opens on 32-bit targets too: the
+// build sets _FILE_OFFSET_BITS=64 for every target.
+static_assert(sizeof(off_t) == 8, "file offsets must be 64 bits wide");
+
 namespace host {
 
 namespace {

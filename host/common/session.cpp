@@ -68,8 +68,9 @@ void request_stop(int signal_number) { stop_requested = signal_number; }
 int stop_signal() { return stop_requested; }
 
 void session_reset() {
-    platform::platform_reset();
+    // The frame output first: a frame's CRC may still be reading a top buffer.
     frame_output_reset();
+    platform::platform_reset();
     output_failures_reset();
     backend = nullptr;
     replay = nullptr;

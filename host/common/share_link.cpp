@@ -1,7 +1,9 @@
 #include "host/common/share_link.h"
 
 #include <sys/stat.h>
+#if GLIMBY_WITH_ZLIB
 #include <zlib.h>
+#endif
 
 #include <cstdint>
 #include <vector>
@@ -57,6 +59,7 @@ bool decode_base64url(std::string_view data, std::vector<uint8_t>* bytes, std::s
     return true;
 }
 
+#if GLIMBY_WITH_ZLIB
 bool inflate_raw(const std::vector<uint8_t>& compressed, std::string* text, std::string* error) {
     z_stream stream{};
     if (inflateInit2(&stream, -15) != Z_OK) {
@@ -97,6 +100,14 @@ bool inflate_raw(const std::vector<uint8_t>& compressed, std::string* text, std:
     }
     return false;
 }
+#else
+// A runner built without zlib (GLIMBY_ZLIB=OFF) knows a link when it sees
+// one, and says it cannot read it.
+bool inflate_raw(const std::vector<uint8_t>&, std::string*, std::string* error) {
+    *error = "this build reads no share links (built with GLIMBY_ZLIB=OFF)";
+    return false;
+}
+#endif
 
 }  // namespace
 

@@ -96,6 +96,7 @@ bool Viewer::prepare(uint64_t most) {
         if (next_input_ == tape_.frames() || !game::frame()) {
             prepared_ = true;
             first_pass_ = false;
+            frame_log_flush();  // the seeks paint the buffers again
             frames_ = position_;
             seek(1);
             playing_ = frames_ > 0;

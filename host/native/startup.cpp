@@ -1,6 +1,5 @@
 #include "host/native/startup.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "host/common/files.h"
+#include "host/common/frame_output.h"
 #include "host/common/report.h"
 #include "host/common/run.h"
 #include "host/common/run_keeper.h"
@@ -19,13 +19,12 @@
 #include "host/common/session.h"
 #include "host/common/share_link.h"
 #include "host/common/viewer.h"
-#include "host/desktop/backend_sdl.h"
-#include "host/desktop/config.h"
-#include "host/desktop/viewer_window.h"
-#include "host/desktop/window_state.h"
 #include "host/native/backend_headless.h"
 #include "host/native/options.h"
 #include "host/native/output_clash.h"
+#if GLIMBY_WINDOW
+#include "host/native/window_start.h"
+#endif
 #include "platform/port.h"
 
 namespace host {
@@ -116,6 +115,7 @@ bool open_replay(Run* run, const std::string& argument, Error* error) {
     return read_share_link(argument, &name, &text, error) && run->open_replay_text(name, std::move(text), error);
 }
 
+#if GLIMBY_WINDOW
 // The run of --watch, a file or a share link, read whole into the viewer.
 bool open_watched(Viewer* viewer, ReplayReader* reader, const std::string& argument, Error* error) {
     std::string name = shown(argument), text;
@@ -132,83 +132,8 @@ bool open_watched(Viewer* viewer, ReplayReader* reader, const std::string& argum
     return viewer->open(reader, name, error);
 }
 
-int fail(const std::string& message) {
-    report(message);
-    return 2;
-}
-
-// --write-config: the defaults into a new file; a file already there is the
-// player's and stays as it is.
-int write_default_config(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return fail("--write-config " + path + ": " +
-                    (errno == EEXIST ? std::string("the file exists; it is left as it is") : std::strerror(errno)));
-    }
-    const std::string text = default_config_text();
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (::close(fd) != 0 || !written) {
-        ::unlink(path.c_str());
-        return fail("--write-config " + path + ": cannot write the file");
-    }
-    return 0;
-}
-
-// The window's settings: the defaults, the configuration file over them,
-// the state the last run left over that, the command line over all. Each bad entry of the file is one line on
-// standard error; the game starts all the same.
-WindowConfig window_config(const Options& options) {
-    WindowConfig config;
-    const std::string dir = config_directory();
-    const std::string path = !options.config.empty() ? options.config : dir.empty() ? "" : dir + "/" + config_file_name;
-    struct stat st;
-    if (!options.config.empty() && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-        report("--config " + shown(path) + ": no such file; the defaults are used");
-    }
-    std::vector<std::string> warnings;
-    if (!path.empty()) {
-        load_config(path, &config, &warnings);
-        const size_t slash = path.rfind('/');
-        config.config_dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    }
-    for (const std::string& warning : warnings) {
-        report(warning);
-    }
-    // An edited configuration file wins over the state saved before the edit.
-    config.state_file = window_state_path();
-    struct stat config_st, state_st;
-    const bool edited_since = ::stat(path.c_str(), &config_st) == 0 &&
-                              ::stat(config.state_file.c_str(), &state_st) == 0 &&
-                              config_st.st_mtime > state_st.st_mtime;
-    if (!edited_since) {
-        load_window_state(config.state_file, &config);
-    }
-    if (options.scale_given) {
-        config.scale = options.window.scale;
-    }
-    if (options.layout_given) {
-        config.layout = options.window.layout;
-    }
-    if (options.scale_given || options.layout_given) {
-        config.window_size = {0, 0};  // the size follows from what was asked for
-    }
-    return config;
-}
-
-// After a session, in its window: the best run in the viewer.
-void watch_best(const std::string& path) {
-    ReplayReader reader;
-    Viewer viewer;
-    Error error;
-    if (!open_watched(&viewer, &reader, path, &error)) {
-        report(error);
-        return;
-    }
-    watch_in_window(&viewer);
-}
-
 // --watch: the run in the viewer, in the window, until it is closed.
-// Watching uses no card and writes nothing, not the window's state either.
+// Watching uses no card and writes nothing.
 int watch(const Options& options) {
     ReplayReader reader;
     Viewer viewer;
@@ -217,17 +142,19 @@ int watch(const Options& options) {
         report(error);
         return 2;
     }
-    WindowConfig window = window_config(options);
-    window.state_file.clear();
-    if (!open_window(window, &error)) {
+    frames_started = 1;
+    if (!watch_in_configured_window(options, &viewer, &error)) {
         report(error);
         return 2;
     }
-    frames_started = 1;
-    watch_in_window(&viewer);
-    close_window();
     const int signal_number = stop_signal();
     return signal_number != 0 ? 128 + signal_number : 0;
+}
+#endif
+
+int fail(const std::string& message) {
+    report(message);
+    return 2;
 }
 
 }  // namespace
@@ -243,21 +170,26 @@ int host_run(int argc, const char* const* argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("%s\n", version_text);
+        std::printf("%s\nframe log CRC-32: %s\n", version_text, crc32_name());
         return 0;
     }
 
+#if GLIMBY_WINDOW
     if (!options.write_config.empty()) {
-        return write_default_config(options.write_config);
+        return write_default_config(options.write_config, &error) ? 0 : fail(error);
     }
+#endif
 
     frames_started = 0;
     install_signal_handlers();
+#if GLIMBY_WINDOW
     if (!options.watch.empty()) {
         return watch(options);
     }
+#endif
     Run run;
-    if (!set_up_card(options, &options.window.save_dir, &error)) {
+    std::string save_dir;
+    if (!set_up_card(options, &save_dir, &error)) {
         return fail(error);
     }
 
@@ -279,27 +211,27 @@ int host_run(int argc, const char* const* argv) {
 
     // Runs are kept with the card they belong to, the player's own: never
     // for a headless run, never on a card given with --sd.
-    const bool keeping = !options.headless && !options.sd_given && !options.window.save_dir.empty();
-    RunsFolder runs(options.window.save_dir + "/runs");
+    const bool keeping = !options.headless && !options.sd_given && !save_dir.empty();
+    RunsFolder runs(save_dir + "/runs");
     RunKeeper keeper(&runs);
     if (keeping) {
         run.keep_runs(&keeper);
     }
-    if (!options.headless) {
-        WindowConfig window = window_config(options);
-        window.save_dir = options.window.save_dir;
-        window.best_run = keeping ? runs.best_path() : "";
-        if (!open_window(window, &open_error)) {
-            report(open_error);
-            return 2;
-        }
+#if GLIMBY_WINDOW
+    if (!options.headless && !open_configured_window(options, save_dir, keeping ? runs.best_path() : "", &open_error)) {
+        report(open_error);
+        return 2;
     }
+#endif
 
     frames_started = 1;
+#if GLIMBY_WINDOW
+    if (!options.headless) {
+        run_in_window(&run);
+    }
+#endif
     if (options.headless) {
         run_headless(&run);
-    } else {
-        run_in_window(&run);
     }
 
     bool complete = false;
@@ -308,12 +240,14 @@ int host_run(int argc, const char* const* argv) {
     }
     // 1 when the run did not make all it was asked for.
     const int status = complete ? 0 : 1;
+#if GLIMBY_WINDOW
     if (!options.headless) {
         if (window_watch_best_asked() && stop_signal() == 0) {
             watch_best(runs.best_path());
         }
-        close_window();
+        close_configured_window();
     }
+#endif
     const int signal_number = stop_signal();
     return signal_number != 0 ? 128 + signal_number : status;
 }
