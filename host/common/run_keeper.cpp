@@ -15,6 +15,7 @@ void RunKeeper::after_frame() {
     // The frame in which a flight ended ends the run worth sharing.
     if (now.flight_over && !flight_over_) {
         to_last_game_over_ = recorder_.text();
+        game_overs_++;
         if (now.new_highscore) {
             sink_->keep_best(to_last_game_over_);
         }

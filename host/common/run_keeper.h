@@ -38,12 +38,15 @@ public:
     void finish();
     // The session up to its last game over; empty before the first.
     const std::string& to_last_game_over() const { return to_last_game_over_; }
+    // The flights ended so far, so that the host can tell when another has.
+    uint64_t game_overs() const { return game_overs_; }
 
 private:
     RunSink* sink_;
     Recorder recorder_;
     bool flight_over_ = false;
     uint64_t frames_ = 0;
+    uint64_t game_overs_ = 0;
     std::string to_last_game_over_;
 };
 

@@ -7,6 +7,8 @@
 //                                 screens (below them in portrait)
 //   index.html?replay=URL         watch the replay at URL at the game's pace
 //   index.html?replay=URL&fast    run it as fast as the browser can
+//   index.html#run=DATA           a share link: the run in the viewer
+//                                 (share.js, viewer.js); &fast as above
 //
 // After a replay, window.glimbyFrameLog holds its frame log (the format of
 // the native --frame-log), and <html data-state> says where the page is:
@@ -212,11 +214,17 @@
     frameLog(text) {
       window.glimbyFrameLog = text;
     },
+    run(kind, text) {
+      GlimbyShare.run(kind, text);
+    },
+    viewer(state) {
+      GlimbyViewer.update(state);
+    },
     ended() {
       setState('ended');
       stopped = true;
       Promise.resolve(game?.cardWritten?.()).then(letGo);
-      if (params.has('replay')) {
+      if (params.has('replay') || linked) {
         const save = document.createElement('a');
         save.textContent = 'Save the frame log';
         save.download = 'frame.log';
@@ -336,6 +344,7 @@
     tool.addEventListener('click', () => tool.blur());
   }
   document.getElementById('help-close').addEventListener('click', closeHelp);
+  GlimbyShare.placeWatchBest(document.getElementById('replay-file').parentElement);
 
   // Fullscreen; on a phone also held in the orientation it is in, where the
   // browser allows.
@@ -526,6 +535,7 @@
     return true;
   };
 
+  let linked = null;  // the run of a share link in the address
   const start = async () => {
     setState('loading');
     if (location.protocol === 'file:') {
@@ -533,7 +543,13 @@
     }
     const args = [];
     let replay = null;
-    if (params.has('replay')) {
+    let replayPath = '/replay.txt';
+    linked = GlimbyShare.inLocation();
+    if (linked) {
+      replay = await GlimbyShare.decode(linked.data);
+      replayPath = '/link.replay';  // messages name it
+      args.push(linked.fast ? '--replay' : '--watch', replayPath, ...(linked.fast ? ['--fast'] : []));
+    } else if (params.has('replay')) {
       replay = await replayText();
       args.push('--replay', '/replay.txt');
       if (params.has('fast')) {
@@ -551,7 +567,7 @@
     });
     const module = await createGlimby({page, onAbort: what => failed(String(what))});
     if (replay !== null) {
-      module.FS.writeFile('/replay.txt', replay);
+      module.FS.writeFile(replayPath, replay);
     } else if (await mountCard(module, '/card')) {
       args.push('--card', '/card');
     } else {
@@ -560,6 +576,9 @@
     game = module;
     setState('running');
     module.callMain(args);
+    if (linked && !linked.fast) {
+      GlimbyViewer.start(module);
+    }
     requestAnimationFrame(refresh);
   };
 
@@ -574,7 +593,7 @@
   window.addEventListener('unhandledrejection', event => uncaught(String(event.reason?.message ?? event.reason)));
 
   start().catch(error => {
-    if (error instanceof RequestError) {
+    if (error instanceof RequestError || error instanceof GlimbyShare.LinkError) {
       page.error(error.message);
     } else {
       failed(error.message || String(error));

@@ -9,9 +9,9 @@ if(NOT EXISTS "${GLIMBY_ICON_WRITER}")
 endif()
 set(site_dir ${CMAKE_CURRENT_BINARY_DIR}/site)
 
-add_executable(glimby-pixel host/web/main.cpp host/web/backend_web.cpp)
+add_executable(glimby-pixel host/web/main.cpp host/web/backend_web.cpp host/web/page_viewer.cpp)
 target_link_libraries(glimby-pixel PRIVATE glimby_host_common)
-glimby_headers(glimby-pixel PRIVATE host/web/backend_web.h)
+glimby_headers(glimby-pixel PRIVATE host/web/backend_web.h host/web/page_viewer.h)
 set_target_properties(glimby-pixel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site_dir})
 target_link_options(glimby-pixel PRIVATE
   -sMODULARIZE -sEXPORT_NAME=createGlimby
@@ -21,8 +21,8 @@ target_link_options(glimby-pixel PRIVATE
   -sFORCE_FILESYSTEM
   -lidbfs.js)
 
-set(site_files index.html page.js glimby-pixel.js glimby-pixel.wasm manifest.webmanifest)
-foreach(page_file index.html page.js manifest.webmanifest)
+set(site_files index.html page.js share.js viewer.js glimby-pixel.js glimby-pixel.wasm manifest.webmanifest)
+foreach(page_file index.html page.js share.js viewer.js manifest.webmanifest)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/host/web/${page_file} ${site_dir}/${page_file} COPYONLY)
 endforeach()
 

@@ -3,7 +3,10 @@
 // never lowered by a second tab, the page without storage or its files, the
 // screens' size on the viewports players use, frames at display refreshes,
 // the start with no network, and a replay whose frame log matches the native
-// headless run of the same replay.
+// headless run of the same replay; share links played in the page and
+// natively to the same frame log, "Share this run" after a game over, the
+// best run kept and watched, the viewer's seeks in a run of an hour, and the
+// size of a one-minute flight's link.
 //
 //   node web_test.mjs SITE_DIR NATIVE_BINARY
 //
@@ -18,6 +21,7 @@ import os from 'node:os';
 import path from 'node:path';
 import test, {after, before} from 'node:test';
 import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
 
 import {chromium} from 'playwright-core';
 
@@ -825,6 +829,196 @@ test('once visited the page starts with no network, and picks up a new build whe
     }
     assert.notEqual(before, 'glimby-pixel-0123456789abcdef');
     assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// --- share links and the viewer
+
+// A share link's DATA as the README gives it, made here with zlib.
+const linkData = text => zlib.deflateRawSync(Buffer.from(text), {level: 9}).toString('base64url');
+const runOfLink = link => zlib.inflateRawSync(Buffer.from(link.slice(link.indexOf('#run=') + 5).split('&')[0],
+                                                           'base64url')).toString('latin1');
+
+// The native headless run's frame log of a replay text or a link, on a card
+// of its own; and that card's save file.
+const nativeRun = replay => {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'glimby-web-native-'));
+  try {
+    const card = path.join(work, 'card');
+    fs.mkdirSync(card);
+    const log = path.join(work, 'frames.log');
+    execFileSync(nativeBinary, ['--headless', '--replay', replay, '--frame-log', log, '--sd', card]);
+    const save = path.join(card, 'glimbypixel.bin');
+    return {log: fs.readFileSync(log, 'latin1'), save: fs.existsSync(save) ? [...fs.readFileSync(save)] : null};
+  } finally {
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+};
+
+// "Share this run" clicked: the link the page offers in its field.
+const shareLink = async page => {
+  await page.locator('#share-button').click();
+  await page.waitForFunction(() => document.getElementById('share-link').value !== '', null, {timeout: 10000});
+  return page.locator('#share-link').inputValue();
+};
+
+const frameLines = text => text.split('\n').filter(line => /^\d+ [0-9a-f]{8}$/.test(line));
+
+test('a share link plays in the viewer and fast to the frame log of its replay natively; bad links say why', {timeout: 90000}, async () => {
+  const context = await browser.newContext();
+  try {
+    const expected = nativeRun(replayFile).log;
+    const link = `${origin}/index.html#run=${linkData(fs.readFileSync(replayFile))}`;
+    assert.equal(nativeRun(link).log, expected, 'the native program reads the link too');
+    for (const address of [`${link}&fast`, link]) {
+      const page = await openPage(context);
+      await page.goto(address);
+      await page.waitForFunction(() => window.glimbyFrameLog !== undefined, null, {timeout: 40000});
+      const log = await page.evaluate(() => window.glimbyFrameLog);
+      assert.ok(frameLines(expected).length > 500);
+      assert.equal(log, expected, `${address.endsWith('&fast') ? 'fast' : 'the viewer'}: the whole log`);
+      if (!address.endsWith('&fast')) {
+        await page.locator('#viewer-line', {hasText: /^frame \d+ of \d+ /}).waitFor({timeout: 10000});
+        const {frames} = await page.evaluate(() => window.glimbyViewer.state);
+        assert.equal(frames, frameLines(expected).length);
+      }
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    }
+    const data = linkData('A\n- *30\n');
+    const bad = [
+      [`#run=${data.slice(0, -3)}`, /cut short, or its DEFLATE data is corrupt/],
+      [`#run=${data.slice(0, 1)}`, /ends in a lone letter/],
+      [`#run=AQIA*f9BCg`, /"\*" is no letter/],
+      ['#run=', /holds no run/],
+      [`#run=${linkData('A\nJUMP\n')}`, /link\.replay:2: unknown token 'JUMP'/],
+    ];
+    for (const [hash, says] of bad) {
+      const page = await openPage(context);
+      await page.goto(`${origin}/index.html${hash}`);
+      await waitForState(page, ['failed']);
+      assert.match(await page.locator('#notice-text').textContent(), says, hash);
+      await page.close();
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test('after a game over "Share this run" gives a link that plays back; the best run is kept and watched', {timeout: 120000}, async () => {
+  const context = await browser.newContext();
+  try {
+    await context.clock.install({time: Date.parse('2026-06-01T11:00:00Z')});
+    await holdDate(context);
+    const page = await openPage(context);
+    await startStopped(context, page);
+    assert.equal(await page.locator('#share-button').isVisible(), false, 'nothing to share before a game over');
+    await page.keyboard.press('a');
+    const screens = await flyToGameOver(page, 1);
+    assert.equal(textAt(screens, 15, 12, 14), 'NEW HIGHSCORE!');
+    await runFrames(page, 1);
+    const link = await shareLink(page);
+    assert.ok(link.startsWith(`${origin}/index.html#run=`), link);
+
+    // The session up to the game over, with the highscore it began with;
+    // natively it ends at the game over and saves the highscore set.
+    const run = runOfLink(link);
+    assert.match(run, /^# glimby-pixel recording: one frame a line\n#! highscore=0\n/);
+    const native = nativeRun(link);
+    assert.deepEqual(native.save, [1, 0], 'the highscore that was saved');
+    const lastPage = native.log.split('\n').filter(line => line.startsWith('|')).slice(-30).join('\n');
+    assert.match(lastPage, /GAME OVER[^]*NEW HIGHSCORE!/, 'the run ends on the game-over page the player saw');
+
+    // Played back in another browser's page, fast: the same frame log.
+    const other = await browser.newContext();
+    try {
+      const viewer = await openPage(other);
+      await viewer.goto(`${link}&fast`);
+      await viewer.waitForFunction(() => window.glimbyFrameLog !== undefined, null, {timeout: 40000});
+      assert.equal(await viewer.evaluate(() => window.glimbyFrameLog), native.log);
+    } finally {
+      await other.close();
+    }
+
+    // The best run in IndexedDB: "Watch the best run" shows it in the viewer.
+    await page.keyboard.press('F1');
+    const watchBest = page.getByRole('button', {name: 'Watch the best run'});
+    await watchBest.waitFor({timeout: 10000});
+    await page.clock.resume();
+    await watchBest.click();
+    await page.waitForFunction(() => window.glimbyFrameLog !== undefined, null, {timeout: 40000});
+    assert.equal(await page.evaluate(() => window.glimbyFrameLog), native.log, 'the best run is the shared one');
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// The game's pace, 59.83 frames a second, for an hour: a flight flapped
+// every 34 frames and restarted by Y after each crash.
+const hourOfFlight = () => 'A\n' + '- *33\nY\n'.repeat(6324);
+
+test('the page viewer seeks anywhere in a run of an hour; its seeks measured in the page', {timeout: 180000}, async () => {
+  const context = await browser.newContext();
+  try {
+    const page = await openPage(context);
+    const loading = Date.now();
+    await page.goto(`${origin}/index.html#run=${linkData(hourOfFlight())}`);
+    await page.waitForFunction(() => window.glimbyViewer.state.prepared, null, {timeout: 150000, polling: 500});
+    const firstPass = (Date.now() - loading) / 1000;
+    // The seeks that cost the most: to the last frame before a snapshot, far
+    // from where the viewer stood, alternately near the end and the start.
+    const seeks = await page.evaluate(() => {
+      const {frames} = window.glimbyViewer.state;
+      const snapshots = Math.floor(frames / 256);
+      const out = [];
+      for (let k = 0; k < 40; k++) {
+        const target = 256 * (k % 2 === 0 ? snapshots - k : 1 + k);
+        const ms = window.glimbyViewer.seek(target);
+        out.push({target, ms, position: window.glimbyViewer.state.position});
+      }
+      return out;
+    });
+    assert.equal(await page.evaluate(() => window.glimbyViewer.state.frames), 1 + 6324 * 34);
+    for (const {target, position} of seeks) {
+      assert.equal(position, target, 'the seek shows the frame asked for');
+    }
+    const times = seeks.map(s => s.ms).sort((a, b) => a - b);
+    // Speed is the benchmark's to show, not a test's to pass: said, not checked.
+    console.log(`# page viewer, one-hour run: loaded and played through in ${firstPass.toFixed(1)} s; ` +
+                `seek median ${times[20].toFixed(1)} ms, worst ${times[39].toFixed(1)} ms`);
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a one-minute flight\'s link is a few kilobytes', {timeout: 120000}, async () => {
+  const context = await browser.newContext();
+  try {
+    await context.clock.install({time: Date.parse('2026-06-01T11:00:00Z')});
+    const page = await openPage(context);
+    await startStopped(context, page);
+    // A minute of play: Y every 17 frames flaps, and after a crash starts
+    // the next flight; then no key until the flight ends.
+    await page.keyboard.press('a');
+    for (let frames = 0; frames < 60 * 59.83; frames += 17) {
+      await runFrames(page, 17);
+      await page.keyboard.press('y');
+    }
+    await page.evaluate(() => document.getElementById('share').classList.remove('shown'));
+    for (let frame = 0; frame < 2000 && !(await page.locator('#share-button').isVisible()); frame += 20) {
+      await runFrames(page, 20);
+    }
+    const link = await shareLink(page);
+    const data = link.slice(link.indexOf('#run=') + 5);
+    const frames = frameLines(nativeRun(link).log).length;
+    console.log(`# a one-minute flight: ${frames} frames, its link's DATA ${data.length} bytes ` +
+                `(the replay ${runOfLink(link).length} bytes)`);
+    assert.ok(frames >= 3590, `a minute of frames: ${frames}`);
+    assert.ok(data.length <= 4096, `at most a few kilobytes: ${data.length} bytes`);
   } finally {
     await context.close();
   }
