@@ -15,7 +15,8 @@ window.GlimbyViewer = (() => {
     #viewer { position: fixed; left: 0; right: 8em; top: 0; display: none; flex-wrap: wrap; gap: 0.4em;
               align-items: center; padding: 0.3em 0.6em; background: rgba(0, 0, 0, 0.75); }
     #viewer.shown { display: flex; }
-    #viewer button { padding: 0.2em 0.6em; }
+    #viewer button, #viewer a { padding: 0.2em 0.6em; font: inherit; color: #000; background: #c0c0c0;
+                                text-decoration: none; }
     #viewer-slider { flex: 1 1 12em; }
     #viewer-line { flex: 1 0 100%; white-space: pre; overflow: hidden; }
     @media (pointer: coarse) { #viewer { right: 0; } }
@@ -55,6 +56,12 @@ window.GlimbyViewer = (() => {
     button('viewer-slower', 'slower', 'Slower (-)', () => call('speed', -1)),
     button('viewer-faster', 'faster', 'Faster (=)', () => call('speed', 1)),
     slider, line);
+  // Back to a game of one's own.
+  const playLink = document.createElement('a');
+  playLink.id = 'viewer-play-game';
+  playLink.textContent = 'Play a game';
+  playLink.href = location.pathname;  // the address without the run: the page loads afresh
+  line.before(playLink);
   document.body.appendChild(bar);
 
   const keys = {
