@@ -337,6 +337,9 @@ TEST(WatchProgram, WritesNothingAndRefusesWhatItCannotWatch) {
             if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         ASSERT_FALSE(id.empty()) << window_test::read_file(dir.file("game.err"));
+        // As in the window's own test: a window destroyed in its first moments
+        // can still trip Xlib.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         window_test::Process close({"xdotool", "windowclose", id.substr(0, id.find('\n'))}, env, "/dev/null",
                                    "/dev/null");
         close.wait_for(10);
