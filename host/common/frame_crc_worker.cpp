@@ -25,6 +25,12 @@ constexpr auto spin_time = std::chrono::microseconds(200);
 // The game's thread works out a share of the picture itself, while it is in
 // its own cache, in steps of this many; the share follows the machine.
 constexpr int share_steps = 64;
+// Whether the workers pay is measured: every period both ways are tried for
+// a number of frames, and the faster is kept for the rest of the period. On
+// some machines the picture's trips between the cores' caches cost more
+// than working it out at once.
+constexpr uint64_t period_frames = 8192;
+constexpr uint64_t trial_frames = 128;
 
 // The cores this process may run on (taskset and cgroups count).
 int usable_cores() {
@@ -84,14 +90,15 @@ public:
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
-    bool overlapped() const { return !workers_.empty(); }
+    bool overlapped() const { return overlapping_; }
 
     // The game's share first, at once; the rest in equal parts to the
-    // workers.
+    // workers. Or, when at once is the faster way now, nothing yet.
     void start(const uint8_t* bytes, size_t count) {
         bytes_ = bytes;
         count_ = count;
-        if (workers_.empty()) {
+        choose();
+        if (!overlapping_) {
             return;
         }
         own_ = count * static_cast<size_t>(share_) / share_steps;
@@ -111,7 +118,7 @@ public:
     // The parts joined. Whenever a part was not ready, the game's thread
     // takes a larger share next time, and a smaller one when all were.
     uint32_t finish() {
-        if (workers_.empty()) {
+        if (!overlapping_) {
             return crc32_of(bytes_, count_);
         }
         uLong crc = own_crc_;
@@ -138,6 +145,34 @@ public:
     }
 
 private:
+    // The time from one frame's start to the next, summed over each trial
+    // but its first frame, decides the way the frames after the trials go.
+    void choose() {
+        if (workers_.empty()) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (frame_ > 0) {
+            const uint64_t before = (frame_ - 1) % period_frames;
+            const auto cycle = now - last_start_;
+            if (before > 0 && before < trial_frames) {
+                overlapped_time_ += cycle;
+            } else if (before > trial_frames && before < 2 * trial_frames) {
+                at_once_time_ += cycle;
+            }
+        }
+        last_start_ = now;
+        const uint64_t phase = frame_++ % period_frames;
+        if (phase == 0) {
+            overlapped_time_ = at_once_time_ = {};
+        }
+        if (phase < 2 * trial_frames) {
+            overlapping_ = phase < trial_frames;
+        } else if (phase == 2 * trial_frames) {
+            overlapping_ = overlapped_time_ < at_once_time_;
+        }
+    }
+
     void work(Worker* w) {
         uint64_t seen = 0;
         for (;;) {
@@ -168,6 +203,10 @@ private:
     const uint8_t* bytes_ = nullptr;
     size_t count_ = 0;
     int share_ = share_steps / 4;  // the game thread's, in share_steps
+    bool overlapping_ = false;     // this frame's CRC goes to the workers
+    uint64_t frame_ = 0;
+    std::chrono::steady_clock::time_point last_start_;
+    std::chrono::steady_clock::duration overlapped_time_{}, at_once_time_{};
     size_t own_ = 0;
     uint32_t own_crc_ = 0;
 };

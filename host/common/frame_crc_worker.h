@@ -1,9 +1,11 @@
 // The frame log's CRC-32 of a top picture, worked out while the next frame
-// runs where the machine has cores to spare: the picture is cut into one
-// part per worker thread (up to three, one core left for the game), and the
-// parts' CRCs are joined with zlib's crc32_combine, which gives the CRC of
-// the whole. With one core (or in the page) the CRC is worked out at once,
-// as ever. The value is the same either way.
+// runs where the machine has cores to spare: the game's thread takes a
+// share of the picture at once, the rest is cut into one part per worker
+// thread (up to three, one core left for the game), and the parts' CRCs are
+// joined with zlib's crc32_combine, which gives the CRC of the whole. Where
+// that turns out slower than working it out at once (measured as the frames
+// run), and with one core or in the page, the CRC is worked out at once, as
+// ever. The value is the same either way.
 #pragma once
 
 #include <cstddef>
