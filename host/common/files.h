@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,22 @@ std::string xdg_directory(const char* variable, const char* below_home);
 // The game's data directory: $XDG_DATA_HOME/glimby-pixel, or
 // ~/.local/share/glimby-pixel.
 std::string data_directory();
+// Writes the file by atomic replace: the text goes to a temporary file in
+// the same directory, synced, renamed over the old file, and the directory
+// synced, so that the old file stays whole if anything fails; missing
+// directories are made. A file that is a symbolic link has its target
+// replaced (the link stays), and an existing file keeps its permissions.
+// False with a message in *error when it could not be written.
+bool replace_file(const std::string& path, const std::string& text, std::string* error);
+// "-" as an output's name is standard output, as command-line programs
+// take it (and as a replay's, standard input).
+constexpr const char* standard_stream = "-";
+// Opens an output file for writing, or standard output for "-" (a stream
+// of its own over it, so closing it leaves standard output open); null
+// with errno set when it cannot be had.
+FILE* open_output(const std::string& path);
+// How messages name an output: "standard output" for "-".
+std::string output_name(const std::string& path);
 // A plain decimal number: digits only, no sign, at most `limit`.
 bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* out);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/common/files.h"
 #include "host/common/frame_crc_worker.h"
 #include "host/common/output_failure.h"
 #include "host/common/picture.h"
@@ -140,15 +141,9 @@ std::string frame_image_name(const char* screen, uint64_t frame) {
 }
 
 bool frame_log_open(const std::string& path, std::string* error) {
-    log_path = path == "-" ? "standard output" : path;
-    // The game's own standard output is its console; the log goes to the
-    // process's, fd 1.
-    const int out = path == "-" ? ::dup(STDOUT_FILENO) : -1;
-    log_file = path == "-" ? (out >= 0 ? ::fdopen(out, "w") : nullptr) : std::fopen(path.c_str(), "w");
+    log_path = output_name(path);
+    log_file = open_output(path);
     if (log_file == nullptr) {
-        if (out >= 0) {
-            ::close(out);
-        }
         *error = shown(log_path) + ": cannot write the frame log: " + std::strerror(errno);
         return false;
     }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/common/files.h"
 #include "host/common/handheld_keys.h"
 #include "host/common/output_failure.h"
 #include "host/common/report.h"
@@ -25,10 +26,10 @@ Recorder::~Recorder() {
 }
 
 bool Recorder::open(const std::string& path, std::string* error) {
-    path_ = path;
-    file_ = std::fopen(path.c_str(), "w");
+    path_ = output_name(path);
+    file_ = open_output(path);
     if (file_ == nullptr) {
-        *error = shown(path) + ": cannot write the recording: " + std::strerror(errno);
+        *error = shown(path_) + ": cannot write the recording: " + std::strerror(errno);
         return false;
     }
     std::fputs(header, file_);

@@ -247,8 +247,8 @@ bool ReplayReader::read_line(std::string* line, bool* too_long) {
     return true;
 }
 
-bool ReplayReader::open(const std::string& path, std::string* error) {
-    name_ = shown(path);
+bool ReplayReader::open(const std::string& path, std::string* error, const std::string& name) {
+    name_ = shown(name.empty() ? path : name);
     // Read twice, so it must be a plain file; a pipe would also block here.
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {

@@ -55,8 +55,9 @@ public:
     ~ReplayReader();
 
     // Opens and checks the whole file. On failure *error is one line,
-    // "FILE:LINE: what is wrong" (or "FILE: ..." when it cannot be read).
-    bool open(const std::string& path, std::string* error);
+    // "FILE:LINE: what is wrong" (or "FILE: ..." when it cannot be read),
+    // FILE being the path, or `name` when one is given.
+    bool open(const std::string& path, std::string* error, const std::string& name = "");
     // The same for a replay's text in memory; messages name it `name`, as
     // it is given.
     bool open_text(const std::string& name, std::string text, std::string* error);

@@ -28,7 +28,8 @@ public:
     Run& operator=(const Run&) = delete;
 
     // Each false with a one-line message in *error. A replay error names
-    // its file and line.
+    // its file and line. "-" is standard input for the replay, standard
+    // output for the recording and the frame log.
     bool open_replay(const std::string& path, Error* error);
     // A replay's text in memory (a share link's), named `name` in messages.
     bool open_replay_text(const std::string& name, std::string text, Error* error);
@@ -54,6 +55,8 @@ public:
     std::vector<std::string> finish(bool* complete);
 
 private:
+    bool open_standard_input_replay(Error* error);
+
     std::string replay_name_;  // as messages show it
     ReplayReader replay_;
     Recorder recorder_;

@@ -113,7 +113,8 @@ bool inflate_raw(const std::vector<uint8_t>&, std::string*, std::string* error) 
 
 bool is_share_link(const std::string& argument) {
     struct stat st;
-    if (argument.empty() || ::stat(argument.c_str(), &st) == 0) {
+    // "-" is standard input, no DATA.
+    if (argument.empty() || argument == "-" || ::stat(argument.c_str(), &st) == 0) {
         return false;
     }
     if (argument.find(link_marker) != std::string::npos) {

@@ -25,10 +25,16 @@ constexpr int max_links = 40;
 // (a dangling link goes on to its target), the same for the directory it
 // would be made in, and its name.
 std::string file_identity(std::string path, int links = 0) {
+    struct stat st;
+    if (path == standard_stream) {
+        // Standard output for an output, standard input for the replay;
+        // here only outputs come, the replay is asked for below.
+        return ::fstat(STDOUT_FILENO, &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                                : "standard output";
+    }
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
-    struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
         return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
     }
@@ -84,15 +90,19 @@ bool outputs_apart(const Options& options, std::string* error) {
     if (!options.record.empty()) {
         outputs.push_back({"--record", options.record, file_identity(options.record)});
     }
-    // A log on standard output is no file of its own name.
-    if (!options.frame_log.empty() && options.frame_log != "-") {
+    if (!options.frame_log.empty()) {
         outputs.push_back({"--frame-log", options.frame_log, file_identity(options.frame_log)});
     }
     std::vector<Output> all = outputs;
     // A share link is no file that an output could be.
     const bool replay_file = !options.replay.empty() && !is_share_link(options.replay);
     if (replay_file) {
-        all.push_back({"--replay", options.replay, file_identity(options.replay)});
+        struct stat st;
+        const std::string identity = options.replay != standard_stream ? file_identity(options.replay)
+                                     : ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)
+                                         ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                         : "standard input";
+        all.push_back({"--replay", options.replay, identity});
     }
 
     for (const Output& output : outputs) {
