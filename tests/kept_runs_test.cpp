@@ -197,7 +197,7 @@ TEST(RunsFolder, AFolderThatCannotBeMadeIsSaidOnce) {
     folder.keep_session("b\n");
     folder.keep_best("c\n");
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "glimby-pixel: " + dir.file("file/runs/best.replay") + ": cannot keep the run: Not a directory\n");
+    EXPECT_EQ(said, "glimby-pixel: cannot keep the run: " + dir.file("file/runs") + ": cannot create the directory\n");
     EXPECT_EQ(test_support::names_in(dir.path()), std::vector<std::string>{"file"});
 }
 

@@ -2,13 +2,13 @@
 // best.replay, the session that set the highscore on the card, up to that
 // game over; and the last few sessions whole,
 // session-YYYYMMDD-HHMMSS-mmm.replay (UTC, to the millisecond it ended), the
-// oldest removed beyond the last five. Every file goes in by
-// atomic replace: a temporary file in the folder, synced, then renamed, so
-// a run cut short by a crash leaves the old file whole. A file that cannot
-// be written is said once, and the game goes on.
+// oldest removed beyond the last five. Every file goes in by atomic replace
+// (files.h replace_file), so a run cut short by a crash leaves the old file
+// whole. A file that cannot be written is said once, and the game goes on.
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "host/common/run_keeper.h"
 
@@ -26,17 +26,11 @@ public:
     void keep_session(const std::string& run) override;
 
 private:
-    int write(const std::string& path, const std::string& text, bool replace);
+    void write(const std::string& path, const std::string& text);
     void prune();
 
     std::string dir_;
     bool failed_said_ = false;
 };
-
-// Puts text in place of path: into a temporary file next to it, synced and
-// renamed over it (or, with replace false, linked under the name, which
-// fails with EEXIST if the name is taken). 0, or the error number of the
-// failure; no temporary file is left either way.
-int replace_file(const std::string& path, const std::string& text, bool replace);
 
 }  // namespace host
