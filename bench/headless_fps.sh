@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Frames per second of the headless runner over a long flight replay, with
-# and without the frame log, on one core.
+# and without the frame log, side by side on one core, on two and on four
+# (where the frame log's CRC is worked out beside the game on the others).
 #   bench/headless_fps.sh [path/to/glimby-pixel] [runs]
-# Prints the best of `runs` runs of each (default 5).
+# Prints the best of `runs` runs of each (default 5), taken in turns so that
+# a change in the machine's load hits them alike.
 set -eu
 
 program=${1:-build/glimby-pixel}
@@ -23,31 +25,45 @@ repeats=3000
 frames=$((1 + repeats * 34))
 mkdir "$work/sd"
 
-# The best wall time in nanoseconds of `runs` runs of the program with the
-# given extra options, pinned to one core.
-best_ns() {
-  local best=0 start end t
-  for ((r = 0; r < runs; r++)); do
-    start=$(date +%s%N)
-    taskset -c 0 "$program" --headless --replay "$work/flight.replay" --sd "$work/sd" "$@"
-    end=$(date +%s%N)
-    t=$((end - start))
-    if ((best == 0 || t < best)); then best=$t; fi
-  done
-  echo "$best"
+# The wall time in nanoseconds of one run with the given extra options,
+# pinned to the cores listed first.
+run_ns() {
+  local cores=$1 start end
+  shift
+  start=$(date +%s%N)
+  taskset -c "$cores" "$program" --headless --replay "$work/flight.replay" --sd "$work/sd" "$@"
+  end=$(date +%s%N)
+  echo $((end - start))
 }
 
-plain=$(best_ns)
-logged=$(best_ns --frame-log "$work/flight.log")
+core_sets=(0 0-1 0-3)
+declare -A best
+for ((r = 0; r < runs; r++)); do
+  for cores in "${core_sets[@]}"; do
+    for kind in plain logged; do
+      if [ "$kind" = plain ]; then
+        t=$(run_ns "$cores")
+      else
+        t=$(run_ns "$cores" --frame-log "$work/flight.log")
+      fi
+      key="$cores/$kind"
+      if [ -z "${best[$key]:-}" ] || ((t < best[$key])); then best[$key]=$t; fi
+    done
+  done
+done
 lines=$(grep -c '^[0-9]' "$work/flight.log")
 if ((lines != frames)); then
   echo "headless_fps: expected $frames frames in the log, found $lines" >&2
   exit 1
 fi
 
-awk -v f="$frames" -v p="$plain" -v l="$logged" 'BEGIN {
-  printf "%d frames of a flight replay, best of the runs, one core\n", f
-  printf "  no frame log:   %7.3f s  %8.0f frames/s  %6.2f us/frame\n", p / 1e9, f / (p / 1e9), p / 1e3 / f
-  printf "  frame log:      %7.3f s  %8.0f frames/s  %6.2f us/frame\n", l / 1e9, f / (l / 1e9), l / 1e3 / f
-  printf "  frame log cost: %6.2f us/frame\n", (l - p) / 1e3 / f
-}'
+echo "$frames frames of a flight replay, best of $runs runs"
+for cores in "${core_sets[@]}"; do
+  awk -v f="$frames" -v p="${best[$cores/plain]}" -v l="${best[$cores/logged]}" -v c="$cores" 'BEGIN {
+    n = (c ~ /-/) ? substr(c, index(c, "-") + 1) + 1 : 1
+    printf "%d core%s:\n", n, (n > 1) ? "s" : ""
+    printf "  no frame log:   %7.3f s  %8.0f frames/s  %6.2f us/frame\n", p / 1e9, f / (p / 1e9), p / 1e3 / f
+    printf "  frame log:      %7.3f s  %8.0f frames/s  %6.2f us/frame\n", l / 1e9, f / (l / 1e9), l / 1e3 / f
+    printf "  with the log:   %6.2f x the frames per second of the run without\n", p / l
+  }'
+done

@@ -1,5 +1,6 @@
-// Replay files from anywhere: every line through the line parser, and the
-// whole input as a file through the streaming reader.
+// Replay files from anywhere: every line through the line parser, the whole
+// input as a file through the streaming reader, and the input as a share
+// link, whose replay is read from memory the same way.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "host/common/replay.h"
+#include "host/common/share_link.h"
 
 namespace {
 
@@ -66,6 +68,25 @@ void check_file(const uint8_t* data, size_t size) {
     std::remove(path.c_str());
 }
 
+// A link decodes or says why in one line; what it holds reads like a file.
+void check_link(std::string_view text) {
+    std::string replay, error;
+    if (!host::decode_share_link(text, &replay, &error)) {
+        if (error.empty() || error.find('\n') != std::string::npos) __builtin_trap();
+        return;
+    }
+    if (replay.size() > host::share_link_max_text) __builtin_trap();
+    host::ReplayReader reader;
+    if (reader.open_text("link", replay, &error)) {
+        platform::HeldInput held{};
+        uint64_t clock = 0;
+        for (int i = 0; i < frames_read && reader.next(&held, &clock); i++) {}
+        if (reader.changed()) __builtin_trap();  // memory does not change
+    } else if (error.rfind("link:", 0) != 0 || error.find('\n') != std::string::npos) {
+        __builtin_trap();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -78,5 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start = end + 1;
     }
     check_file(data, size);
+    check_link(text);
     return 0;
 }

@@ -106,5 +106,10 @@ void restore_snapshot(const Snapshot& snapshot);
 // The directory that stands for the card; a directory that does not exist
 // is a missing card. Set by the host at start-up, before any thread runs.
 void sd_set_directory(const char* path);
+// A file as a recorded session found it on its card, for a replay of that
+// session: opening `name` for reading gives these bytes instead of the
+// card's file, card or no card; writes go to the card as ever. Set by the
+// host before the game starts; platform_reset() forgets it.
+void sd_set_recorded_file(const char* name, const uint8_t* bytes, size_t size);
 
 }  // namespace platform

@@ -30,6 +30,10 @@ struct PendingReplace {
     int card_fd;
 };
 
+// What sd_set_recorded_file gave: the name, and its bytes.
+std::string recorded_name;
+std::string recorded_bytes;
+
 // The game keeps at most one file open at a time; a few slots spare.
 PendingReplace pending[4];
 
@@ -233,6 +237,13 @@ void storage_reset() {
         slot = PendingReplace{};
     }
     card_directory.clear();
+    recorded_name.clear();
+    recorded_bytes.clear();
+}
+
+void sd_set_recorded_file(const char* name, const uint8_t* bytes, size_t size) {
+    recorded_name = name;
+    recorded_bytes.assign(reinterpret_cast<const char*>(bytes), size);
 }
 
 void sd_set_directory(const char* path) {
@@ -242,6 +253,10 @@ void sd_set_directory(const char* path) {
 }
 
 FILE* sd_open(const char* name, const char* mode) {
+    if (!recorded_name.empty() && name != nullptr && recorded_name == name && mode != nullptr &&
+        std::strcmp(mode, "rb") == 0) {
+        return ::fmemopen(recorded_bytes.data(), recorded_bytes.size(), "rb");
+    }
     if (!card_present() || !bare_name(name) || mode == nullptr) {
         return nullptr;
     }

@@ -1,16 +1,24 @@
-// The frame log's CRC-32, natively and the web page's tables: the standard
-// check values, and zlib's value over random buffers of every length class
-// and alignment, so that no old frame log changes.
+// The frame log's CRC-32, natively, worked out in parts by other threads and
+// joined, and the web page's tables: the standard check values, and zlib's
+// value over random buffers of every length class and alignment, so that no
+// old frame log changes; and a headless run's frame log the same on one
+// core as on all.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "host/common/crc32_sliced.h"
+#include "host/common/frame_crc_worker.h"
 #include "host/common/frame_output.h"
+#include "test_support.h"
 
 namespace {
 
@@ -21,9 +29,16 @@ struct Implementation {
     Crc crc;
 };
 
+// Where the machine has the cores, the parts go to other threads.
+uint32_t by_workers(const uint8_t* bytes, size_t count) {
+    host::frame_crc_start(bytes, count);
+    return host::frame_crc_finish();
+}
+
 const Implementation implementations[] = {
     {"crc32_of", host::crc32_of},
     {"crc32_sliced", host::crc32_sliced},
+    {"frame_crc_worker", by_workers},
 };
 
 uint32_t zlib_crc(const uint8_t* bytes, size_t count) {
@@ -77,5 +92,42 @@ TEST_P(FrameCrc, SameAsZlib) {
 
 INSTANTIATE_TEST_SUITE_P(Implementations, FrameCrc, testing::ValuesIn(implementations),
                          [](const testing::TestParamInfo<Implementation>& info) { return info.param.name; });
+
+// The program under taskset: the frame log of a long flight on one core
+// (each CRC at once) and on every core (the CRCs beside the frames).
+std::string frame_log_on(const test_support::TempDir& dir, const char* cores) {
+    const std::string log = dir.file(std::string("frames-") + cores + ".log");
+    std::vector<std::string> args = {"taskset",
+                                     "-c",
+                                     cores,
+                                     GLIMBY_BINARY,
+                                     "--headless",
+                                     "--replay",
+                                     dir.file("flight.replay"),
+                                     "--sd",
+                                     dir.file("none"),
+                                     "--frame-log",
+                                     log};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "taskset", nullptr, nullptr, argv.data(), environ) != 0) return "(not run)";
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? test_support::read_file(log) : "(failed)";
+}
+
+TEST(FrameLog, TheSameOnOneCoreAsOnAll) {
+    test_support::TempDir dir;
+    std::string flight = "A\n";
+    for (int i = 0; i < 300; i++) flight += "- *33\nY\n";
+    test_support::write_file(dir.file("flight.replay"), flight);
+    const std::string one = frame_log_on(dir, "0");
+    const std::string all = frame_log_on(dir, ("0-" + std::to_string(sysconf(_SC_NPROCESSORS_ONLN) - 1)).c_str());
+    ASSERT_GE(std::count(one.begin(), one.end(), '\n'), 10201)
+        << "a line a frame, and the pages: " << one.substr(0, 200);
+    EXPECT_EQ(all, one);
+}
 
 }  // namespace

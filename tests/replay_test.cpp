@@ -2,6 +2,7 @@
 // program refuses a bad file.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,11 @@ const std::vector<BadFile>& bad_files() {
         {"repeat of zero", "*0\n", 1},
         {"error on a last line without line feed", "A\r\nB\r\nA A", 3},
         {"line too long", "A\n" + std::string(5000, ' ') + "A\n", 2},
+        {"highscore past 16 bits", "#! highscore=65536\nA\n", 1},
+        {"highscore not a number", "# made by hand\n#! highscore=-1\n", 2},
+        {"unknown line for the reader", "#! score=3\nA\n", 1},
+        {"highscore twice", "#! highscore=1\n#! highscore=1\nA\n", 2},
+        {"highscore after a frame", "A\n#! highscore=1\n", 2},
     };
     return files;
 }
@@ -206,6 +212,35 @@ TEST(ReplayReader, ProgramExitsWithStatus2BeforeAnyFrame) {
             << run.error_output;
         EXPECT_TRUE(test_support::read_file(log).empty());
     }
+}
+
+// The highscore the recorded session began with: before the first frame,
+// blanks as in any line; a comment that only looks like it is a comment.
+TEST(ReplayReader, ReadsTheHighscoreTheSessionBeganWith) {
+    const struct {
+        std::string text;
+        std::optional<uint16_t> highscore;
+        uint64_t frames;
+    } cases[] = {
+        {"#! highscore=5\nA\n", 5, 1},
+        {"# recording\n\n#!\thighscore=65535 \r\n- *3\n", 65535, 3},
+        {"#!highscore=0\n", 0, 0},
+        {"# #! highscore=5\nA\n", std::nullopt, 1},
+        {"A # ! highscore=5\n", std::nullopt, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ReplayReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.open_text("run", c.text, &error)) << error;
+        EXPECT_EQ(reader.start_highscore(), c.highscore);
+        HeldInput held{};
+        uint64_t clock = 0, frames = 0;
+        while (reader.next(&held, &clock)) frames++;
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_FALSE(reader.changed());
+    }
+    EXPECT_EQ(format_highscore_line(1234), "#! highscore=1234\n");
 }
 
 TEST(ReplayReader, MissingFileIsAnError) {

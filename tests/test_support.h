@@ -72,9 +72,10 @@ struct RunResult {
     long max_rss_kb = 0;  // the program's peak memory
 };
 
-// Runs the built program with the arguments; its standard output is dropped
-// and its standard error kept.
-inline RunResult run_binary(const std::vector<std::string>& args, const TempDir& scratch) {
+// Runs the built program with the arguments; its standard output goes to
+// out_path (dropped by default) and its standard error is kept.
+inline RunResult run_binary(const std::vector<std::string>& args, const TempDir& scratch,
+                            const std::string& out_path = "/dev/null") {
     const std::string err_path = scratch.file("stderr.txt");
     std::vector<std::string> all{GLIMBY_BINARY};
     all.insert(all.end(), args.begin(), args.end());
@@ -86,7 +87,7 @@ inline RunResult run_binary(const std::vector<std::string>& args, const TempDir&
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);

@@ -154,8 +154,20 @@ TEST_F(WindowOnLaptop, HelpAndNoticesDrawnPixelForPixel) {
     EXPECT_EQ(help.rows[0], "Glimby Pixel: the controls");
     EXPECT_EQ(help.k, 1);
     EXPECT_LE(help.w, 400 - 16);
-    for (const std::string& row : help.rows) {
-        EXPECT_EQ(row.find('?'), std::string::npos) << "a letter not whole: " << row;
+    // Every page's letters whole, to the last page (the help fills more
+    // than one page here since it lists "Watch the best run" too).
+    for (int page = 0; page < 4; page++) {
+        for (const std::string& row : help.rows) {
+            EXPECT_EQ(row.find('?'), std::string::npos) << "a letter not whole: " << row;
+        }
+        if (help.rows.empty() || help.rows.back() != "Any key: more; F2: controls") break;
+        const std::string turned = help.rows[0];
+        ASSERT_EQ(tool({"xdotool", "key", "--window", window, "space"}), 0);
+        for (int i = 0; i < 50 && (help.rows.empty() || help.rows[0] == turned); i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            help = read_panel(capture(window));
+        }
+        EXPECT_EQ(help.k, 1);
     }
     EXPECT_EQ(help.rows.back(), "Any key closes the help; F2: controls");
     ASSERT_EQ(tool({"xdotool", "key", "--window", window, "Escape"}), 0);  // closes the help

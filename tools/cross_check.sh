@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The headless runner for other CPUs, checked against this machine's: built
-# without the window, libpng or any CRC library for armhf (32-bit) and s390x
+# without the window, zlib, libpng or any CRC library for armhf (32-bit) and s390x
 # (big-endian) with Debian's cross compilers, run under qemu-user, and every
 # frame log, recording and save file compared byte for byte with those of
 # the native program. The replays: the hand-written games of tests/replays/
@@ -27,7 +27,7 @@ build() {
   mkdir -p "$prefix-$name"
   cmake -S . -B "$prefix-$name" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$processor" -DCMAKE_CXX_COMPILER="$triple-g++" \
-    -DGLIMBY_WINDOW=OFF -DGLIMBY_PNG=OFF -DGLIMBY_CRC32=table -DGLIMBY_TESTS=OFF >"$log" 2>&1 &&
+    -DGLIMBY_WINDOW=OFF -DGLIMBY_PNG=OFF -DGLIMBY_ZLIB=OFF -DGLIMBY_CRC32=table -DGLIMBY_TESTS=OFF >"$log" 2>&1 &&
     cmake --build "$prefix-$name" -j 4 --target glimby-pixel >>"$log" 2>&1 ||
     { tail -n 30 "$log"; fail "$name: the build failed"; }
 }

@@ -1,10 +1,13 @@
 #include "host/common/frame_output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "host/common/files.h"
+#include "host/common/frame_crc_worker.h"
 #include "host/common/output_failure.h"
 #include "host/common/picture.h"
 #include "host/common/report.h"
@@ -34,14 +37,37 @@ FrameSet dump_frames;
 bool dump_failed = false;
 uint64_t last_presented = 0;
 
-void log_frame(uint64_t frame, const uint8_t* top) {
-    const uint32_t crc = crc32_of(top, top_buffer_size);
-    std::fprintf(log_file, "%llu %08lx\n", static_cast<unsigned long long>(frame), static_cast<unsigned long>(crc));
+// The frame whose line waits for its CRC (frame_crc_worker.h), and the
+// page that follows it in the log.
+bool line_pending = false;
+uint64_t pending_frame = 0;
+std::string pending_page;
 
+void write_pending_line() {
+    if (!line_pending) {
+        return;
+    }
+    line_pending = false;
+    const uint32_t crc = frame_crc_finish();
+    std::fprintf(log_file, "%llu %08lx\n", static_cast<unsigned long long>(pending_frame),
+                 static_cast<unsigned long>(crc));
+    std::fwrite(pending_page.data(), 1, pending_page.size(), log_file);
+}
+
+void drop_pending_line() {
+    if (line_pending) {
+        line_pending = false;
+        (void)frame_crc_finish();
+    }
+}
+
+// The console's 30 rows as the log writes them, when the text differs from
+// the page logged last; empty otherwise.
+std::string changed_page() {
     // The text can only differ from the logged page when the console's
     // contents changed; most frames skip the comparison.
     if (console_version() == checked_version) {
-        return;
+        return "";
     }
     checked_version = console_version();
     char text[console_rows][console_columns];
@@ -51,15 +77,30 @@ void log_frame(uint64_t frame, const uint8_t* top) {
             text[r][k] = (c >= 32 && c <= 126) ? c : '?';
         }
     }
-    if (std::memcmp(text, logged_text, sizeof text) != 0) {
-        std::memcpy(logged_text, text, sizeof text);
-        char line[console_columns + 3];
-        for (int r = 0; r < console_rows; r++) {
-            line[0] = '|';
-            std::memcpy(line + 1, text[r], console_columns);
-            line[console_columns + 1] = '\n';
-            std::fwrite(line, 1, console_columns + 2, log_file);
-        }
+    if (std::memcmp(text, logged_text, sizeof text) == 0) {
+        return "";
+    }
+    std::memcpy(logged_text, text, sizeof text);
+    std::string page;
+    for (int r = 0; r < console_rows; r++) {
+        page += '|';
+        page.append(text[r], console_columns);
+        page += '\n';
+    }
+    return page;
+}
+
+// The line of the frame before goes out now: where other cores work out the
+// CRC, this frame's has the next frame's time to be ready (the top buffer
+// stays as it is until the frame after next paints it).
+void log_frame(uint64_t frame, const uint8_t* top) {
+    write_pending_line();
+    frame_crc_start(top, top_buffer_size);
+    line_pending = true;
+    pending_frame = frame;
+    pending_page = changed_page();
+    if (!frame_crc_overlapped()) {
+        write_pending_line();
     }
 }
 
@@ -85,6 +126,7 @@ void check_log_written() {
         return;
     }
     const int error_number = errno;
+    drop_pending_line();
     std::fclose(log_file);
     log_file = nullptr;
     output_failed(shown(log_path) + ": cannot write the frame log: " + std::strerror(error_number));
@@ -129,6 +171,13 @@ void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bot
     }
 }
 
+void frame_log_flush() {
+    if (log_file != nullptr) {
+        write_pending_line();
+        check_log_written();
+    }
+}
+
 bool frame_dumps_reached(std::string* error) {
     const std::string unreached = dump_frames.unreached_after(last_presented);
     if (unreached.empty()) {
@@ -143,6 +192,7 @@ bool frame_dumps_reached(std::string* error) {
 bool frame_output_close(std::string* error) {
     bool ok = true;
     if (log_file != nullptr) {
+        write_pending_line();
         const bool failed = std::ferror(log_file) != 0;
         if (std::fclose(log_file) != 0 || failed) {
             *error = shown(log_path) + ": the frame log could not be written completely";
@@ -155,6 +205,7 @@ bool frame_output_close(std::string* error) {
 }
 
 void frame_output_reset() {
+    drop_pending_line();
     if (log_file != nullptr) {
         std::fclose(log_file);
         log_file = nullptr;

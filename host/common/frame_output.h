@@ -10,8 +10,8 @@
 
 namespace host {
 
-// Called by the host before the game's main. False with a message when the
-// file cannot be created.
+// Called by the host before the game's main; "-" is standard output. False
+// with a message when the file cannot be created.
 bool frame_log_open(const std::string& path, std::string* error);
 // Called by the host before the game's main: frames (counted from 1) whose
 // screens are written as top-NNNNNN.png and bottom-NNNNNN.png into dir.
@@ -21,6 +21,11 @@ void frame_dumps_set(const std::string& dir, const FrameSet& frames);
 std::string frame_image_name(const char* screen, uint64_t frame);
 // Called by the session with the frame now on display.
 void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb);
+// The frame log's line of a frame is written once the next frame is
+// presented (its CRC is worked out meanwhile, frame_crc_worker.h), or by
+// this. Called before the top buffers are painted by anything but the next
+// presented frame, as when a viewer seeks after its first pass.
+void frame_log_flush();
 // Called by the host after the game's main, before frame_output_close:
 // false, naming them, when frames to dump lie beyond the last frame shown.
 bool frame_dumps_reached(std::string* error);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 // A replay (or a frame log) over 2 GiB opens on 32-bit targets too: the
 // build sets _FILE_OFFSET_BITS=64 for every target.
@@ -103,6 +104,24 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
     return false;
 }
 
+// A line of "#!" is for the reader: "#! highscore=N" (blanks around its
+// parts as in any line). Returns false when it is no such line; *what is
+// then set when it is one with a fault.
+bool parse_directive(std::string_view line, uint16_t* highscore, std::string* what) {
+    if (line.substr(0, 2) != "#!") {
+        return false;
+    }
+    std::string_view rest = line.substr(2);
+    while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
+    while (!rest.empty() && is_blank(rest.back())) rest.remove_suffix(1);
+    uint64_t value = 0;
+    if (rest.substr(0, 10) != "highscore=" || !parse_decimal(rest.substr(10), 65535, &value)) {
+        *what = "bad line for the reader " + shown_token(line) + " (want #! highscore=N with N 0..65535)";
+    }
+    *highscore = static_cast<uint16_t>(value);
+    return true;
+}
+
 }  // namespace
 
 bool parse_replay_line(std::string_view line, ReplayLine* out, std::string* error) {
@@ -184,6 +203,16 @@ std::string format_replay_line(const ReplayLine& line) {
     return text;
 }
 
+std::string format_highscore_line(uint16_t highscore) { return "#! highscore=" + std::to_string(highscore) + "\n"; }
+
+void use_start_highscore(const ReplayReader& replay) {
+    if (const std::optional<uint16_t> highscore = replay.start_highscore()) {
+        // The save file's two bytes, low byte first.
+        const uint8_t bytes[2] = {static_cast<uint8_t>(*highscore & 0xff), static_cast<uint8_t>(*highscore >> 8)};
+        platform::sd_set_recorded_file("glimbypixel.bin", bytes, sizeof bytes);
+    }
+}
+
 ReplayReader::~ReplayReader() {
     if (file_ != nullptr) {
         std::fclose(file_);
@@ -219,37 +248,68 @@ bool ReplayReader::read_line(std::string* line, bool* too_long) {
 }
 
 bool ReplayReader::open(const std::string& path, std::string* error, const std::string& name) {
-    path_ = name.empty() ? path : name;
+    name_ = shown(name.empty() ? path : name);
     // Read twice, so it must be a plain file; a pipe would also block here.
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        *error = shown(path_) + ": not a plain file (a replay is read twice)";
+        *error = name_ + ": not a plain file (a replay is read twice)";
         return false;
     }
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) {
-        *error = shown(path_) + ": cannot open replay: " + std::strerror(errno);
+        *error = name_ + ": cannot open replay: " + std::strerror(errno);
         return false;
     }
+    return check(error);
+}
+
+bool ReplayReader::open_text(const std::string& name, std::string text, std::string* error) {
+    name_ = name;
+    text_ = std::move(text);
+    // An empty text holds no frame, and there is no stream of no bytes.
+    if (text_.empty()) {
+        return true;
+    }
+    file_ = fmemopen(text_.data(), text_.size(), "rb");
+    if (file_ == nullptr) {
+        *error = name_ + ": cannot read replay: " + std::strerror(errno);
+        return false;
+    }
+    return check(error);
+}
+
+// Reads the whole replay once, line by line, and goes back to its start.
+bool ReplayReader::check(std::string* error) {
     std::string line;
     bool too_long = false;
     uint64_t number = 0;
     ReplayLine parsed{};
+    bool frames_seen = false;
+    uint16_t highscore = 0;
     while (read_line(&line, &too_long)) {
         number++;
         std::string what;
         if (too_long) {
             what = "line longer than " + std::to_string(replay_max_line) + " bytes";
+        } else if (parse_directive(line, &highscore, &what)) {
+            if (what.empty() && (frames_seen || start_highscore_)) {
+                what = start_highscore_ ? "highscore given twice" : "the highscore line comes after frames";
+            }
+            if (what.empty()) {
+                start_highscore_ = highscore;
+                continue;
+            }
         } else if (!parse_replay_line(line, &parsed, &what)) {
             // what is set
         } else {
+            frames_seen = frames_seen || parsed.frames > 0;
             continue;
         }
-        *error = shown(path_) + ":" + std::to_string(number) + ": " + what;
+        *error = name_ + ":" + std::to_string(number) + ": " + what;
         return false;
     }
     if (std::ferror(file_)) {
-        *error = shown(path_) + ": cannot read replay: " + std::strerror(errno);
+        *error = name_ + ": cannot read replay: " + std::strerror(errno);
         return false;
     }
     checked_lines_ = lines_read_;

@@ -7,13 +7,18 @@
 //   *N             the line stands for N frames
 //   -              nothing held
 //   # ...          comment; blank lines are no frames
+//   #! highscore=N before the first frame: the highscore on the card when
+//                  the recorded session began (older readers take it for
+//                  a comment)
 //
 // The file is read as a stream, twice: once to check it whole before any
-// frame runs, then frame by frame, so its size does not bound memory.
+// frame runs, then frame by frame, so its size does not bound memory. A
+// replay held in memory (a share link's) is read the same way.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +44,8 @@ constexpr size_t replay_max_line = 4096;
 bool parse_replay_line(std::string_view line, ReplayLine* out, std::string* error);
 // Writes one line in the same format, ending in a line feed.
 std::string format_replay_line(const ReplayLine& line);
+// The line that says what highscore the card held when the session began.
+std::string format_highscore_line(uint16_t highscore);
 
 class ReplayReader {
 public:
@@ -51,6 +58,9 @@ public:
     // "FILE:LINE: what is wrong" (or "FILE: ..." when it cannot be read),
     // FILE being the path, or `name` when one is given.
     bool open(const std::string& path, std::string* error, const std::string& name = "");
+    // The same for a replay's text in memory; messages name it `name`, as
+    // it is given.
+    bool open_text(const std::string& name, std::string text, std::string* error);
     // Whether no frame is left.
     bool exhausted();
     // The next frame's held input and clock; false once none is left.
@@ -58,13 +68,18 @@ public:
     // Whether the play found the file other than the check had read it (cut
     // short, grown or rewritten in place); the replay ended there.
     bool changed() const { return changed_; }
+    // The highscore on the card when the recorded session began, when the
+    // replay says (#! highscore=N).
+    std::optional<uint16_t> start_highscore() const { return start_highscore_; }
 
 private:
+    bool check(std::string* error);
     bool read_line(std::string* line, bool* too_long);
     bool fill();
 
     FILE* file_ = nullptr;
-    std::string path_;
+    std::string name_;  // as messages show it
+    std::string text_;  // the replay in memory, which file_ reads
     ReplayLine current_{};
     uint64_t left_in_line_ = 0;
     uint64_t frame_index_ = 0;
@@ -77,6 +92,13 @@ private:
     uint64_t checked_lines_ = 0;
     uint64_t checked_sum_ = fnv_offset;
     bool changed_ = false;
+    std::optional<uint16_t> start_highscore_;
 };
+
+// Lets the game load the highscore the replay says the session began with
+// instead of the card's (platform::sd_set_recorded_file); saves still go to
+// the card, where a stored highscore never goes down. Nothing when the
+// replay does not say. Called before the game starts.
+void use_start_highscore(const ReplayReader& replay);
 
 }  // namespace host

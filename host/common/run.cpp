@@ -7,11 +7,14 @@
 #include <cstring>
 
 #include "game/frame_loop.h"
+#include "game/progress.h"
 #include "host/common/files.h"
 #include "host/common/frame_output.h"
 #include "host/common/output_failure.h"
 #include "host/common/report.h"
 #include "host/common/session.h"
+
+#include <utility>
 
 namespace host {
 
@@ -29,7 +32,19 @@ bool Run::open_replay(const std::string& path, Error* error) {
         error->located = true;
         return false;
     }
-    replay_path_ = path;
+    replay_name_ = shown(path);
+    use_start_highscore(replay_);
+    set_replay(&replay_);
+    return true;
+}
+
+bool Run::open_replay_text(const std::string& name, std::string text, Error* error) {
+    if (!replay_.open_text(name, std::move(text), &error->message)) {
+        error->located = true;
+        return false;
+    }
+    replay_name_ = name;
+    use_start_highscore(replay_);
     set_replay(&replay_);
     return true;
 }
@@ -65,7 +80,8 @@ bool Run::open_standard_input_replay(Error* error) {
     if (!opened) {
         return false;
     }
-    replay_path_ = name;
+    replay_name_ = name;
+    use_start_highscore(replay_);
     set_replay(&replay_);
     return true;
 }
@@ -74,7 +90,7 @@ bool Run::open_recording(const std::string& path, Error* error) {
     if (!recorder_.open(path, &error->message)) {
         return false;
     }
-    set_recorder(&recorder_);
+    add_recorder(&recorder_);
     return true;
 }
 
@@ -92,14 +108,34 @@ bool Run::open_dumps(const std::string& dir, const FrameSet& frames, Error* erro
     return true;
 }
 
+void Run::keep_runs(RunKeeper* keeper) {
+    keeper_ = keeper;
+    add_recorder(keeper->recorder());
+}
+
 void Run::start(const Backend* backend) {
     session_start(backend);
     game::start();
+    // What the game loaded decides its pages: the recordings say it first.
+    const uint16_t highscore = game::progress().highscore;
+    recorder_.begin(highscore);
+    if (keeper_ != nullptr) {
+        keeper_->begin();
+    }
     started_ = true;
 }
 
 bool Run::frame() {
-    over_ = over_ || !session_may_run() || !game::frame();
+    if (over_) {
+        return false;
+    }
+    over_ = !session_may_run();
+    if (!over_) {
+        over_ = !game::frame();
+        if (keeper_ != nullptr) {
+            keeper_->after_frame();
+        }
+    }
     return !over_;
 }
 
@@ -109,9 +145,12 @@ std::vector<std::string> Run::finish(bool* complete) {
         started_ = false;
     }
     over_ = true;
+    if (keeper_ != nullptr) {
+        keeper_->finish();
+    }
     std::vector<std::string> errors;
     if (replay_.changed()) {
-        errors.push_back(shown(replay_path_) + ": the replay changed while it played; its run ended there");
+        errors.push_back(replay_name_ + ": the replay changed while it played; its run ended there");
     }
     std::string message;
     if (!recorder_.close(&message)) {

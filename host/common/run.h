@@ -15,6 +15,7 @@
 #include "host/common/recorder.h"
 #include "host/common/replay.h"
 #include "host/common/report.h"
+#include "host/common/run_keeper.h"
 
 namespace host {
 
@@ -30,9 +31,14 @@ public:
     // its file and line. "-" is standard input for the replay, standard
     // output for the recording and the frame log.
     bool open_replay(const std::string& path, Error* error);
+    // A replay's text in memory (a share link's), named `name` in messages.
+    bool open_replay_text(const std::string& name, std::string text, Error* error);
     bool open_recording(const std::string& path, Error* error);
     bool open_frame_log(const std::string& path, Error* error);
     bool open_dumps(const std::string& dir, const FrameSet& frames, Error* error);
+    // Keeps the session's runs worth keeping through the keeper, which must
+    // outlive the run.
+    void keep_runs(RunKeeper* keeper);
 
     // Puts the backend beneath the platform and runs the game's start-up.
     void start(const Backend* backend);
@@ -51,9 +57,10 @@ public:
 private:
     bool open_standard_input_replay(Error* error);
 
-    std::string replay_path_;
+    std::string replay_name_;  // as messages show it
     ReplayReader replay_;
     Recorder recorder_;
+    RunKeeper* keeper_ = nullptr;
     bool started_ = false;
     bool over_ = false;
 };

@@ -11,7 +11,7 @@ namespace {
 
 const Backend* backend = nullptr;
 ReplayReader* replay = nullptr;
-Recorder* recorder = nullptr;
+Recorder* recorders[2] = {};
 volatile std::sig_atomic_t stop_requested = 0;
 uint64_t frame_clock = 0;
 
@@ -34,15 +34,19 @@ void read_input(HeldInput* held) {
         }
     }
     frame_clock = clock;
-    if (recorder != nullptr) {
-        recorder->frame(*held, clock);
+    for (Recorder* recorder : recorders) {
+        if (recorder != nullptr) {
+            recorder->frame(*held, clock);
+        }
     }
 }
 
 // The recording keeps the clock only for the frames that read it.
 uint64_t clock_ms() {
-    if (recorder != nullptr) {
-        recorder->clock_used();
+    for (Recorder* recorder : recorders) {
+        if (recorder != nullptr) {
+            recorder->clock_used();
+        }
     }
     return frame_clock;
 }
@@ -59,17 +63,18 @@ void session_start(const Backend* b) {
 bool session_may_run() { return stop_requested == 0 && has_input(); }
 
 void set_replay(ReplayReader* r) { replay = r; }
-void set_recorder(Recorder* r) { recorder = r; }
+void add_recorder(Recorder* r) { (recorders[0] == nullptr ? recorders[0] : recorders[1]) = r; }
 void request_stop(int signal_number) { stop_requested = signal_number; }
 int stop_signal() { return stop_requested; }
 
 void session_reset() {
-    platform::platform_reset();
+    // The frame output first: a frame's CRC may still be reading a top buffer.
     frame_output_reset();
+    platform::platform_reset();
     output_failures_reset();
     backend = nullptr;
     replay = nullptr;
-    recorder = nullptr;
+    recorders[0] = recorders[1] = nullptr;
     stop_requested = 0;
     frame_clock = 0;
 }

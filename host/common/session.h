@@ -16,7 +16,9 @@ namespace host {
 void session_start(const Backend* backend);
 // Called before the game's main; null for none.
 void set_replay(ReplayReader* replay);
-void set_recorder(Recorder* recorder);
+// Called before the game's main, for each recording of the session: the
+// one asked for and the run keeper's (run_keeper.h).
+void add_recorder(Recorder* recorder);
 // Called by the host's frame loop before every frame: whether another may
 // run. False once a stop was asked for, or when there is no input for it
 // (the replay has run out and the backend has no live input).

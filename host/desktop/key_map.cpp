@@ -34,6 +34,7 @@ constexpr WindowAction window_actions[] = {
     {Action::FastForward, "fast_forward", "Fast (held)", {"Tab"}},
     {Action::SlowMotion, "slow_motion", "Slow (held)", {"Left Shift"}},
     {Action::Pointer, "pointer", "Pad pointer on/off", {}},
+    {Action::WatchBest, "watch_best", "Watch the best run", {"W"}},
 };
 static_assert(bindable_key_count + sizeof window_actions / sizeof window_actions[0] == action_count,
               "every action is a handheld key or a window action");

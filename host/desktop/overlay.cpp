@@ -90,7 +90,9 @@ Rect panel_rect(const Panel& panel, int output_w, int output_h, PanelPlace place
     const int whole = std::max(1, std::min({2, room_w / panel.w, room_h / panel.h}));
     const int w = panel.w * whole, h = panel.h * whole;
     const int x = (output_w - w) / 2;
-    const int y = place == PanelPlace::Centre ? (output_h - h) / 2 : std::max(0, output_h - edge - h);
+    const int y = place == PanelPlace::Centre ? (output_h - h) / 2
+                  : place == PanelPlace::Top  ? edge
+                                              : std::max(0, output_h - edge - h);
     return {std::max(0, x), std::max(0, y), w, h};
 }
 

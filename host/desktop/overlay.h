@@ -29,10 +29,10 @@ Panel text_panel(const std::vector<std::string>& lines);
 // at (4, 4); touching, it is filled.
 const Panel& pointer_mark(bool touching);
 
-enum class PanelPlace { Centre, Bottom };
+enum class PanelPlace { Centre, Bottom, Top };
 // Where a panel goes in an output of the given size: at the largest whole
 // factor up to 2 that leaves a margin of 8 pixels, centred or near the
-// bottom edge. Never below factor 1 and never at a fraction, which would
+// bottom or the top edge. Never below factor 1 and never at a fraction, which would
 // drop rows and columns of the text: a panel too big even at 1 is cut by
 // the output's edges (text_room says how much text fits).
 Rect panel_rect(const Panel& panel, int output_w, int output_h, PanelPlace place);

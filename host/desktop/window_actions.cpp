@@ -1,8 +1,11 @@
 #include "host/desktop/window_actions.h"
 
+#include <unistd.h>
+
 #include "host/common/frame_pacer.h"
 #include "host/common/handheld_keys.h"
 #include "host/common/pause.h"
+#include "host/desktop/backend_sdl.h"
 #include "host/desktop/controls_page.h"
 #include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
@@ -19,6 +22,8 @@ namespace host {
 
 namespace {
 
+constexpr double notice_seconds = 4;
+
 struct Controls {
     Bindings bindings;
     bool pause_on_focus_loss = true;
@@ -31,8 +36,10 @@ struct Controls {
     bool quitting_start = false;  // the START that answered it, for the next frame
     bool help_shown = false;
     int help_page = 0;
-    bool fast = false;  // the fast-forward key is held
-    bool slow = false;  // the slow-motion key is held
+    bool fast = false;        // the fast-forward key is held
+    bool slow = false;        // the slow-motion key is held
+    std::string best_run;     // for the key that watches it; empty when none is kept
+    bool watch_best = false;  // the player asked to watch the best run
 };
 
 Controls controls;
@@ -81,6 +88,19 @@ void help_key(bool to_controls) {
     redraw_window();
 }
 
+// The session ends, and the window goes on as the viewer of the best run;
+// not while watching, and not before a run is kept.
+void ask_to_watch_best() {
+    if (window_watching()) {
+        return;
+    }
+    if (controls.best_run.empty() || ::access(controls.best_run.c_str(), R_OK) != 0) {
+        show_notice("No best run kept yet", notice_seconds);
+        return;
+    }
+    controls.watch_best = true;
+}
+
 void do_action(Action action) {
     const uint8_t *top = nullptr, *bottom = nullptr;
     switch (action) {
@@ -109,6 +129,7 @@ void do_action(Action action) {
         case Action::FastForward: controls.fast = true; break;
         case Action::SlowMotion: controls.slow = true; break;
         case Action::Pointer: toggle_pad_pointer(); break;
+        case Action::WatchBest: ask_to_watch_best(); break;
         default: break;
     }
 }
@@ -158,6 +179,7 @@ void actions_open(const WindowConfig& config) {
     controls.bindings = config.bindings;
     controls.pause_on_focus_loss = config.pause_on_focus_loss;
     controls.confirm_quit = config.confirm_quit;
+    controls.best_run = config.best_run;
     controls.save_dir = config.save_dir;
     controls.config_file = config.config_file;
 }
@@ -261,6 +283,18 @@ void check_timers() {
 bool window_quit_asked() { return controls.quit; }
 
 void ask_quit() { controls.quit = true; }
+
+bool watch_best_asked() { return controls.watch_best; }
+
+bool take_watch_best() {
+    const bool asked = controls.watch_best;
+    controls.watch_best = false;
+    if (asked && controls.pause.paused()) {
+        controls.pause.toggle();
+    }
+    release_live_input();
+    return asked;
+}
 
 bool frame_may_run() {
     if (controls.help_shown || controls_page_showing() || controls.question.asking(monotonic_ns())) {

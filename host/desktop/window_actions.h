@@ -32,6 +32,11 @@ void check_timers();
 
 bool window_quit_asked();
 void ask_quit();
+// Whether the player asked to watch the best run (WindowConfig::best_run),
+// which ends the session; taking it answers once, and the viewer then
+// starts unpaused with nothing held.
+bool watch_best_asked();
+bool take_watch_best();
 // Whether the next frame may run: not held by a pause (but for a frame
 // step, or fast-forward or slow motion held), the help, the controls page
 // or the question.

@@ -50,8 +50,9 @@ enum class Action {
     FastForward,
     SlowMotion,
     Pointer,
+    WatchBest,
 };
-constexpr int action_count = static_cast<int>(Action::Pointer) + 1;
+constexpr int action_count = static_cast<int>(Action::WatchBest) + 1;
 
 // The keys (SDL keycodes) and gamepad buttons (SDL game-controller buttons)
 // bound to each action; several may share one action, and an action may
@@ -110,6 +111,9 @@ struct WindowConfig {
     int x = 0, y = 0;
     // Where the window's state is written as it closes; empty for nowhere.
     std::string state_file;
+    // Where the best run is kept, for the key that watches it; empty when
+    // runs are not kept.
+    std::string best_run;
     // What the configuration file said of the settings the state keeps, for
     // the state to remember.
     KeptSettings configured;

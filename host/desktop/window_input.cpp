@@ -39,6 +39,8 @@ struct Live {
     bool cursor_hidden = false;
 };
 
+const WindowWatcher* watcher = nullptr;
+
 Live live;
 
 void on_key_down(const SDL_KeyboardEvent& key) {
@@ -46,7 +48,10 @@ void on_key_down(const SDL_KeyboardEvent& key) {
         return;  // the latch holds the key already
     }
     const SDL_Keycode code = key.keysym.sym;
-    if (!action_key_down(code, key.keysym.mod, live.read)) {
+    if (watcher != nullptr && watcher->key(code)) {
+        return;
+    }
+    if (!action_key_down(code, key.keysym.mod, live.read) && watcher == nullptr) {
         live.keyboard.press(code, keys_for_keycode(window_bindings(), code));
     }
 }
@@ -298,5 +303,11 @@ void read_live_input(HeldInput* out) {
         out->px = out->py = 0;
     }
 }
+
+void set_window_watcher(const WindowWatcher* w) { watcher = w; }
+
+bool window_watching() { return watcher != nullptr; }
+
+std::vector<std::string> watcher_lines() { return watcher != nullptr ? watcher->lines() : std::vector<std::string>{}; }
 
 }  // namespace host

@@ -4,6 +4,10 @@
 // the handheld's keys and stylus, read once per frame.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include <SDL.h>
 
 #include "host/common/backend.h"
@@ -32,5 +36,17 @@ void toggle_pad_pointer();
 bool pad_pointer_at(uint16_t* px, uint16_t* py, bool* touching);
 // The held keys and stylus for this frame.
 void read_live_input(HeldInput* out);
+
+// A viewer over the window (viewer_window.h): while one is set, a key goes
+// to it first and goes no further when it takes it, no key reaches the
+// game, and its lines show over the top edge of the screens. Null for none.
+struct WindowWatcher {
+    bool (*key)(int32_t keycode);
+    std::vector<std::string> (*lines)();
+};
+void set_window_watcher(const WindowWatcher* watcher);
+bool window_watching();
+// The viewer's lines; none without one.
+std::vector<std::string> watcher_lines();
 
 }  // namespace host

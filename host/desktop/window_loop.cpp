@@ -65,7 +65,8 @@ bool window_may_run() {
     // Like the handheld's HOME menu: no frame runs until the window is
     // back, or, paused, until the player resumes (or steps one frame); the
     // wait wakes now and then for a stop signal.
-    while (!window_quit_asked() && stop_signal() == 0 && (held_by_desktop() || !frame_may_run())) {
+    while (!window_quit_asked() && !watch_best_asked() && stop_signal() == 0 &&
+           (held_by_desktop() || !frame_may_run())) {
         held = true;
         if (notice_expired()) {
             redraw_window();
@@ -76,8 +77,10 @@ bool window_may_run() {
     if (held) {
         loop.pacer.restart();
     }
-    return !window_quit_asked();
+    return !window_quit_asked() && !watch_best_asked();
 }
+
+bool window_watch_best_asked() { return take_watch_best(); }
 
 FrameRate window_frame_rate() {
     switch (held_speed()) {

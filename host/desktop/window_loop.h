@@ -27,6 +27,9 @@ void run_in_window(Run* run);
 // with vsync), faster while fast-forward is held, slower in slow motion.
 bool window_may_run();
 void window_wait_frame();
+// Whether the loop ended because the player asked to watch the best run
+// (WindowConfig::best_run); asking once answers once.
+bool window_watch_best_asked();
 // The rate window_wait_frame paces the next frame at; {0, 1} for as fast
 // as the machine goes.
 FrameRate window_frame_rate();

@@ -47,6 +47,7 @@ struct View {
     bool notice_drawn = false;
     PanelSlot centre;
     PanelSlot notice_panel;
+    PanelSlot watcher;
 };
 
 View view;
@@ -128,6 +129,11 @@ void redraw_window() {
     if (view.notice_drawn) {
         const Panel& panel = view.notice_panel.of(wrapped({view.notice}, room.columns));
         overlay.panels.push_back({&panel, panel_rect(panel, out.w, out.h, PanelPlace::Bottom)});
+    }
+    const std::vector<std::string> watcher = watcher_lines();
+    if (!watcher.empty()) {
+        const Panel& panel = view.watcher.of(wrapped(watcher, room.columns));
+        overlay.panels.push_back({&panel, panel_rect(panel, out.w, out.h, PanelPlace::Top)});
     }
     uint16_t px = 0, py = 0;
     bool touching = false;

@@ -23,7 +23,8 @@ std::string usage_text() {
                        "\n"
                        "Options:\n"
                        "  --headless            no window: input from --replay, frames as fast as they go\n"
-                       "  --replay FILE         take each frame's input from a replay file\n"
+                       "  --replay FILE         take each frame's input from a replay file, or from a\n"
+                       "                        share link (index.html#run=DATA, or DATA alone)\n"
                        "  --record FILE         write the input of every frame as a replay file\n"
                        "  --sd DIR              the directory that stands for the SD card\n"
                        "                        (default: $XDG_DATA_HOME/glimby-pixel)\n"
@@ -36,6 +37,7 @@ std::string usage_text() {
             "                        (LIST like 1,50,200 or 5,10-20,100- or all)\n";
     }
 #if GLIMBY_WINDOW
+    text += "  --watch FILE          show a replay file or a share link in the viewer\n";
     text += "  --scale N             window scale, " + std::to_string(smallest_scale) + " to " +
             std::to_string(largest_scale) +
             " (default: the largest that fits)\n"
@@ -62,9 +64,14 @@ std::string usage_text() {
         "Escape or P (the pad's guide button) pauses and resumes, and so does a click;\n"
         "while paused, '.' runs one frame. Tab, held, runs the game fast, Left Shift\n"
         "slow. F1 shows the controls, F2 changes them, F9 the scaling, F10 the layout,\n"
-        "F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot. Every key and\n"
-        "button can be changed in the configuration file. A FILE of '-' is standard\n"
-        "output (standard input for --replay).\n";
+        "F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot, W ends the game\n"
+        "and watches the best run kept. Every key and button can be changed in the\n"
+        "configuration file. A FILE of '-' is standard output (standard input for\n"
+        "--replay).\n"
+        "Watching (--watch): K plays and pauses, ',' and '.' step a frame back and\n"
+        "forward, '[' and ']' go 10 seconds back and forward, '-' and '=' change the\n"
+        "speed (0.25x to 8x), Home and End go to the first and last frame, 0 to 9 to\n"
+        "tenths of the run.\n";
 #endif
     return text;
 }
@@ -133,6 +140,8 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
                 FrameSet::parse(value, &out->dump_frames, error);
             }
 #if GLIMBY_WINDOW
+        } else if (takes_value("--watch")) {
+            out->watch = value;
         } else if (takes_value("--scale")) {
             if (error->empty() && !parse_scale(value, &out->window.scale)) {
                 *error = "--scale wants " + scale_choices();
@@ -148,7 +157,8 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
                 *error = "--layout wants " + layout_choices();
             }
 #else
-        } else if (arg == "--scale" || arg == "--layout" || arg == "--config" || arg == "--write-config") {
+        } else if (arg == "--scale" || arg == "--layout" || arg == "--config" || arg == "--write-config" ||
+                   arg == "--watch") {
             *error = arg + ": this build has no window (built with GLIMBY_WINDOW=OFF)";
 #endif
         } else {
@@ -160,6 +170,13 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
     }
     if (out->help || out->version) {
         return true;
+    }
+    if (!out->watch.empty() && (out->headless || !out->replay.empty() || !out->record.empty() ||
+                                !out->frame_log.empty() || !out->dump_frames.empty())) {
+        *error =
+            "--watch shows a run in the window: not with --headless, --replay, --record, --frame-log or "
+            "--dump-frames";
+        return false;
     }
 #if !GLIMBY_WINDOW
     if (!out->headless) {

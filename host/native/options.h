@@ -14,6 +14,7 @@ namespace host {
 struct Options {
     bool headless = false;
     std::string replay;
+    std::string watch;  // --watch: the run (file or share link) to show in the viewer
     bool sd_given = false;
     std::string sd;
     std::string frame_log;

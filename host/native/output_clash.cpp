@@ -11,6 +11,7 @@
 #include "host/common/files.h"
 #include "host/common/frame_output.h"
 #include "host/common/report.h"
+#include "host/common/share_link.h"
 
 namespace host {
 
@@ -93,7 +94,9 @@ bool outputs_apart(const Options& options, std::string* error) {
         outputs.push_back({"--frame-log", options.frame_log, file_identity(options.frame_log)});
     }
     std::vector<Output> all = outputs;
-    if (!options.replay.empty()) {
+    // A share link is no file that an output could be.
+    const bool replay_file = !options.replay.empty() && !is_share_link(options.replay);
+    if (replay_file) {
         struct stat st;
         const std::string identity = options.replay != standard_stream ? file_identity(options.replay)
                                      : ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)
@@ -103,7 +106,7 @@ bool outputs_apart(const Options& options, std::string* error) {
     }
 
     for (const Output& output : outputs) {
-        if (!options.replay.empty() && output.identity == all.back().identity) {
+        if (replay_file && output.identity == all.back().identity) {
             *error = std::string(output.option) + " " + shown(output.path) + ": that is the replay being read";
             return false;
         }

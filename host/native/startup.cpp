@@ -8,12 +8,17 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "host/common/files.h"
 #include "host/common/frame_output.h"
 #include "host/common/report.h"
 #include "host/common/run.h"
+#include "host/common/run_keeper.h"
+#include "host/common/runs_folder.h"
 #include "host/common/session.h"
+#include "host/common/share_link.h"
+#include "host/common/viewer.h"
 #include "host/native/backend_headless.h"
 #include "host/native/options.h"
 #include "host/native/output_clash.h"
@@ -91,6 +96,62 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
     return true;
 }
 
+// A share link's run, decoded into memory, and the name messages give it.
+bool read_share_link(const std::string& link, std::string* name, std::string* text, Error* error) {
+    *name = share_link_name(link);
+    if (!decode_share_link(link, text, &error->message)) {
+        *error = Error{*name + ": " + error->message, true};
+        return false;
+    }
+    return true;
+}
+
+// The replay of --replay: a file, or a share link's run.
+bool open_replay(Run* run, const std::string& argument, Error* error) {
+    if (!is_share_link(argument)) {
+        return run->open_replay(argument, error);
+    }
+    std::string name, text;
+    return read_share_link(argument, &name, &text, error) && run->open_replay_text(name, std::move(text), error);
+}
+
+#if GLIMBY_WINDOW
+// The run of --watch, a file or a share link, read whole into the viewer.
+bool open_watched(Viewer* viewer, ReplayReader* reader, const std::string& argument, Error* error) {
+    std::string name = shown(argument), text;
+    if (is_share_link(argument)) {
+        if (!read_share_link(argument, &name, &text, error) ||
+            !reader->open_text(name, std::move(text), &error->message)) {
+            error->located = true;
+            return false;
+        }
+    } else if (!reader->open(argument, &error->message)) {
+        error->located = true;
+        return false;
+    }
+    return viewer->open(reader, name, error);
+}
+
+// --watch: the run in the viewer, in the window, until it is closed.
+// Watching uses no card and writes nothing.
+int watch(const Options& options) {
+    ReplayReader reader;
+    Viewer viewer;
+    Error error;
+    if (!open_watched(&viewer, &reader, options.watch, &error)) {
+        report(error);
+        return 2;
+    }
+    frames_started = 1;
+    if (!watch_in_configured_window(options, &viewer, &error)) {
+        report(error);
+        return 2;
+    }
+    const int signal_number = stop_signal();
+    return signal_number != 0 ? 128 + signal_number : 0;
+}
+#endif
+
 int fail(const std::string& message) {
     report(message);
     return 2;
@@ -119,9 +180,14 @@ int host_run(int argc, const char* const* argv) {
     }
 #endif
 
-    Run run;
     frames_started = 0;
     install_signal_handlers();
+#if GLIMBY_WINDOW
+    if (!options.watch.empty()) {
+        return watch(options);
+    }
+#endif
+    Run run;
     std::string save_dir;
     if (!set_up_card(options, &save_dir, &error)) {
         return fail(error);
@@ -132,7 +198,7 @@ int host_run(int argc, const char* const* argv) {
     }
 
     Error open_error;
-    if (!options.replay.empty() && !run.open_replay(options.replay, &open_error)) {
+    if (!options.replay.empty() && !open_replay(&run, options.replay, &open_error)) {
         report(open_error);
         return 2;
     }
@@ -143,8 +209,16 @@ int host_run(int argc, const char* const* argv) {
         return 2;
     }
 
+    // Runs are kept with the card they belong to, the player's own: never
+    // for a headless run, never on a card given with --sd.
+    const bool keeping = !options.headless && !options.sd_given && !save_dir.empty();
+    RunsFolder runs(save_dir + "/runs");
+    RunKeeper keeper(&runs);
+    if (keeping) {
+        run.keep_runs(&keeper);
+    }
 #if GLIMBY_WINDOW
-    if (!options.headless && !open_configured_window(options, save_dir, &open_error)) {
+    if (!options.headless && !open_configured_window(options, save_dir, keeping ? runs.best_path() : "", &open_error)) {
         report(open_error);
         return 2;
     }
@@ -168,6 +242,9 @@ int host_run(int argc, const char* const* argv) {
     const int status = complete ? 0 : 1;
 #if GLIMBY_WINDOW
     if (!options.headless) {
+        if (window_watch_best_asked() && stop_signal() == 0) {
+            watch_best(runs.best_path());
+        }
         close_configured_window();
     }
 #endif

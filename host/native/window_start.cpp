@@ -14,6 +14,7 @@
 #include "host/common/report.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
+#include "host/desktop/viewer_window.h"
 #include "host/desktop/window_state.h"
 
 namespace host {
@@ -85,10 +86,38 @@ WindowConfig window_config(const Options& options) {
 
 }  // namespace
 
-bool open_configured_window(const Options& options, const std::string& save_dir, Error* error) {
+bool open_configured_window(const Options& options, const std::string& save_dir, const std::string& best_run,
+                            Error* error) {
     WindowConfig window = window_config(options);
     window.save_dir = save_dir;
+    window.best_run = best_run;
     return open_window(window, error);
+}
+
+bool watch_in_configured_window(const Options& options, Viewer* viewer, Error* error) {
+    WindowConfig window = window_config(options);
+    window.state_file.clear();
+    if (!open_window(window, error)) {
+        return false;
+    }
+    watch_in_window(viewer);
+    close_window();
+    return true;
+}
+
+void watch_best(const std::string& best_run) {
+    ReplayReader reader;
+    Viewer viewer;
+    Error error;
+    if (!reader.open(best_run, &error.message)) {
+        report(Error{error.message, true});
+        return;
+    }
+    if (!viewer.open(&reader, shown(best_run), &error)) {
+        report(error);
+        return;
+    }
+    watch_in_window(&viewer);
 }
 
 void close_configured_window() { close_window(); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/common/report.h"
+#include "host/common/viewer.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/native/options.h"
 
@@ -18,7 +19,17 @@ bool write_default_config(const std::string& path, std::string* error);
 // Opens the window; false with a message when it cannot be opened. save_dir
 // is where the highscore is kept, for the help. The frames then run in it
 // with run_in_window (host/desktop/backend_sdl.h).
-bool open_configured_window(const Options& options, const std::string& save_dir, Error* error);
+// best_run is where the best run is kept, for the key that watches it; empty
+// when runs are not kept.
+bool open_configured_window(const Options& options, const std::string& save_dir, const std::string& best_run,
+                            Error* error);
+// --watch: opens the window as above, shows the viewer in it until it is
+// closed, and closes it; the window's state is not kept. False with a
+// message when it cannot be opened.
+bool watch_in_configured_window(const Options& options, Viewer* viewer, Error* error);
+// After a session whose player asked to watch the best run: it, in the
+// viewer, in the same window.
+void watch_best(const std::string& best_run);
 // Called after the frames, when the window was opened.
 void close_configured_window();
 

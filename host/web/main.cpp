@@ -1,17 +1,22 @@
 // The web page's start-up code: the page calls main with what it was asked
-// for (play on the card it mounted with --card DIR, play without a card, or
-// a replay with --replay FILE, --fast to run it unpaced; --date MS holds the
-// game's clock for a run the page steps through); main sets up the SD card
-// and the backend and starts the game. From then on the page calls
+// for (play on the card it mounted with --card DIR, play without a card, a
+// replay with --replay FILE, --fast to run it unpaced, or a run to watch in
+// the viewer with --watch FILE; --date MS holds the game's clock for a run
+// the page steps through); main sets up the SD card and the backend and
+// starts the game or the viewer. From then on the page calls
 // glimby_refresh at every display refresh, which runs the frames due, or
-// glimby_steps to run frames at once; when the run is over it is finished
+// glimby_steps to run frames at once; when a run is over it is finished
 // and its end reported to the page.
 //
 // The card of a live game is a directory the page keeps in the browser's
-// IndexedDB, filled before main and written back after every save. A replay
-// runs on a fresh card of its own, so that it plays the same in every
-// browser; its frame log, in the format of the native --frame-log, is handed
-// to the page at the end.
+// IndexedDB, filled before main and written back after every save. A live
+// session is recorded in memory: the page is handed the session up to each
+// game over (for "Share this run"), the best run when a flight sets a new
+// highscore and the whole session when it ends (the page keeps them in
+// IndexedDB). A replay runs on a fresh card of its own, so that it plays the
+// same in every browser, and the viewer on no card; the frame log of either,
+// in the format of the native --frame-log, is handed to the page once the
+// run has been played through.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -19,8 +24,12 @@
 #include <cstring>
 #include <string>
 
+#include "host/common/frame_output.h"
 #include "host/common/run.h"
+#include "host/common/run_keeper.h"
+#include "host/common/viewer.h"
 #include "host/web/backend_web.h"
+#include "host/web/page_viewer.h"
 #include "platform/port.h"
 
 namespace {
@@ -34,11 +43,26 @@ EM_JS(void, page_frame_log, (const char* path), {
     Module.page.frameLog(FS.readFile(UTF8ToString(path), {encoding: 'utf8'}));
 });
 EM_JS(void, page_error, (const char* message), { Module.page.error(UTF8ToString(message)); });
+EM_JS(void, page_run, (const char* kind, const char* text), {
+    Module.page.run(UTF8ToString(kind), UTF8ToString(text));
+});
 // clang-format on
+
+// The runs of a live session, handed to the page.
+class PageRuns : public host::RunSink {
+public:
+    void keep_best(const std::string& run) override { page_run("best", run.c_str()); }
+    void keep_session(const std::string& run) override { page_run("session", run.c_str()); }
+};
 
 // The run outlives main: the page's refreshes drive its frames.
 host::Run* run = nullptr;
 bool replaying = false;
+PageRuns page_runs;
+host::RunKeeper keeper(&page_runs);
+bool keeping = false;
+bool watching = false;
+uint64_t game_overs_told = 0;
 
 void end_run() {
     bool complete = false;
@@ -52,10 +76,45 @@ void end_run() {
     host::close_page();
 }
 
+// After frames of a live or replayed run (-1: the run is over): the run
+// is finished, or the page told of a flight that ended, which it may share
+// up to here.
+int ran(int frames) {
+    if (frames < 0) {
+        end_run();
+    } else if (keeping && keeper.game_overs() != game_overs_told) {
+        game_overs_told = keeper.game_overs();
+        page_run("game-over", keeper.to_last_game_over().c_str());
+    }
+    return frames;
+}
+
+// The viewer's first pass is done: its frame log is complete.
+void played_through() {
+    std::string ignored;
+    host::frame_output_close(&ignored);
+    page_frame_log(frame_log);
+}
+
+int watch(const std::string& path) {
+    static host::ReplayReader reader;
+    static host::Viewer viewer;
+    host::Error error;
+    if (!reader.open(path, &error.message) || !viewer.open(&reader, path, &error) ||
+        !host::frame_log_open(frame_log, &error.message)) {
+        page_error(error.message.c_str());
+        return 2;
+    }
+    host::page_viewer_start(&viewer, host::open_page(host::WebPace::Display, false, nullptr), played_through);
+    watching = true;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string replay_path;
+    std::string watch_path;
     std::string card;
     host::WebPace pace = host::WebPace::Display;
     bool date_held = false;
@@ -63,6 +122,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
             replay_path = argv[++i];
+        } else if (std::strcmp(argv[i], "--watch") == 0 && i + 1 < argc) {
+            watch_path = argv[++i];
         } else if (std::strcmp(argv[i], "--card") == 0 && i + 1 < argc) {
             card = argv[++i];
         } else if (std::strcmp(argv[i], "--fast") == 0) {
@@ -79,6 +140,9 @@ int main(int argc, char** argv) {
     // Emscripten starts with a umask that takes every permission away, so a
     // saved file could not be read back after a reload; use the usual one.
     ::umask(022);
+    if (!watch_path.empty()) {
+        return watch(watch_path);
+    }
     static host::Run the_run;
     host::Error error;
     replaying = !replay_path.empty();
@@ -93,6 +157,8 @@ int main(int argc, char** argv) {
         // No card (the browser keeps no storage): nothing is saved that
         // would be lost.
         platform::sd_set_directory(card.c_str());
+        the_run.keep_runs(&keeper);
+        keeping = true;
     }
     run = &the_run;
     run->start(host::open_page(pace, !replaying, date_held ? &held_date_ms : nullptr));
@@ -105,20 +171,18 @@ extern "C" {
 
 // At every display refresh, with its time in milliseconds: the frames run.
 EMSCRIPTEN_KEEPALIVE int glimby_refresh(double time_ms) {
-    const int frames = run != nullptr ? host::page_refresh(run, time_ms) : 0;
-    if (frames < 0) {
-        end_run();
+    if (watching) {
+        return host::page_viewer_refresh(time_ms);
     }
-    return frames;
+    return ran(run != nullptr ? host::page_refresh(run, time_ms) : 0);
 }
 
 // Up to `count` frames at once: the frames run.
 EMSCRIPTEN_KEEPALIVE int glimby_steps(int count) {
-    const int frames = run != nullptr ? host::page_steps(run, count) : 0;
-    if (frames < 0) {
-        end_run();
+    if (watching) {
+        return host::page_viewer_steps(count);
     }
-    return frames;
+    return ran(run != nullptr ? host::page_steps(run, count) : 0);
 }
 
 }  // extern "C"

@@ -13,9 +13,9 @@ if(NOT EXISTS "${GLIMBY_NATIVE_PROGRAM}")
 endif()
 set(site_dir ${CMAKE_CURRENT_BINARY_DIR}/site)
 
-add_executable(glimby-pixel host/web/main.cpp host/web/backend_web.cpp)
+add_executable(glimby-pixel host/web/main.cpp host/web/backend_web.cpp host/web/page_viewer.cpp)
 target_link_libraries(glimby-pixel PRIVATE glimby_host_common)
-glimby_headers(glimby-pixel PRIVATE host/web/backend_web.h)
+glimby_headers(glimby-pixel PRIVATE host/web/backend_web.h host/web/page_viewer.h)
 set_target_properties(glimby-pixel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site_dir})
 target_link_options(glimby-pixel PRIVATE
   -sMODULARIZE -sEXPORT_NAME=createGlimby
@@ -25,7 +25,7 @@ target_link_options(glimby-pixel PRIVATE
   -sFORCE_FILESYSTEM)
 
 set(page_files index.html manifest.webmanifest page/main.js page/ui.js page/screens.js page/input.js page/tools.js
-    page/card.js page/one_tab.js page/updates.js)
+    page/card.js page/one_tab.js page/updates.js page/share.js page/viewer.js)
 set(site_files ${page_files} glimby-pixel.js glimby-pixel.wasm)
 foreach(page_file ${page_files})
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/host/web/${page_file} ${site_dir}/${page_file} COPYONLY)

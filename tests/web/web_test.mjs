@@ -4,8 +4,9 @@
 // kept and never lowered (by a second tab, without Web Locks, over damaged
 // or cleared storage), the screens on the viewports players use, the pace
 // the page decides at each display refresh, the start with no network and
-// new builds, accessibility (axe-core), and a replay whose frame log
-// matches the native headless run of the same replay.
+// new builds, accessibility (axe-core), a replay whose frame log matches
+// the native headless run of the same replay; and share links, "Share this
+// run", the best run kept and the viewer.
 //
 //   node web_test.mjs SITE_DIR NATIVE_BINARY
 //
@@ -20,3 +21,4 @@ import './layout.test.mjs';
 import './pacing.test.mjs';
 import './offline.test.mjs';
 import './webkit.test.mjs';
+import './share.test.mjs';

@@ -10,9 +10,10 @@ const startKey = 'Enter';
 const padStartIndex = 9;
 const quitAsk = document.getElementById('quit-ask');
 
-// What is running: {game, stopped}, filled by the start-up code.
-export const session = {game: null, stopped: false};
-const live = () => session.game !== null && !session.stopped;
+// What is running: {game, stopped, watching}, filled by the start-up code.
+// The viewer's run (watching) takes no game input.
+export const session = {game: null, stopped: false, watching: false};
+const live = () => session.game !== null && !session.stopped && !session.watching;
 
 // Whether the name is one of the game's keys (or a pause key).
 const sendKey = (name, down) => {

@@ -4,11 +4,13 @@
 //   index.html                    play; the highscore is kept in the browser
 //   index.html?replay=URL         watch the replay at URL at the game's pace
 //   index.html?replay=URL&fast    run it as fast as the browser can
+//   index.html#run=DATA           a share link: the run in the viewer
+//                                 (share.js, viewer.js); &fast as above
 //   index.html?steps=DATE         for tests: no frame runs by itself and the
 //                                 game's clock stands at DATE (ms since
 //                                 1970); window.glimbySteps runs frames
 //
-// After a replay, window.glimbyFrameLog holds its frame log (the format of
+// After a replay or a linked run, window.glimbyFrameLog holds its frame log (the format of
 // the native --frame-log), and <html data-state> says where the page is:
 // loading, waiting (the game runs in another tab), running, ended, elsewhere
 // (the game moved to another tab) or failed. The game's frame, as it drew
@@ -18,15 +20,18 @@ import {mountCard} from './card.js';
 import {pollGamepads, pressKey, session, showPaused} from './input.js';
 import {claimGame, playHereAfterReload} from './one_tab.js';
 import {showFrame} from './screens.js';
+import {LinkError, decodeLink, keepRun, linkInLocation} from './share.js';
 import {button, closeHelp, consoleShows, playLink, reloadButton, setState, showBanner, showConsoleText,
         showNotice, state} from './ui.js';
 import {watchForUpdates} from './updates.js';
+import {showViewer, startViewer} from './viewer.js';
 import './tools.js';
 
 const params = new URLSearchParams(location.search);
 const picked = 'picked';  // ?replay=picked: the file chosen on this page
 const stepping = params.has('steps');
 let letGo = () => {};  // gives up this tab's claim on the game
+let linked = null;  // the run of a share link in the address: {data, fast}
 
 // A flight is on while the bottom screen shows its score and nothing else.
 const inFlight = () => consoleShows(/^Score\n\d+$/);
@@ -48,11 +53,13 @@ const page = {
   frameLog(text) {
     window.glimbyFrameLog = text;
   },
+  run: keepRun,
+  viewer: showViewer,
   ended() {
     setState('ended');
     session.stopped = true;
     Promise.resolve(session.game?.cardWritten?.()).then(letGo);
-    if (params.has('replay')) {
+    if (params.has('replay') || linked) {
       const save = document.createElement('a');
       save.textContent = 'Save the frame log';
       save.download = 'frame.log';
@@ -167,9 +174,15 @@ const start = async () => {
   setState('loading');
   const args = [];
   let replay = null;
-  if (params.has('replay')) {
+  let replayPath = '/replay.txt';
+  linked = linkInLocation();
+  if (linked) {
+    replay = await decodeLink(linked.data);
+    replayPath = '/link.replay';  // messages name it
+    args.push(...(linked.fast ? ['--replay', replayPath, '--fast'] : ['--watch', replayPath]));
+  } else if (params.has('replay')) {
     replay = await replayText();
-    args.push('--replay', '/replay.txt');
+    args.push('--replay', replayPath);
     if (params.has('fast')) {
       args.push('--fast');
     }
@@ -182,7 +195,7 @@ const start = async () => {
   await loadScript('glimby-pixel.js');
   const module = await createGlimby({page, onAbort: what => failed(String(what))});
   if (replay !== null) {
-    module.FS.writeFile('/replay.txt', replay);
+    module.FS.writeFile(replayPath, replay);
   } else if (await mountCard(module, '/card', () => showBanner(
     'storage', 'The highscore could not be kept: this browser refused to store it.'))) {
     args.push('--card', '/card');
@@ -190,8 +203,12 @@ const start = async () => {
     page.noStorage();
   }
   session.game = module;
+  session.watching = linked !== null && !linked.fast;
   setState('running');
   module.callMain(args);
+  if (session.watching) {
+    startViewer(module);
+  }
   if (stepping) {
     window.glimbySteps = steps;
   } else {
@@ -210,7 +227,7 @@ window.addEventListener('error', event => uncaught(event.message));
 window.addEventListener('unhandledrejection', event => uncaught(String(event.reason?.message ?? event.reason)));
 
 start().catch(error => {
-  if (error instanceof RequestError) {
+  if (error instanceof RequestError || error instanceof LinkError) {
     page.error(error.message);
   } else {
     failed(error.message || String(error));

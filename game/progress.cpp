@@ -1,0 +1,9 @@
+#include "game/progress.h"
+
+#include "game/game_state.h"
+
+namespace game {
+
+Progress progress() { return {state.screen == GameOver, state.new_highscore != 0, state.highscore}; }
+
+}  // namespace game

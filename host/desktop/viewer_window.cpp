@@ -1,0 +1,119 @@
+#include "host/desktop/viewer_window.h"
+
+#include <SDL_keycode.h>
+
+#include <algorithm>
+
+#include "host/common/frame_pacer.h"
+#include "host/desktop/backend_sdl.h"
+#include "host/desktop/window_input.h"
+
+namespace host {
+
+namespace {
+
+// Frames of the first pass between two looks at the window's events: a few
+// milliseconds' worth.
+constexpr uint64_t first_pass_slice = 1024;
+
+WindowViewer* active = nullptr;
+Viewer* watched = nullptr;
+
+struct ViewerKey {
+    SDL_Keycode code;
+    void (*does)(Viewer* viewer);
+};
+
+// None of these is a key of the game or of the window by default.
+constexpr ViewerKey viewer_keys[] = {
+    {SDLK_k, [](Viewer* v) { v->toggle_play(); }},
+    {SDLK_COMMA, [](Viewer* v) { v->step(-1); }},
+    {SDLK_PERIOD, [](Viewer* v) { v->step(1); }},
+    {SDLK_LEFTBRACKET, [](Viewer* v) { v->skip_seconds(-10); }},
+    {SDLK_RIGHTBRACKET, [](Viewer* v) { v->skip_seconds(10); }},
+    {SDLK_MINUS, [](Viewer* v) { v->slower(); }},
+    {SDLK_KP_MINUS, [](Viewer* v) { v->slower(); }},
+    {SDLK_EQUALS, [](Viewer* v) { v->faster(); }},
+    {SDLK_PLUS, [](Viewer* v) { v->faster(); }},
+    {SDLK_KP_PLUS, [](Viewer* v) { v->faster(); }},
+    {SDLK_HOME, [](Viewer* v) { v->seek(1); }},
+    {SDLK_END, [](Viewer* v) { v->seek(v->frames()); }},
+    {SDLK_0, [](Viewer* v) { v->seek_tenth(0); }},
+    {SDLK_1, [](Viewer* v) { v->seek_tenth(1); }},
+    {SDLK_2, [](Viewer* v) { v->seek_tenth(2); }},
+    {SDLK_3, [](Viewer* v) { v->seek_tenth(3); }},
+    {SDLK_4, [](Viewer* v) { v->seek_tenth(4); }},
+    {SDLK_5, [](Viewer* v) { v->seek_tenth(5); }},
+    {SDLK_6, [](Viewer* v) { v->seek_tenth(6); }},
+    {SDLK_7, [](Viewer* v) { v->seek_tenth(7); }},
+    {SDLK_8, [](Viewer* v) { v->seek_tenth(8); }},
+    {SDLK_9, [](Viewer* v) { v->seek_tenth(9); }},
+};
+constexpr const char* key_help = "K play/pause  , . frame  [ ] 10 s  - = speed  Home End 0-9 seek";
+
+// Every key stops here while watching: the viewer's do their part, the
+// window's go on to the window, and the game's go nowhere.
+bool on_key(int32_t code) {
+    const auto found = std::find_if(std::begin(viewer_keys), std::end(viewer_keys),
+                                    [code](const ViewerKey& key) { return key.code == code; });
+    if (found == std::end(viewer_keys) || watched == nullptr || !watched->prepared()) {
+        return false;
+    }
+    found->does(watched);
+    // The window may be held (paused, hidden): what the key did shows now.
+    active->show();
+    return true;
+}
+
+std::vector<std::string> lines() { return {watched->status_line(), key_help}; }
+
+const WindowWatcher watcher = {on_key, lines};
+
+}  // namespace
+
+WindowViewer::WindowViewer(Viewer* viewer) : viewer_(viewer) {
+    active = this;
+    watched = viewer;
+    set_window_watcher(&watcher);
+}
+
+WindowViewer::~WindowViewer() {
+    set_window_watcher(nullptr);
+    active = nullptr;
+    watched = nullptr;
+}
+
+bool WindowViewer::step(int64_t now_ns) {
+    if (!window_may_run()) {
+        return false;
+    }
+    if (!viewer_->prepared()) {
+        viewer_->prepare(first_pass_slice);
+    } else if (last_ns_ >= 0) {
+        // Time the window was held does not count: at most two frames' worth
+        // between turns.
+        viewer_->advance(std::min(now_ns - last_ns_, 2 * frame_offset_ns(1)));
+    }
+    last_ns_ = now_ns;
+    show();
+    return true;
+}
+
+void WindowViewer::show() {
+    const std::string line = viewer_->status_line();
+    if (line != shown_line_ && viewer_->top() != nullptr) {
+        shown_line_ = line;
+        window_backend().show(viewer_->top(), viewer_->bottom());
+    }
+}
+
+void watch_in_window(Viewer* viewer) {
+    WindowViewer window_viewer(viewer);
+    while (window_viewer.step(monotonic_ns())) {
+        if (viewer->prepared()) {
+            window_wait_frame();
+        }
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,209 @@
+// Runs people share and keep: share links, "Share this run" after a game
+// over, and the best run kept in IndexedDB with "Watch the best run".
+//
+//   index.html#run=DATA          the run in the viewer (viewer.js)
+//   index.html#run=DATA&fast     the run as fast as the browser allows, for
+//                                checking it (window.glimbyFrameLog)
+//
+// DATA is the replay's text compressed with raw DEFLATE (RFC 1951, the
+// browser's CompressionStream('deflate-raw'), zlib's windowBits -15) and
+// written in base64url without padding (RFC 4648 section 5). A link inflates
+// to at most 64 MB.
+
+import {bannerLine, button, showBanner} from './ui.js';
+
+const maxText = 64 * 1024 * 1024;
+const letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+
+// A link that cannot be played, said in one line.
+export class LinkError extends Error {}
+
+const base64url = bytes => {
+  let out = '';
+  let bits = 0;
+  let count = 0;
+  for (const byte of bytes) {
+    bits = (bits << 8) | byte;
+    count += 8;
+    while (count >= 6) {
+      count -= 6;
+      out += letters[(bits >> count) & 63];
+    }
+    bits &= (1 << count) - 1;
+  }
+  return count > 0 ? out + letters[(bits << (6 - count)) & 63] : out;
+};
+
+// Strict, as the native program reads it: every letter in the alphabet,
+// no lone last letter, no bits set that hold no data.
+const fromBase64url = data => {
+  if (data.length % 4 === 1) {
+    throw new LinkError('The link is cut short: its data ends in a lone letter.');
+  }
+  const bytes = new Uint8Array(Math.floor(data.length * 3 / 4));
+  let bits = 0;
+  let count = 0;
+  let at = 0;
+  for (const letter of data) {
+    const value = letters.indexOf(letter);
+    if (value < 0) {
+      throw new LinkError(`The link's data is not base64url: "${letter}" is no letter of it.`);
+    }
+    bits = (bits << 6) | value;
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes[at++] = (bits >> count) & 255;
+      bits &= (1 << count) - 1;
+    }
+  }
+  if (bits !== 0) {
+    throw new LinkError('The link\'s data is not base64url: its last letter has bits set that hold no data.');
+  }
+  return bytes;
+};
+
+const encode = async text => {
+  const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+  return base64url(new Uint8Array(await new Response(stream).arrayBuffer()));
+};
+
+// The replay's bytes, inflated no further than the limit.
+export const decodeLink = async data => {
+  const compressed = fromBase64url(data);
+  const reader = new Blob([compressed]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  const parts = [];
+  let size = 0;
+  try {
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done) {
+        break;
+      }
+      size += value.length;
+      if (size > maxText) {
+        reader.cancel();
+        throw new LinkError('The link\'s run inflates past 64 MB.');
+      }
+      parts.push(value);
+    }
+  } catch (error) {
+    if (error instanceof LinkError) {
+      throw error;
+    }
+    throw new LinkError('The link is cut short, or its DEFLATE data is corrupt.');
+  }
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return bytes;
+};
+
+// The run the page's address holds, or null: {data, fast}.
+export const linkInLocation = () => {
+  if (!location.hash.startsWith('#run=')) {
+    return null;
+  }
+  const [data, ...options] = location.hash.slice(5).split('&');
+  if (data === '') {
+    throw new LinkError('The link holds no run: nothing follows #run=.');
+  }
+  return {data, fast: options.includes('fast')};
+};
+
+const linkFor = async text => `${location.origin}${location.pathname}#run=${await encode(text)}`;
+
+// --- the runs kept in this browser: the best run, and the last sessions
+
+const sessionsKept = 5;
+const database = () => new Promise((resolve, reject) => {
+  if (typeof indexedDB === 'undefined' || !indexedDB) {
+    reject(new Error('no IndexedDB'));
+    return;
+  }
+  const request = indexedDB.open('glimby-pixel-runs', 1);
+  request.onupgradeneeded = () => request.result.createObjectStore('runs');
+  request.onsuccess = () => resolve(request.result);
+  request.onerror = () => reject(request.error);
+});
+const stored = async (mode, use) => {
+  const db = await database();
+  try {
+    return await new Promise((resolve, reject) => {
+      const transaction = db.transaction('runs', mode);
+      const request = use(transaction.objectStore('runs'));
+      transaction.oncomplete = () => resolve(request.result);
+      transaction.onerror = () => reject(transaction.error);
+    });
+  } finally {
+    db.close();
+  }
+};
+const get = key => stored('readonly', runs => runs.get(key));
+const put = (key, value) => stored('readwrite', runs => runs.put(value, key));
+
+// --- "Watch the best run", in the help beside "Watch a replay"
+
+const watchBest = document.getElementById('watch-best');
+watchBest.addEventListener('click', async () => {
+  const best = await get('best');
+  location.hash = `run=${await encode(best)}`;
+  location.reload();
+});
+get('best').then(best => { watchBest.hidden = !best; }, () => {});
+
+// --- "Share this run": a banner line after each game over, which the next
+// one replaces
+
+// A button of the line clicked with the mouse or a finger keeps no focus,
+// so that Space and Enter stay the game's.
+const keepNoFocus = b => b.addEventListener('click', event => {
+  if (event.detail > 0) {
+    b.blur();
+  }
+});
+
+const offerShare = run => {
+  const field = document.createElement('input');
+  field.id = 'share-link';
+  field.readOnly = true;
+  field.hidden = true;
+  field.setAttribute('aria-label', 'The link of this run');
+  field.addEventListener('focus', () => field.select());
+  const said = document.createElement('span');
+  said.id = 'share-said';
+  const share = button('Share this run', async () => {
+    const link = await linkFor(run);
+    field.value = link;
+    // Shown, not focused: the game's keys stay the game's (a click selects it).
+    field.hidden = false;
+    const copied = await navigator.clipboard?.writeText(link).then(() => true, () => false);
+    said.textContent = copied ? 'Copied.' : 'Copy the link from the field.';
+    navigator.share?.({title: 'Glimby Pixel', url: link}).catch(() => {});
+  });
+  share.id = 'share-button';
+  showBanner('share', 'The flight is over.', [share, field, said]);
+  bannerLine('share').querySelectorAll('button').forEach(keepNoFocus);
+};
+
+// A live session's runs, from the game (main.cpp's page.run).
+export const keepRun = async (kind, text) => {
+  if (kind === 'game-over') {
+    offerShare(text);
+    return;
+  }
+  try {
+    if (kind === 'best') {
+      await put('best', text);
+      watchBest.hidden = false;
+    } else if (kind === 'session') {
+      const sessions = (await get('sessions')) ?? [];
+      await put('sessions', [...sessions, text].slice(-sessionsKept));
+    }
+  } catch (ignored) {
+    // No storage for the page: the run is not kept, as the highscore is not.
+  }
+};

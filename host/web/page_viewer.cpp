@@ -1,0 +1,151 @@
+#include "host/web/page_viewer.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <string>
+
+#include "host/common/frame_pacer.h"
+
+namespace host {
+
+namespace {
+
+// The first pass runs in slices of this many frames, as many as fit in a
+// part of the refresh.
+constexpr uint64_t first_pass_slice = 256;
+constexpr double first_pass_ms = 12.0;
+
+struct Watching {
+    Viewer* viewer = nullptr;
+    const Backend* backend = nullptr;
+    void (*played_through)() = nullptr;
+    double last_ms = -1;
+    std::string shown;  // the status last handed to the page
+};
+
+Watching watching;
+
+// The JavaScript in EM_JS is no C++ to clang-format.
+// clang-format off
+EM_JS(void, page_viewer_status, (const char* line, double position, double frames, int playing, int prepared), {
+    Module.page.viewer({line: UTF8ToString(line), position, frames, playing: playing !== 0, prepared: prepared !== 0});
+});
+// clang-format on
+
+// The frame on display and its line, when they changed.
+void show() {
+    Viewer& v = *watching.viewer;
+    const std::string line = v.status_line();
+    if (line == watching.shown) {
+        return;
+    }
+    watching.shown = line;
+    if (v.top() != nullptr) {
+        watching.backend->show(v.top(), v.bottom());
+    }
+    page_viewer_status(line.c_str(), static_cast<double>(v.position()), static_cast<double>(v.frames()),
+                       v.playing() ? 1 : 0, v.prepared() ? 1 : 0);
+}
+
+// Up to `most` frames of the first pass: how many ran.
+int first_pass(uint64_t most) {
+    Viewer& v = *watching.viewer;
+    const uint64_t before = v.position();
+    if (v.prepare(most)) {
+        watching.played_through();
+        return static_cast<int>(v.frames() - before);
+    }
+    return static_cast<int>(v.position() - before);
+}
+
+// Watching: the frames due in `elapsed_ns` at the viewer's speed, while it
+// plays; how many ran.
+int watch_for(int64_t elapsed_ns) {
+    Viewer& v = *watching.viewer;
+    const uint64_t before = v.position();
+    v.advance(elapsed_ns);
+    return static_cast<int>(v.position() - before);
+}
+
+// What the page's controls do, shown at once.
+template <typename Does>
+void control(Does does) {
+    if (watching.viewer != nullptr && watching.viewer->prepared()) {
+        does(*watching.viewer);
+        show();
+    }
+}
+
+}  // namespace
+
+void page_viewer_start(Viewer* viewer, const Backend* backend, void (*played_through)()) {
+    watching = Watching{viewer, backend, played_through, -1, ""};
+    show();
+}
+
+int page_viewer_refresh(double refresh_ms) {
+    Viewer& v = *watching.viewer;
+    int ran = 0;
+    if (!v.prepared()) {
+        do {
+            ran += first_pass(first_pass_slice);
+        } while (!v.prepared() && emscripten_get_now() - refresh_ms < first_pass_ms);
+    } else if (watching.last_ms >= 0) {
+        // A hidden page has no refreshes: at most two frames' worth between two.
+        const double elapsed = std::min(refresh_ms - watching.last_ms, 2 * frame_offset_ns(1) / 1e6);
+        ran = watch_for(static_cast<int64_t>(elapsed * 1e6));
+    }
+    watching.last_ms = refresh_ms;
+    show();
+    return ran;
+}
+
+int page_viewer_steps(int count) {
+    Viewer& v = *watching.viewer;
+    int ran = 0;
+    if (!v.prepared()) {
+        ran = first_pass(std::max(count, 0));
+    } else {
+        // A frame's time at a go: the viewer owes no more than a few frames.
+        for (int i = 0; i < count; i++) {
+            ran += watch_for(frame_offset_ns(1));
+        }
+    }
+    show();
+    return ran;
+}
+
+}  // namespace host
+
+// --- called by the page's viewer controls (page/viewer.js) ---
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void glimby_viewer_toggle() {
+    host::control([](host::Viewer& v) { v.toggle_play(); });
+}
+
+EMSCRIPTEN_KEEPALIVE void glimby_viewer_seek(double frame) {
+    // Any number from the page: NaN and below 1 are the first frame.
+    const double wanted = frame >= 1 ? std::min(frame, 1e15) : 1;
+    host::control([wanted](host::Viewer& v) { v.seek(static_cast<uint64_t>(wanted)); });
+}
+
+EMSCRIPTEN_KEEPALIVE void glimby_viewer_step(int frames) {
+    host::control([frames](host::Viewer& v) { v.step(frames); });
+}
+
+EMSCRIPTEN_KEEPALIVE void glimby_viewer_skip(int seconds) {
+    host::control([seconds](host::Viewer& v) { v.skip_seconds(seconds); });
+}
+
+EMSCRIPTEN_KEEPALIVE void glimby_viewer_speed(int faster) {
+    host::control([faster](host::Viewer& v) { faster > 0 ? v.faster() : v.slower(); });
+}
+
+EMSCRIPTEN_KEEPALIVE void glimby_viewer_tenth(int tenth) {
+    host::control([tenth](host::Viewer& v) { v.seek_tenth(tenth); });
+}
+
+}  // extern "C"

@@ -1,0 +1,369 @@
+// The viewer in the window, on a private Xvfb, driven by steps with a
+// clock of the test's own: its keys, one table of what each does; the
+// game's keys doing nothing and reaching no game; held time not counting;
+// the line drawn over the window and not into the frame; and --watch as a
+// program that writes nothing and refuses what it cannot watch.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/common/frame_output.h"
+#include "host/common/frame_pacer.h"
+#include "host/desktop/backend_sdl.h"
+#include "host/desktop/viewer_window.h"
+#include "platform/screens.h"
+#include "test_support.h"
+#include "tests/window_support.h"
+
+// The X and SDL libraries keep memory to the end of the process, which
+// LeakSanitizer would report; it is not the game's.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+using namespace host;
+
+// A flight flapped every 34 frames and restarted by Y after each crash:
+// 1 + 100 * 34 frames.
+std::string long_flight() {
+    std::string text = "A\n";
+    for (int i = 0; i < 100; i++) text += "- *33\nY\n";
+    return text;
+}
+constexpr uint64_t frames = 3401;
+
+void tap(SDL_Keycode code) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = code;
+    SDL_PushEvent(&event);
+    event.type = SDL_KEYUP;
+    SDL_PushEvent(&event);
+}
+
+std::string crc_of(const uint8_t* top) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08lx", static_cast<unsigned long>(crc32_of(top, platform::top_buffer_size)));
+    return hex;
+}
+
+class ViewerWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display_ = window_test::start_xvfb(&xvfb_, dir_.path());
+        ASSERT_NE(display_, "") << "Xvfb did not start";
+        setenv("DISPLAY", display_.c_str(), 1);
+        WindowConfig config;
+        config.pause_on_focus_loss = false;  // no window manager gives it back
+        Error error;
+        ASSERT_TRUE(open_window(config, &error)) << error.message;
+        opened_ = true;
+    }
+    void TearDown() override {
+        if (opened_) close_window();
+        xvfb_.reset();
+    }
+
+    test_support::TempDir dir_;
+    std::string display_;
+    std::unique_ptr<window_test::Process> xvfb_;
+    bool opened_ = false;
+};
+
+// What the viewer showed after each key or turn.
+struct Seen {
+    uint64_t position;
+    double speed;
+    bool playing;
+    bool operator==(const Seen&) const = default;
+};
+
+TEST_F(ViewerWindow, KeysDriveTheViewerAndNoneReachesTheGame) {
+    const int64_t period = frame_offset_ns(1);
+    std::vector<Seen> seen;
+    uint32_t game_keys = ~0u;
+    std::string crc_shown;
+    bool line_over_window = false;
+    uint64_t shown_position = 0;
+    ReplayReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open_text("flight", long_flight(), &error)) << error;
+    test_support::on_console([&] {
+        Viewer viewer;
+        Error open_error;
+        if (!viewer.open(&reader, "flight", &open_error)) return;
+        WindowViewer window_viewer(&viewer);
+        int64_t t = 0;
+        const auto note = [&] { seen.push_back({viewer.position(), viewer.speed(), viewer.playing()}); };
+        while (!viewer.prepared() && window_viewer.step(t)) {}
+        note();  // frame 1, playing at 1x
+        window_viewer.step(t += period);
+        note();  // one frame
+        window_viewer.step(t += 10 * period);
+        note();  // held: two frames' worth at most
+        const struct {
+            SDL_Keycode code;
+        } keys[] = {{SDLK_k},      {SDLK_PERIOD},       {SDLK_PERIOD},      {SDLK_PERIOD},
+                    {SDLK_COMMA},  {SDLK_RIGHTBRACKET}, {SDLK_LEFTBRACKET}, {SDLK_EQUALS},
+                    {SDLK_EQUALS}, {SDLK_MINUS},        {SDLK_END},         {SDLK_HOME},
+                    {SDLK_5}};
+        for (const auto& key : keys) {
+            tap(key.code);
+            window_viewer.step(t);
+            note();
+        }
+        // The game's keys: A, flap, START, the D-pad, restart, SELECT.
+        for (SDL_Keycode code : {SDLK_SPACE, SDLK_a, SDLK_RETURN, SDLK_UP, SDLK_y, SDLK_BACKSPACE}) {
+            tap(code);
+            window_viewer.step(t);
+        }
+        note();
+        HeldInput held{};
+        window_backend().read_input(&held);
+        game_keys = held.keys;
+        tap(SDLK_k);
+        window_viewer.step(t);
+        window_viewer.step(t += period);
+        note();  // playing at 2x: two frames
+
+        // The line over the window's top edge, dark over the sky and the
+        // pipes; the frame itself is as the game drew it.
+        shown_position = viewer.position();
+        crc_shown = crc_of(viewer.top());
+        SDL_Window* window = nullptr;
+        for (Uint32 id = 1; id < 100 && window == nullptr; id++) window = SDL_GetWindowFromID(id);
+        SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+        if (surface != nullptr && SDL_LockSurface(surface) == 0) {
+            const int x = surface->w / 2, y = 12;
+            Uint32 pixel = 0;
+            std::memcpy(
+                &pixel,
+                static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel,
+                surface->format->BytesPerPixel);
+            Uint8 r = 0, g = 0, b = 0;
+            SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+            line_over_window = r < 60 && g < 60 && b < 70;
+            SDL_UnlockSurface(surface);
+        }
+    });
+    const std::vector<Seen> expected = {
+        {1, 1, true},  {2, 1, true},       {4, 1, true},    {4, 1, false},    {5, 1, false},    {6, 1, false},
+        {7, 1, false}, {6, 1, false},      {604, 1, false}, {6, 1, false},    {6, 2, false},    {6, 4, false},
+        {6, 2, false}, {frames, 2, false}, {1, 2, false},   {1701, 2, false}, {1701, 2, false}, {1703, 2, true},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(game_keys, 0u) << "no key reaches the game while watching";
+    EXPECT_TRUE(line_over_window);
+
+    const std::string log = dir_.file("straight.log");
+    test_support::write_file(dir_.file("flight.replay"), long_flight());
+    const auto result = test_support::run_binary(
+        {"--headless", "--replay", dir_.file("flight.replay"), "--sd", dir_.file("none"), "--frame-log", log}, dir_);
+    ASSERT_EQ(result.status, 0) << result.error_output;
+    const std::vector<test_support::LoggedFrame> straight = test_support::read_frame_log(log);
+    ASSERT_EQ(straight.size(), frames);
+    EXPECT_EQ(crc_shown, straight[shown_position - 1].crc) << "the line is not in the frame";
+}
+
+// The program on its own Xvfb, found and driven by xdotool.
+class WindowProgram {
+public:
+    WindowProgram() {
+        display_ = window_test::start_xvfb(&xvfb_, dir.path());
+        std::filesystem::create_directory(dir.file("home"));
+    }
+    std::vector<std::string> env() const {
+        return {"PATH=/usr/bin:/bin",
+                "DISPLAY=" + display_,
+                "HOME=" + dir.file("home"),
+                "XDG_DATA_HOME=" + dir.file("data"),
+                "XDG_CACHE_HOME=" + dir.file("cache"),
+                "ASAN_OPTIONS=detect_leaks=0"};
+    }
+    bool up() const { return !display_.empty(); }
+    void start(std::vector<std::string> args) {
+        args.insert(args.begin(), GLIMBY_BINARY);
+        game_ = std::make_unique<window_test::Process>(args, env(), dir.file("game.out"), dir.file("game.err"));
+    }
+    int tool(const std::vector<std::string>& args) {
+        window_test::Process p(args, env(), dir.file("tool.out"), "/dev/null");
+        return p.wait_for(10);
+    }
+    std::string window() {
+        for (int i = 0; i < 200; i++) {
+            if (tool({"xdotool", "search", "--name", "Glimby Pixel"}) == 0) {
+                const std::string out = window_test::read_file(dir.file("tool.out"));
+                if (!out.empty()) return out.substr(0, out.find('\n'));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+    // Waits up to a minute for a file whose name starts so in the folder.
+    bool appears(const std::string& folder, const std::string& start) {
+        for (int i = 0; i < 600; i++) {
+            if (std::filesystem::is_directory(folder)) {
+                for (const std::string& name : test_support::names_in(folder)) {
+                    if (name.rfind(start, 0) == 0 && name.find(".replay.") == std::string::npos) return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    int close(const std::string& id) {
+        tool({"xdotool", "windowclose", id});
+        return game_->wait_for(20);
+    }
+    // Whether the window shows the viewer's line at its top edge: a dark
+    // panel where the top screen shows sky or pipes. Waits a few seconds.
+    bool shows_viewer_line(const std::string& id) {
+        const std::string path = dir.file("shot.ppm");
+        for (int i = 0; i < 50; i++) {
+            if (tool({"import", "-window", id, "-depth", "8", "ppm:" + path}) == 0) {
+                std::istringstream in(window_test::read_file(path));
+                std::string magic;
+                int w = 0, h = 0, maxval = 0;
+                in >> magic >> w >> h >> maxval;
+                in.get();
+                std::string rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                const size_t at = (static_cast<size_t>(12) * w + w / 2) * 3;
+                if (magic == "P6" && rgb.size() > at + 2 && static_cast<uint8_t>(rgb[at]) < 60 &&
+                    static_cast<uint8_t>(rgb[at + 1]) < 60) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    std::string errors() const { return window_test::read_file(dir.file("game.err")); }
+
+    test_support::TempDir dir;
+
+private:
+    std::string display_;
+    std::unique_ptr<window_test::Process> xvfb_;
+    std::unique_ptr<window_test::Process> game_;
+};
+
+// first_run.replay up to its first flight's crash with 1 point, a new
+// highscore, in frame 209, and a few frames on; then the player does
+// nothing.
+std::string lead_in() {
+    const std::string run = test_support::read_file(std::string(GLIMBY_SOURCE_DIR) + "/tests/replays/first_run.replay");
+    const size_t crash = run.find("- *32");
+    return run.substr(0, run.find('\n', crash) + 1) + "- *5\n";
+}
+
+// A window session that sets a highscore leaves runs/best.replay; W ends
+// the session, which is kept whole too, and watches it; the best run
+// replays on a fresh card to the highscore that was saved.
+TEST(WindowRuns, TheBestRunIsKeptAndWatched) {
+    WindowProgram program;
+    ASSERT_TRUE(program.up());
+    test_support::write_file(program.dir.file("lead.replay"), lead_in());
+    program.start({"--replay", program.dir.file("lead.replay")});
+    const std::string id = program.window();
+    ASSERT_NE(id, "") << program.errors();
+    const std::string runs = program.dir.file("data/glimby-pixel/runs");
+    ASSERT_TRUE(program.appears(runs, "best.replay")) << program.errors();
+    EXPECT_EQ(test_support::names_in(runs), std::vector<std::string>{"best.replay"}) << "the session goes on";
+    ASSERT_EQ(program.tool({"xdotool", "key", "--window", id, "w"}), 0);
+    EXPECT_TRUE(program.appears(runs, "session-")) << "W ends the session";
+    EXPECT_TRUE(program.shows_viewer_line(id)) << "and the window shows the viewer";
+    EXPECT_EQ(program.close(id), 0) << program.errors();
+    EXPECT_EQ(program.errors(), "");
+
+    const std::string best = test_support::read_file(runs + "/best.replay");
+    EXPECT_EQ(best.rfind("# glimby-pixel recording: one frame a line\n#! highscore=0\n", 0), 0u) << best;
+    const std::string saved = test_support::read_file(program.dir.file("data/glimby-pixel/glimbypixel.bin"));
+    EXPECT_EQ(saved, std::string("\x01\x00", 2));
+    const std::string fresh = program.dir.file("fresh");
+    std::filesystem::create_directory(fresh);
+    const std::string log = program.dir.file("best.log");
+    const auto replayed = test_support::run_binary(
+        {"--headless", "--replay", runs + "/best.replay", "--sd", fresh, "--frame-log", log}, program.dir);
+    EXPECT_EQ(replayed.status, 0) << replayed.error_output;
+    EXPECT_EQ(test_support::read_file(fresh + "/glimbypixel.bin"), saved);
+    EXPECT_EQ(test_support::read_frame_log(log).size(), 209u) << "up to the game over that set it";
+}
+
+TEST(WindowRuns, NoneAreKeptForAnSdCard) {
+    WindowProgram program;
+    ASSERT_TRUE(program.up());
+    test_support::write_file(program.dir.file("lead.replay"), lead_in());
+    const std::string sd = program.dir.file("sd");
+    std::filesystem::create_directory(sd);
+    program.start({"--sd", sd, "--replay", program.dir.file("lead.replay")});
+    const std::string id = program.window();
+    ASSERT_NE(id, "") << program.errors();
+    ASSERT_TRUE(program.appears(sd, "glimbypixel.bin")) << program.errors();
+    ASSERT_EQ(program.tool({"xdotool", "key", "--window", id, "w"}), 0);  // nothing kept: a notice
+    EXPECT_FALSE(program.shows_viewer_line(id)) << "the game goes on";
+    EXPECT_EQ(program.close(id), 0) << program.errors();
+    EXPECT_EQ(test_support::names_in(sd), std::vector<std::string>{"glimbypixel.bin"});
+    EXPECT_FALSE(std::filesystem::exists(program.dir.file("data"))) << "nothing in the player's data folder";
+}
+
+// --watch as a program: a run shown until the window is closed, with no
+// file written anywhere (no card, no window state); what it cannot watch
+// refused before any window.
+TEST(WatchProgram, WritesNothingAndRefusesWhatItCannotWatch) {
+    test_support::TempDir dir;
+    std::unique_ptr<window_test::Process> xvfb;
+    const std::string display = window_test::start_xvfb(&xvfb, dir.path());
+    ASSERT_NE(display, "");
+    const std::string home = dir.file("home");
+    std::filesystem::create_directory(home);
+    test_support::write_file(dir.file("idle.replay"), "- *100000\n");
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "DISPLAY=" + display, "HOME=" + home,
+                                          "XDG_CACHE_HOME=" + dir.file("cache"), "ASAN_OPTIONS=detect_leaks=0"};
+    {
+        window_test::Process game({GLIMBY_BINARY, "--watch", dir.file("idle.replay")}, env, dir.file("game.out"),
+                                  dir.file("game.err"));
+        std::string id;
+        for (int i = 0; i < 200 && id.empty(); i++) {
+            window_test::Process search({"xdotool", "search", "--name", "Glimby Pixel"}, env, dir.file("search.out"),
+                                        "/dev/null");
+            if (search.wait_for(10) == 0) id = window_test::read_file(dir.file("search.out"));
+            if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_FALSE(id.empty()) << window_test::read_file(dir.file("game.err"));
+        // As in the window's own test: a window destroyed in its first moments
+        // can still trip Xlib.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        window_test::Process close({"xdotool", "windowclose", id.substr(0, id.find('\n'))}, env, "/dev/null",
+                                   "/dev/null");
+        close.wait_for(10);
+        EXPECT_EQ(game.wait_for(20), 0) << window_test::read_file(dir.file("game.err"));
+    }
+    EXPECT_TRUE(test_support::names_in(home).empty()) << "watching wrote into the home directory";
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--watch", "AQIA_f9B"}, "AQIA_f9B: the link is cut short (its compressed run ends early)\n"},
+        {{"--watch", dir.file("missing.replay")},
+         dir.file("missing.replay") + ": cannot open replay: No such file or directory\n"},
+        {{"--watch", dir.file("idle.replay"), "--replay", dir.file("idle.replay")},
+         "glimby-pixel: --watch shows a run in the window: not with --headless, --replay, --record, --frame-log or "
+         "--dump-frames\n"},
+    };
+    for (const Case& c : cases) {
+        const test_support::RunResult result = test_support::run_binary(c.args, dir);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.error_output, c.line);
+    }
+}
+
+}  // namespace
