@@ -1,6 +1,7 @@
 // Replay files from anywhere: every line through the line parser, the whole
 // input as a file through the streaming reader, and the input as a share
-// link, whose replay is read from memory the same way.
+// link, whose replay is read from memory the same way. A comment ("#" and
+// so "#!" lines too) is never what makes a replay bad, but for its length.
 #include <unistd.h>
 
 #include <cstdint>
@@ -35,6 +36,27 @@ void check_line(std::string_view line) {
     if (!host::parse_replay_line(formatted, &again, &error) || !same_line(parsed, again)) __builtin_trap();
 }
 
+// An error NAME:LINE: never names a line that starts with "#", unless the
+// line is too long.
+void check_error_line(std::string_view text, const std::string& name, const std::string& error) {
+    size_t at = name.size() + 1;
+    uint64_t number = 0;
+    while (at < error.size() && error[at] >= '0' && error[at] <= '9') {
+        number = number * 10 + static_cast<uint64_t>(error[at++] - '0');
+        if (number > text.size() + 1) return;
+    }
+    if (number == 0 || at >= error.size() || error[at] != ':') return;  // no line named
+    size_t start = 0;
+    for (uint64_t line = 1; line < number; line++) {
+        start = text.find('\n', start);
+        if (start == std::string_view::npos) __builtin_trap();  // a line the input does not have
+        start++;
+    }
+    if (start < text.size() && text[start] == '#' && error.find("longer than") == std::string::npos) {
+        __builtin_trap();
+    }
+}
+
 // A long *N would run for ever; a few thousand frames show the reader works.
 constexpr int frames_read = 5000;
 
@@ -63,6 +85,8 @@ void check_file(const uint8_t* data, size_t size) {
             }
         } else if (error.rfind(path + ":", 0) != 0 || error.find('\n') != std::string::npos) {
             __builtin_trap();  // the message names the file, on one line
+        } else {
+            check_error_line(std::string_view(reinterpret_cast<const char*>(data), size), path, error);
         }
     }
     std::remove(path.c_str());
@@ -84,6 +108,8 @@ void check_link(std::string_view text) {
         if (reader.changed()) __builtin_trap();  // memory does not change
     } else if (error.rfind("link:", 0) != 0 || error.find('\n') != std::string::npos) {
         __builtin_trap();
+    } else {
+        check_error_line(replay, "link", error);
     }
 }
 

@@ -1,6 +1,7 @@
 // Replay files: the line parser, the reader's frames and clocks, and how the
 // program refuses a bad file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
@@ -176,11 +177,6 @@ const std::vector<BadFile>& bad_files() {
         {"repeat of zero", "*0\n", 1},
         {"error on a last line without line feed", "A\r\nB\r\nA A", 3},
         {"line too long", "A\n" + std::string(5000, ' ') + "A\n", 2},
-        {"highscore past 16 bits", "#! highscore=65536\nA\n", 1},
-        {"highscore not a number", "# made by hand\n#! highscore=-1\n", 2},
-        {"unknown line for the reader", "#! score=3\nA\n", 1},
-        {"highscore twice", "#! highscore=1\n#! highscore=1\nA\n", 2},
-        {"highscore after a frame", "A\n#! highscore=1\n", 2},
     };
     return files;
 }
@@ -214,8 +210,46 @@ TEST(ReplayReader, ProgramExitsWithStatus2BeforeAnyFrame) {
     }
 }
 
-// The highscore the recorded session began with: before the first frame,
-// blanks as in any line; a comment that only looks like it is a comment.
+// A replay written by hand with comments that start with "#!" plays as the
+// same replay without them; only "#! highscore=N" ahead of the frames
+// changes what the pages show (the title's highscore).
+TEST(ReplayReader, ProgramPlaysCommentsThatStartWithBangAsComments) {
+    TempDir dir;
+    const std::string frames = "A\n- *40\nA\n- *40\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } replays[] = {
+        {"plain", "- *3\n" + frames},
+        {"commented",
+         "#!/usr/bin/env glimby-pixel --replay\n#! made by hand, 2 flaps\n#! highscore=many\n- *3\n"
+         "#! highscore=9\n" +
+             frames + "#! the end\n"},
+        {"begun at 9", "#! highscore=9\n- *3\n" + frames},
+    };
+    std::vector<std::string> logs;
+    for (const auto& replay : replays) {
+        SCOPED_TRACE(replay.name);
+        const std::string path = dir.file(std::string(replay.name) + ".replay");
+        const std::string log = dir.file(std::string(replay.name) + ".log");
+        const std::string card = dir.file(std::string(replay.name) + "-card");
+        ASSERT_EQ(::mkdir(card.c_str(), 0700), 0);
+        test_support::write_file(path, replay.text);
+        const test_support::RunResult run =
+            test_support::run_binary({"--headless", "--replay", path, "--frame-log", log, "--sd", card}, dir);
+        EXPECT_EQ(run.status, 0) << run.error_output;
+        EXPECT_EQ(run.error_output, "");
+        logs.push_back(test_support::read_file(log));
+    }
+    ASSERT_FALSE(logs[0].empty());
+    EXPECT_EQ(logs[1], logs[0]) << "the #! comments change nothing";
+    EXPECT_NE(logs[2], logs[0]) << "the highscore line at the start shows on the title";
+}
+
+// The highscore the recorded session began with: the first well-formed
+// "#! highscore=N" before the first frame, blanks as in any line. Every
+// other line that starts with "#!" is a comment, as "#" makes any line: a
+// replay written by hand or by another tool plays whatever it says there.
 TEST(ReplayReader, ReadsTheHighscoreTheSessionBeganWith) {
     const struct {
         std::string text;
@@ -227,6 +261,14 @@ TEST(ReplayReader, ReadsTheHighscoreTheSessionBeganWith) {
         {"#!highscore=0\n", 0, 0},
         {"# #! highscore=5\nA\n", std::nullopt, 1},
         {"A # ! highscore=5\n", std::nullopt, 1},
+        {"#! score=3\nA\n", std::nullopt, 1},
+        {"#!/usr/bin/env glimby-pixel\n#! highscore=7\nA\n", 7, 1},
+        {"#! highscore=65536\nA\n", std::nullopt, 1},
+        {"# made by hand\n#! highscore=-1\n", std::nullopt, 0},
+        {"#! highscore=\n#! highscore=2x\n#!highscore 4\n- *2\n", std::nullopt, 2},
+        {"#! highscore=1\n#! highscore=2\nA\n", 1, 1},
+        {"A\n#! highscore=1\nB\n", std::nullopt, 2},
+        {"#! highscore=3 # the card of the first run\nA\n", std::nullopt, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -104,10 +104,11 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
     return false;
 }
 
-// A line of "#!" is for the reader: "#! highscore=N" (blanks around its
-// parts as in any line). Returns false when it is no such line; *what is
-// then set when it is one with a fault.
-bool parse_directive(std::string_view line, uint16_t* highscore, std::string* what) {
+// "#! highscore=N" (blanks around its parts as in any line, N 0..65535):
+// whether the line is one. Any other line that starts with "#!" is a
+// comment, as "#" makes every line, so that a replay written by hand or by
+// another tool plays whatever its comments say.
+bool parse_highscore_line(std::string_view line, uint16_t* highscore) {
     if (line.substr(0, 2) != "#!") {
         return false;
     }
@@ -116,7 +117,7 @@ bool parse_directive(std::string_view line, uint16_t* highscore, std::string* wh
     while (!rest.empty() && is_blank(rest.back())) rest.remove_suffix(1);
     uint64_t value = 0;
     if (rest.substr(0, 10) != "highscore=" || !parse_decimal(rest.substr(10), 65535, &value)) {
-        *what = "bad line for the reader " + shown_token(line) + " (want #! highscore=N with N 0..65535)";
+        return false;
     }
     *highscore = static_cast<uint16_t>(value);
     return true;
@@ -291,14 +292,10 @@ bool ReplayReader::check(std::string* error) {
         std::string what;
         if (too_long) {
             what = "line longer than " + std::to_string(replay_max_line) + " bytes";
-        } else if (parse_directive(line, &highscore, &what)) {
-            if (what.empty() && (frames_seen || start_highscore_)) {
-                what = start_highscore_ ? "highscore given twice" : "the highscore line comes after frames";
-            }
-            if (what.empty()) {
-                start_highscore_ = highscore;
-                continue;
-            }
+        } else if (!frames_seen && !start_highscore_ && parse_highscore_line(line, &highscore)) {
+            // Only the first, before any frame; a later one is a comment.
+            start_highscore_ = highscore;
+            continue;
         } else if (!parse_replay_line(line, &parsed, &what)) {
             // what is set
         } else {

@@ -7,9 +7,10 @@
 //   *N             the line stands for N frames
 //   -              nothing held
 //   # ...          comment; blank lines are no frames
-//   #! highscore=N before the first frame: the highscore on the card when
-//                  the recorded session began (older readers take it for
-//                  a comment)
+//   #! highscore=N the first such line before the first frame: the
+//                  highscore on the card when the recorded session began
+//                  (older readers take it for a comment); every other
+//                  line that starts with #! is a comment like any other
 //
 // The file is read as a stream, twice: once to check it whole before any
 // frame runs, then frame by frame, so its size does not bound memory. A
