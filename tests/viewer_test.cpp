@@ -1,7 +1,8 @@
 // The viewer's core: every frame it seeks to, forward or back, across and
 // on the snapshots' boundaries, is the frame the straight headless run
 // presented (the top screen's CRC and the console's text, as the frame log
-// has them); its first pass writes the same frame log; its pace at each
+// has them); its frame log, made in slices between seeks after the first
+// pass, is the straight run's and leaves the frame on display; its pace at each
 // speed in frames per elapsed time; the line it shows; and it never writes
 // a card.
 #include <gtest/gtest.h>
@@ -114,29 +115,45 @@ TEST(Viewer, EverySeekShowsTheFrameTheStraightRunPresented) {
         0};
     std::vector<std::pair<uint64_t, Logged>> seen;
     uint64_t frames = 0;
-    std::string first_pass_log;
+    std::string viewer_log;
+    std::vector<uint64_t> slices_logged;
     host::frame_output_reset();
     std::string error;
     ASSERT_TRUE(host::frame_log_open(dir.file("viewer.log"), &error)) << error;
     ViewerRun run(long_flight());
     run.watch([&](Viewer& viewer) {
         frames = viewer.frames();
-        std::string closing;
-        host::frame_output_close(&closing);
-        first_pass_log = test_support::read_file(dir.file("viewer.log"));
-        seen.push_back({viewer.position(), on_display(viewer)});
+        // A slice of the frame log (not on a snapshot's boundary) after each
+        // move: what is on display stays, and the frames after it are the
+        // straight run's.
+        const auto seen_now = [&] {
+            const std::pair<uint64_t, Logged> now = {viewer.position(), on_display(viewer)};
+            seen.push_back(now);
+            viewer.log_frames(300);
+            slices_logged.push_back(viewer.frames_logged());
+            EXPECT_EQ(viewer.position(), now.first);
+            EXPECT_EQ(on_display(viewer).crc, now.second.crc) << "frame " << now.first;
+            EXPECT_EQ(on_display(viewer).text, now.second.text) << "frame " << now.first;
+        };
+        seen_now();
         for (const uint64_t target : targets) {
             viewer.seek(target);
-            seen.push_back({viewer.position(), on_display(viewer)});
+            seen_now();
         }
         for (const int64_t by : {-1, -1, 1, 600, -600, -5000, 5000}) {
             viewer.step(by);
-            seen.push_back({viewer.position(), on_display(viewer)});
+            seen_now();
         }
+        EXPECT_TRUE(viewer.logged());
+        std::string closing;
+        host::frame_output_close(&closing);
+        viewer_log = test_support::read_file(dir.file("viewer.log"));
     });
     ASSERT_TRUE(run.opened()) << run.error();
     EXPECT_EQ(frames, long_flight_frames);
-    EXPECT_EQ(first_pass_log, log_text) << "the first pass logs the run as the headless program does";
+    EXPECT_EQ(slices_logged[0], 300u);
+    EXPECT_EQ(slices_logged[11], long_flight_frames);
+    EXPECT_EQ(viewer_log, log_text) << "the viewer logs the run as the headless program does";
 
     std::vector<uint64_t> positions;
     for (const auto& [position, shown] : seen) {

@@ -7,6 +7,7 @@
 #include "host/common/frame_output.h"
 #include "host/common/frame_pacer.h"
 #include "platform/port.h"
+#include "platform/screens.h"
 
 namespace host {
 
@@ -42,7 +43,7 @@ struct ViewerPort {
         viewer->position_ = frame;
         viewer->top_ = top;
         viewer->bottom_ = bottom_rgb;
-        if (viewer->first_pass_) {
+        if (viewer->logging_) {
             frame_output_present(frame, top, bottom_rgb);
         }
     }
@@ -82,7 +83,6 @@ bool Viewer::open(ReplayReader* reader, const std::string& name, Error* error) {
     platform::set_port(&ViewerPort::port);
     game::start();
     started_ = true;
-    first_pass_ = true;
     return true;
 }
 
@@ -95,14 +95,42 @@ bool Viewer::prepare(uint64_t most) {
         // The run ends with its input, or where START ended it.
         if (next_input_ == tape_.frames() || !game::frame()) {
             prepared_ = true;
-            first_pass_ = false;
-            frame_log_flush();  // the seeks paint the buffers again
             frames_ = position_;
             seek(1);
             playing_ = frames_ > 0;
         }
     }
     return prepared_;
+}
+
+bool Viewer::log_frames(uint64_t most) {
+    if (!prepared_ || logged()) {
+        return prepared_;
+    }
+    // Where the viewer is: the game, the tape and the picture, which the
+    // logged frames paint over.
+    Snapshot here;
+    take_snapshot(&here);
+    const uint64_t input_here = next_input_;
+    const uint64_t position_here = position_;
+    held_top_.assign(top_, top_ + platform::top_buffer_size);
+    held_bottom_.assign(bottom_, bottom_ + static_cast<size_t>(platform::bottom_width) * platform::bottom_height * 3);
+
+    restore_snapshot(logged_ == 0 ? snapshots_[0] : log_from_);
+    next_input_ = position_ = logged_;
+    logging_ = true;
+    run_to(std::min(frames_, logged_ + most));
+    logging_ = false;
+    frame_log_flush();  // the viewer paints the buffers again
+    logged_ = position_;
+    take_snapshot(&log_from_);
+
+    restore_snapshot(here);
+    next_input_ = input_here;
+    position_ = position_here;
+    top_ = held_top_.data();
+    bottom_ = held_bottom_.data();
+    return logged();
 }
 
 void Viewer::run_to(uint64_t frame) {

@@ -3,7 +3,9 @@
 // from then on any frame is reached by restoring the nearest snapshot at or
 // before it and running forward, so that a seek anywhere in an hour's run
 // costs a few hundred frames. It plays and pauses, steps, seeks and runs at
-// a quarter to eight times the game's pace.
+// a quarter to eight times the game's pace. The run's frame log, for a host
+// that wants one, is made after the first pass, in slices between what the
+// viewer shows: its CRCs would cost the first pass most of its time.
 //
 // Watching never touches the player's card: the run plays on no card at
 // all (a highscore it sets is not saved; it plays the same as on an empty
@@ -35,12 +37,18 @@ public:
     // Reads the opened replay whole and starts the game over it. False with
     // one line in *error (the run too long, the file changed as it was read).
     bool open(ReplayReader* reader, const std::string& name, Error* error);
-    // The first pass: runs up to `most` frames of it, keeping snapshots, and
-    // presents each to the frame output as well (a frame log open there gets
-    // the run's). True once the run has been played through; the viewer is
-    // then on its first frame, playing at 1x.
+    // The first pass: runs up to `most` frames of it, keeping snapshots.
+    // True once the run has been played through; the viewer is then on its
+    // first frame, playing at 1x.
     bool prepare(uint64_t most);
     bool prepared() const { return prepared_; }
+    // Once prepared: presents the run's next `most` frames, from its first,
+    // to the frame output (a frame log open there gets the run's, as a
+    // straight run writes it), and leaves the viewer showing what it showed.
+    // True once every frame has been.
+    bool log_frames(uint64_t most);
+    uint64_t frames_logged() const { return logged_; }
+    bool logged() const { return prepared_ && logged_ == frames_; }
 
     // The run's frames (known once prepared: a START ends it early) and the
     // one on display, from 1; 0 before the first.
@@ -82,7 +90,12 @@ private:
     std::vector<Snapshot> snapshots_;  // snapshots_[i]: before frame i * snapshot_every + 1
     bool started_ = false;
     bool prepared_ = false;
-    bool first_pass_ = false;
+    bool logging_ = false;  // the frames presented go to the frame output
+    uint64_t logged_ = 0;   // frames presented to the frame output so far
+    Snapshot log_from_;     // the game after frame logged_
+    // What was on display while frames are logged: the top buffer and the
+    // bottom image, as presented.
+    std::vector<uint8_t> held_top_, held_bottom_;
     uint64_t next_input_ = 0;  // the tape's frame the next scan reads
     uint64_t frames_ = 0;
     uint64_t position_ = 0;

@@ -89,8 +89,8 @@ int ran(int frames) {
     return frames;
 }
 
-// The viewer's first pass is done: its frame log is complete.
-void played_through() {
+// The viewer's frame log is complete.
+void viewer_logged() {
     std::string ignored;
     host::frame_output_close(&ignored);
     page_frame_log(frame_log);
@@ -105,7 +105,7 @@ int watch(const std::string& path) {
         page_error(error.message.c_str());
         return 2;
     }
-    host::page_viewer_start(&viewer, host::open_page(host::WebPace::Display, false, nullptr), played_through);
+    host::page_viewer_start(&viewer, host::open_page(host::WebPace::Display, false, nullptr), viewer_logged);
     watching = true;
     return 0;
 }

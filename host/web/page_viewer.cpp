@@ -12,14 +12,18 @@ namespace host {
 namespace {
 
 // The first pass runs in slices of this many frames, as many as fit in a
-// part of the refresh.
+// part of the refresh. The frame log comes after it, while the run is
+// watched, in smaller slices that leave the refresh room for what is shown.
 constexpr uint64_t first_pass_slice = 256;
 constexpr double first_pass_ms = 12.0;
+constexpr uint64_t log_slice = 16;
+constexpr double log_ms = 6.0;
 
 struct Watching {
     Viewer* viewer = nullptr;
     const Backend* backend = nullptr;
-    void (*played_through)() = nullptr;
+    void (*logged)() = nullptr;
+    bool log_handed = false;  // logged has been called
     double last_ms = -1;
     std::string shown;  // the status last handed to the page
 };
@@ -52,11 +56,19 @@ void show() {
 int first_pass(uint64_t most) {
     Viewer& v = *watching.viewer;
     const uint64_t before = v.position();
-    if (v.prepare(most)) {
-        watching.played_through();
-        return static_cast<int>(v.frames() - before);
+    return static_cast<int>((v.prepare(most) ? v.frames() : v.position()) - before);
+}
+
+// Up to `most` frames of the frame log: how many ran. The page is handed
+// the log once it is whole.
+int log_frames(uint64_t most) {
+    Viewer& v = *watching.viewer;
+    const uint64_t before = v.frames_logged();
+    if (v.log_frames(most) && !watching.log_handed) {
+        watching.log_handed = true;
+        watching.logged();
     }
-    return static_cast<int>(v.position() - before);
+    return static_cast<int>(v.frames_logged() - before);
 }
 
 // Watching: the frames due in `elapsed_ns` at the viewer's speed, while it
@@ -79,8 +91,8 @@ void control(Does does) {
 
 }  // namespace
 
-void page_viewer_start(Viewer* viewer, const Backend* backend, void (*played_through)()) {
-    watching = Watching{viewer, backend, played_through, -1, ""};
+void page_viewer_start(Viewer* viewer, const Backend* backend, void (*logged)()) {
+    watching = Watching{viewer, backend, logged, false, -1, ""};
     show();
 }
 
@@ -91,10 +103,15 @@ int page_viewer_refresh(double refresh_ms) {
         do {
             ran += first_pass(first_pass_slice);
         } while (!v.prepared() && emscripten_get_now() - refresh_ms < first_pass_ms);
-    } else if (watching.last_ms >= 0) {
-        // A hidden page has no refreshes: at most two frames' worth between two.
-        const double elapsed = std::min(refresh_ms - watching.last_ms, 2 * frame_offset_ns(1) / 1e6);
-        ran = watch_for(static_cast<int64_t>(elapsed * 1e6));
+    } else {
+        if (watching.last_ms >= 0) {
+            // A hidden page has no refreshes: at most two frames' worth between two.
+            const double elapsed = std::min(refresh_ms - watching.last_ms, 2 * frame_offset_ns(1) / 1e6);
+            ran = watch_for(static_cast<int64_t>(elapsed * 1e6));
+        }
+        while (!watching.log_handed && emscripten_get_now() - refresh_ms < log_ms) {
+            log_frames(log_slice);
+        }
     }
     watching.last_ms = refresh_ms;
     show();
@@ -103,9 +120,12 @@ int page_viewer_refresh(double refresh_ms) {
 
 int page_viewer_steps(int count) {
     Viewer& v = *watching.viewer;
+    const uint64_t most = static_cast<uint64_t>(std::max(count, 0));
     int ran = 0;
     if (!v.prepared()) {
-        ran = first_pass(std::max(count, 0));
+        ran = first_pass(most);
+    } else if (!watching.log_handed) {
+        ran = log_frames(most);
     } else {
         // A frame's time at a go: the viewer owes no more than a few frames.
         for (int i = 0; i < count; i++) {

@@ -1,6 +1,7 @@
 // The viewer in the page: a run shown at the display's refreshes, its first
-// pass in slices that leave the page responsive, driven by the page's
-// controls (page/viewer.js) through the glimby_viewer_* calls.
+// pass and then its frame log in slices that leave the page responsive,
+// driven by the page's controls (page/viewer.js) through the
+// glimby_viewer_* calls.
 #pragma once
 
 #include "host/common/backend.h"
@@ -9,15 +10,16 @@
 namespace host {
 
 // Called by the page's start-up code with the opened viewer and the page's
-// backend, which shows its frames. played_through is called once, when
-// the first pass is done (and its frame log complete).
-void page_viewer_start(Viewer* viewer, const Backend* backend, void (*played_through)());
+// backend, which shows its frames. `logged` is called once, when the frame
+// log is complete: after the first pass, the viewer playing meanwhile.
+void page_viewer_start(Viewer* viewer, const Backend* backend, void (*logged)());
 // Called at every display refresh, with its time in milliseconds: the
 // frames the viewer ran.
 int page_viewer_refresh(double refresh_ms);
-// For a page stepped through: up to `count` frames of the first pass, or
-// once it is done `count` frames' time of watching (at the viewer's speed,
-// while it plays), whatever the time. The frames the viewer ran.
+// For a page stepped through: up to `count` frames of the first pass, once
+// it is done of the frame log, and then `count` frames' time of watching
+// (at the viewer's speed, while it plays), whatever the time. The frames
+// the viewer ran.
 int page_viewer_steps(int count);
 
 }  // namespace host

@@ -258,11 +258,12 @@ test('after a game over "Share this run" gives a link that plays back; the best 
 // every 34 frames and restarted by Y after each crash.
 const hourOfFlight = () => 'A\n' + '- *33\nY\n'.repeat(6324);
 
-test('the page viewer seeks anywhere in a run of an hour; its seeks measured in the page', {timeout: 600000}, async () => {
+test('the page viewer seeks anywhere in a run of an hour, and then makes its frame log; its times measured in the page', {timeout: 600000}, async () => {
   const context = await newContext('chromium');
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'glimby-web-hour-'));
   try {
     const page = await openStepped(context, `#run=${linkData(hourOfFlight())}`);
-    const started = Date.now();
+    let started = Date.now();
     while (!(await viewerState(page)).prepared) {
       await run(page, 20000);
     }
@@ -285,12 +286,24 @@ test('the page viewer seeks anywhere in a run of an hour; its seeks measured in 
       assert.equal(position, target, 'the seek shows the frame asked for');
     }
     const times = seeks.map(s => s.ms).sort((a, b) => a - b);
+
+    // The frame log, made after the first pass from the frame on display
+    // on, is the native run's.
+    started = Date.now();
+    await stepUntilLog(page, 20000);
+    const logPass = (Date.now() - started) / 1000;
+    assert.equal((await viewerState(page)).position, seeks[39].target, 'the frame on display stays');
+    fs.writeFileSync(path.join(work, 'hour.replay'), hourOfFlight());
+    assert.ok(await page.evaluate(native => window.glimbyFrameLog === native, nativeRun(path.join(work, 'hour.replay')).log),
+              'the frame log of an hour\'s run');
     // Speed is the benchmark's to show, not a test's to pass: said, not checked.
     console.log(`# page viewer, one-hour run: first pass ${firstPass.toFixed(1)} s; ` +
-                `seek median ${times[20].toFixed(1)} ms, worst ${times[39].toFixed(1)} ms`);
+                `seek median ${times[20].toFixed(1)} ms, worst ${times[39].toFixed(1)} ms; ` +
+                `frame log after it ${logPass.toFixed(1)} s`);
     assert.deepEqual(page.problems, []);
   } finally {
     await context.close();
+    fs.rmSync(work, {recursive: true, force: true});
   }
 });
 

@@ -8,7 +8,9 @@
 //                                 (share.js, viewer.js); &fast as above
 //   index.html?steps=DATE         for tests: no frame runs by itself and the
 //                                 game's clock stands at DATE (ms since
-//                                 1970); window.glimbySteps runs frames
+//                                 1970); window.glimbySteps runs frames (in
+//                                 the viewer: of its first pass, of its
+//                                 frame log, then of watching)
 //
 // After a replay or a linked run, window.glimbyFrameLog holds its frame log (the format of
 // the native --frame-log), and <html data-state> says where the page is:
