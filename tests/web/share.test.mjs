@@ -64,7 +64,12 @@ const refreshUntilLog = (page, most) => page.evaluate(([most, frameMs]) => {
 // Frames run by steps (the viewer: its first pass) until the frame log is there.
 const stepUntilLog = async (page, chunk = 5000) => {
   for (let i = 0; i < 1000; i++) {
-    if (await page.evaluate(() => window.glimbyFrameLog !== undefined)) {
+    const {logged, failed} = await page.evaluate(() => ({
+      logged: window.glimbyFrameLog !== undefined,
+      failed: document.documentElement.dataset.state === 'failed' && document.getElementById('notice-text').textContent,
+    }));
+    assert.equal(failed, false, 'the page plays');
+    if (logged) {
       return;
     }
     await run(page, chunk);
@@ -74,17 +79,26 @@ const stepUntilLog = async (page, chunk = 5000) => {
 
 const viewerState = page => page.evaluate(() => window.glimbyViewer.state);
 
-// The hand-written replays, served beside the page.
-const replays = [path.join(here, 'flight.replay'), ...['first_run.replay', 'second_run.replay'].map(
-  name => path.join(here, '..', 'replays', name))];
+// The hand-written replays, served beside the page; and one whose comment
+// is Latin-1 and as long as a line may be (4096 bytes), which is read as
+// bytes, not as text (as UTF-8, its é would make the line too long).
+const replays = [
+  ...[path.join(here, 'flight.replay'), ...['first_run.replay', 'second_run.replay'].map(
+    name => path.join(here, '..', 'replays', name))].map(file => ({name: path.basename(file), bytes: fs.readFileSync(file)})),
+  {name: 'latin1.replay', bytes: Buffer.concat([Buffer.from('A\n# caf'), Buffer.from([0xe9]),
+                                                Buffer.from(` ${'-'.repeat(4096 - 7)}\n- *150\nA\n- *150\n`)])},
+];
 
 for (const engine of engines) {
   test(`${engine}: the hand-written replays, as ?replay= and as links, fast and watched, give the native frame log`, {timeout: 240000}, async () => {
     const context = await newContext(engine);
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'glimby-web-replays-'));
     try {
-      for (const file of replays) {
-        const name = `/${path.basename(file)}`;
-        const text = fs.readFileSync(file);
+      for (const replay of replays) {
+        const name = `/${replay.name}`;
+        const text = replay.bytes;
+        const file = path.join(work, replay.name);
+        fs.writeFileSync(file, text);
         served.replaced.set(name, text);
         const expected = nativeRun(file).log;
         assert.ok(frameLines(expected).length > 100, `${name}: a run of frames`);
@@ -108,6 +122,7 @@ for (const engine of engines) {
       }
     } finally {
       await context.close();
+      fs.rmSync(work, {recursive: true, force: true});
     }
   });
 

@@ -135,7 +135,7 @@ const steps = {
 
 // --- what the page was asked for
 
-const replayText = async () => {
+const replayContents = async () => {
   const source = params.get('replay');
   if (source === picked) {
     const text = sessionStorage.getItem('glimby-replay');
@@ -153,7 +153,9 @@ const replayText = async () => {
   if (!response.ok) {
     throw new RequestError(`${source}: cannot load the replay (${response.status} ${response.statusText})`);
   }
-  return response.text();
+  // The file's bytes as they are: read as text, bytes that are no UTF-8
+  // would change, and with them the length of their line.
+  return new Uint8Array(await response.arrayBuffer());
 };
 
 const endHere = async () => {
@@ -183,7 +185,7 @@ const start = async () => {
     replayPath = '/link.replay';  // messages name it
     args.push(...(linked.fast ? ['--replay', replayPath, '--fast'] : ['--watch', replayPath]));
   } else if (params.has('replay')) {
-    replay = await replayText();
+    replay = await replayContents();
     args.push('--replay', replayPath);
     if (params.has('fast')) {
       args.push('--fast');
