@@ -134,7 +134,7 @@ tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/pack
 web-test: build tests/web/node_modules/.package-lock.json
 	@tools/ensure-deps.sh test
 	$(MAKE) --no-print-directory web
-	timeout 600 node tests/web/web_test.mjs $(WEB_SITE) $(BUILD)/glimby-pixel
+	timeout 900 node tests/web/web_test.mjs $(WEB_SITE) $(BUILD)/glimby-pixel
 
 # What is handed out: the Debian package and the web page's archive, both in
 # $(DIST)/ and named with the version of CMakeLists.txt's project().

@@ -43,7 +43,8 @@ const openStepped = async (context, address) => {
   const page = await openPage(context);
   await page.goto(`${origin}/index.html?steps=${heldDate}${address}`);
   await waitForState(page, ['running', 'failed']);
-  await page.waitForFunction(() => window.glimbySteps !== undefined || document.documentElement.dataset.state === 'failed');
+  await page.waitForFunction(() =>
+    window.glimbySteps !== undefined || document.documentElement.dataset.state === 'failed');
   return page;
 };
 
@@ -83,8 +84,9 @@ const viewerState = page => page.evaluate(() => window.glimbyViewer.state);
 // is Latin-1 and as long as a line may be (4096 bytes), which is read as
 // bytes, not as text (as UTF-8, its é would make the line too long).
 const replays = [
-  ...[path.join(here, 'flight.replay'), ...['first_run.replay', 'second_run.replay'].map(
-    name => path.join(here, '..', 'replays', name))].map(file => ({name: path.basename(file), bytes: fs.readFileSync(file)})),
+  ...[path.join(here, 'flight.replay'), path.join(here, '..', 'replays', 'first_run.replay'),
+      path.join(here, '..', 'replays', 'second_run.replay')]
+    .map(file => ({name: path.basename(file), bytes: fs.readFileSync(file)})),
   {name: 'latin1.replay', bytes: Buffer.concat([Buffer.from('A\n# caf'), Buffer.from([0xe9]),
                                                 Buffer.from(` ${'-'.repeat(4096 - 7)}\n- *150\nA\n- *150\n`)])},
 ];
@@ -103,7 +105,8 @@ for (const engine of engines) {
         const expected = nativeRun(file).log;
         assert.ok(frameLines(expected).length > 100, `${name}: a run of frames`);
         const link = `#run=${linkData(text)}`;
-        assert.equal(nativeRun(`${origin}/index.html${link}`).log, expected, `${name}: the native program reads the link`);
+        assert.equal(nativeRun(`${origin}/index.html${link}`).log, expected,
+                     `${name}: the native program reads the link`);
         for (const address of [`&replay=${name}`, `&replay=${name}&fast`, link, `${link}&fast`]) {
           for (const driven of ['steps', 'refreshes']) {
             const what = `${name} ${address.slice(0, 20)} by ${driven}`;
@@ -143,6 +146,7 @@ for (const engine of engines) {
         await waitForState(page, ['failed']);
         assert.match(await page.locator('#notice-text').textContent(), says, hash);
         assert.equal(await page.evaluate(() => window.glimbySteps?.run(10) ?? 0), 0, `${hash}: no frame runs`);
+        assert.equal(await page.locator('#viewer').isVisible(), false, `${hash}: no viewer`);
         await page.close();
       }
     } finally {
@@ -170,7 +174,8 @@ test('the viewer: its controls and keys, no game input while watching, the line 
     await page.keyboard.press('k');
     assert.equal((await viewerState(page)).playing, false, 'K pauses');
     assert.equal(await run(page, 10), 0, 'nothing plays while paused');
-    assert.match(await page.locator('#viewer-line').textContent(), new RegExp(`^frame 11 of ${frames}  0:00\\.16 of .*  1x  paused  `));
+    assert.match(await page.locator('#viewer-line').textContent(),
+                 new RegExp(`^frame 11 of ${frames}  0:00\\.16 of .*  1x  paused  `));
     await page.keyboard.press('.');
     assert.equal(await at(), 12, '. is a frame forward');
     await page.locator('#viewer-back').click();
@@ -189,6 +194,12 @@ test('the viewer: its controls and keys, no game input while watching, the line 
       slider.dispatchEvent(new Event('input'));
     });
     assert.equal(await at(), 100, 'the slider');
+    // In the help its keys are the help's own.
+    await page.keyboard.press('F1');
+    await page.keyboard.press('End');
+    assert.equal(await at(), 100, 'End in the help seeks nothing');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.locator('#help').isVisible(), false);
     // The game takes none of its keys: START asks nothing, A changes nothing.
     const line = await page.locator('#viewer-line').textContent();
     await page.keyboard.press('Enter');
@@ -309,8 +320,8 @@ test('the page viewer seeks anywhere in a run of an hour, and then makes its fra
     const logPass = (Date.now() - started) / 1000;
     assert.equal((await viewerState(page)).position, seeks[39].target, 'the frame on display stays');
     fs.writeFileSync(path.join(work, 'hour.replay'), hourOfFlight());
-    assert.ok(await page.evaluate(native => window.glimbyFrameLog === native, nativeRun(path.join(work, 'hour.replay')).log),
-              'the frame log of an hour\'s run');
+    const native = nativeRun(path.join(work, 'hour.replay')).log;
+    assert.ok(await page.evaluate(native => window.glimbyFrameLog === native, native), 'the frame log of an hour\'s run');
     // Speed is the benchmark's to show, not a test's to pass: said, not checked.
     console.log(`# page viewer, one-hour run: first pass ${firstPass.toFixed(1)} s; ` +
                 `seek median ${times[20].toFixed(1)} ms, worst ${times[39].toFixed(1)} ms; ` +

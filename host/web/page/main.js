@@ -12,11 +12,11 @@
 //                                 the viewer: of its first pass, of its
 //                                 frame log, then of watching)
 //
-// After a replay or a linked run, window.glimbyFrameLog holds its frame log (the format of
-// the native --frame-log), and <html data-state> says where the page is:
-// loading, waiting (the game runs in another tab), running, ended, elsewhere
-// (the game moved to another tab) or failed. The game's frame, as it drew
-// it, is on the hidden canvas #frame; #screens shows it.
+// After a replay or a linked run, window.glimbyFrameLog holds its frame log
+// (the format of the native --frame-log), and <html data-state> says where
+// the page is: loading, waiting (the game runs in another tab), running,
+// ended, elsewhere (the game moved to another tab) or failed. The game's
+// frame, as it drew it, is on the hidden canvas #frame; #screens shows it.
 
 import {mountCard} from './card.js';
 import {pollGamepads, pressKey, session, showPaused} from './input.js';
@@ -210,7 +210,7 @@ const start = async () => {
   session.watching = linked !== null && !linked.fast;
   setState('running');
   module.callMain(args);
-  if (session.watching) {
+  if (session.watching && state() !== 'failed') {
     startViewer(module);
   }
   if (stepping) {

@@ -47,9 +47,10 @@ const keys = {
 for (let tenth = 0; tenth <= 9; tenth++) {
   keys[String(tenth)] = () => call('tenth', tenth);
 }
-// Ahead of the page's own keys: while watching, the viewer's keys stop here.
+// Ahead of the page's own keys: while watching, the viewer's keys stop here
+// (but in the help, whose keys are its own).
 window.addEventListener('keydown', event => {
-  if (!game || event.ctrlKey || event.metaKey || event.altKey) {
+  if (!game || event.ctrlKey || event.metaKey || event.altKey || document.querySelector('dialog[open]')) {
     return;
   }
   const does = keys[event.key.length === 1 ? event.key.toLowerCase() : event.key];
