@@ -14,6 +14,7 @@ void screens_reset();
 void console_reset();
 void input_reset();
 void storage_reset();
+void replace_reset();
 
 // Each module's part of a snapshot.
 void console_save(Snapshot* out);

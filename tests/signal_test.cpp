@@ -19,6 +19,8 @@
 
 namespace {
 
+using test_support::last_new_highscore;
+using test_support::scoring_flights;
 using test_support::TempDir;
 
 class ProgramRun {
@@ -89,34 +91,6 @@ TEST(Signals, StopTheRunWithStatus128PlusSignal) {
     }
 }
 
-// Flights that each beat the last, so that every crash saves. Every clock
-// reads 44: srand(44) makes the first draw r with r % 115 = 50, so every
-// gap spans rows 70 to 140. Flapping every 35 frames from the first update
-// keeps the glimby's top edge between heights 120 and 165, its rows within
-// 75 to 133, inside the gap; flight k flaps for 5 + 2k periods, 70 updates
-// (more than one pipe) longer than the one before, then falls and crashes.
-std::string scoring_flights(int count) {
-    std::string replay = "A clock=44\n";
-    for (int k = 1; k <= count; k++) {
-        if (k > 1) replay += "Y clock=44\n";
-        for (int i = 0; i < 5 + 2 * k; i++) replay += "B clock=44\n- clock=44 *34\n";
-        replay += "- clock=44 *300\n";
-    }
-    return replay;
-}
-
-// The score of the last game-over page that announced a new highscore: the
-// highscore in memory when the run stopped. -1 when there was none.
-int last_new_highscore(const std::string& log) {
-    int last = -1;
-    for (const auto& frame : test_support::read_frame_log(log)) {
-        if (frame.text.size() == 30 && frame.text[15].find("NEW HIGHSCORE!") != std::string::npos) {
-            last = std::stoi(frame.text[11]);
-        }
-    }
-    return last;
-}
-
 TEST(Signals, SaveInProgressCompletes) {
     // Stopped around the first save (after about 10 kB of log), after a few
     // flights and after many.
@@ -152,23 +126,41 @@ TEST(Signals, SaveInProgressCompletes) {
 }
 
 // A file size limit (a full quota) raises SIGXFSZ at the save's write: the
-// game ignores it, the save fails and keeps the old file, and the run goes on
-// to its end.
+// game ignores it, the save fails and keeps the old file, which is said once
+// for both flights' saves, and the run goes on to its end, with status 1.
 TEST(Signals, FileSizeLimitDoesNotEndTheGame) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("card"));
     test_support::write_file(dir.file("card/glimbypixel.bin"), std::string("\x01\x00", 2));
     test_support::write_file(dir.file("flights.replay"), scoring_flights(2));
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit one_byte = saved;
+    rlimit one_byte{};
+    getrlimit(RLIMIT_FSIZE, &one_byte);
     one_byte.rlim_cur = 1;
-    setrlimit(RLIMIT_FSIZE, &one_byte);  // the program inherits it
-    const test_support::RunResult result =
-        test_support::run_binary({"--headless", "--replay", dir.file("flights.replay"), "--sd", dir.file("card")}, dir);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.error_output, "");
+    // The program inherits the limit; its standard error goes into a pipe,
+    // which the limit does not cut.
+    int error_pipe[2];
+    ASSERT_EQ(pipe(error_pipe), 0);
+    std::string args[] = {GLIMBY_BINARY, "--headless",    "--replay", dir.file("flights.replay"),
+                          "--sd",        dir.file("card")};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
+                    args[4].data(), args[5].data(), nullptr};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setrlimit(RLIMIT_FSIZE, &one_byte);
+        dup2(error_pipe[1], 2);
+        execv(argv[0], argv);
+        _exit(121);
+    }
+    ::close(error_pipe[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(error_pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, got);
+    ::close(error_pipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_EQ(said, "glimby-pixel: the highscore could not be saved in " + dir.file("card") +
+                        ": cannot write the new file (File too large)\n");
     EXPECT_EQ(test_support::read_file(dir.file("card/glimbypixel.bin")), std::string("\x01\x00", 2));
 }
 

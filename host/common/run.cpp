@@ -5,7 +5,9 @@
 #include "host/common/frame_output.h"
 #include "host/common/output_failure.h"
 #include "host/common/report.h"
+#include "host/common/save_failure.h"
 #include "host/common/session.h"
+#include "platform/port.h"
 
 namespace host {
 
@@ -53,6 +55,7 @@ void Run::start(const Backend* backend) {
 
 bool Run::frame() {
     over_ = over_ || !session_may_run() || !game::frame();
+    check_saves();
     return !over_;
 }
 
@@ -62,6 +65,9 @@ std::vector<std::string> Run::finish(bool* complete) {
         started_ = false;
     }
     over_ = true;
+    // A save in progress completes (or fails) before the run ends.
+    platform::sd_finish_saves();
+    check_saves();
     std::vector<std::string> errors;
     if (replay_.changed()) {
         errors.push_back(shown(replay_path_) + ": the replay changed while it played; its run ended there");

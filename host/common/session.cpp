@@ -4,6 +4,7 @@
 
 #include "host/common/frame_output.h"
 #include "host/common/output_failure.h"
+#include "host/common/save_failure.h"
 
 namespace host {
 
@@ -67,6 +68,7 @@ void session_reset() {
     platform::platform_reset();
     frame_output_reset();
     output_failures_reset();
+    save_failures_reset();
     backend = nullptr;
     replay = nullptr;
     recorder = nullptr;

@@ -22,6 +22,7 @@
 #include "host/common/picture.h"
 #include "host/common/report.h"
 #include "host/common/run.h"
+#include "host/common/save_failure.h"
 #include "host/common/session.h"
 #include "host/common/stylus.h"
 #include "host/desktop/help_text.h"
@@ -50,6 +51,7 @@ constexpr int held_poll_ms = 100;
 // The mouse cursor hides after this long without motion.
 constexpr int64_t cursor_idle_ns = 2000000000;
 constexpr double screenshot_notice_seconds = 4;
+constexpr double save_notice_seconds = 6;
 
 // A panel of text over the screens and its texture, made anew only when the
 // text changes.
@@ -628,6 +630,12 @@ void handle_pending_events() {
     }
 }
 
+// A save that could not be made is said in a notice too, even while paused.
+void show_save_notice() {
+    const std::string notice = take_save_notice();
+    if (!notice.empty()) show_notice(notice, save_notice_seconds);
+}
+
 bool held_by_desktop() { return (SDL_GetWindowFlags(win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0; }
 
 // Waits for the next event, or a while; false once the program is to close.
@@ -638,6 +646,7 @@ bool wait_event() {
     }
     win.quit = win.quit || x11_window_gone();
     hide_idle_cursor();
+    show_save_notice();
     return !win.quit && stop_signal() == 0;
 }
 
@@ -647,6 +656,7 @@ bool running() {
     handle_pending_events();
     win.quit = win.quit || x11_window_gone();
     hide_idle_cursor();
+    show_save_notice();
     bool held = false;
     // Like the handheld's HOME menu: no frame runs until the window is
     // back, or, paused, until the player resumes (or steps one frame); the

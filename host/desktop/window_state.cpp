@@ -1,18 +1,16 @@
 #include "host/desktop/window_state.h"
 
-#include <fcntl.h>
 #include <ini.h>
 #include <strings.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "host/common/files.h"
+#include "host/common/report.h"
 #include "host/desktop/window_layout.h"
+#include "platform/file_replace.h"
 
 namespace host {
 
@@ -21,6 +19,19 @@ namespace {
 // Big enough for any desktop, small enough that no arithmetic on it
 // overflows.
 constexpr uint64_t largest_side = 65536;
+// The state file is a few lines; anything bigger is no state file.
+constexpr size_t largest_file = 4096;
+constexpr const char* state_file_name = "window.ini";
+
+// The directory and the name of a path.
+std::string directory_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+std::string name_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 int on_entry(void* user, const char* section, const char* name, const char* value) {
     WindowConfig& config = *static_cast<WindowConfig*>(user);
@@ -51,7 +62,7 @@ int on_entry(void* user, const char* section, const char* name, const char* valu
 
 std::string window_state_path() {
     const std::string dir = xdg_directory("XDG_STATE_HOME", ".local/state");
-    return dir.empty() ? "" : dir + "/window.ini";
+    return dir.empty() ? "" : dir + "/" + state_file_name;
 }
 
 void parse_window_state(const std::string& text, WindowConfig* config) {
@@ -69,10 +80,12 @@ void load_window_state(const std::string& path, WindowConfig* config) {
     if (path.empty() || is_directory(path)) {
         return;
     }
+    // What a save killed on the way left behind goes, as on the card.
+    platform::remove_stale_temporaries(directory_of(path), name_of(path));
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    if (text.str().size() <= 4096) {
+    if (text.str().size() <= largest_file) {
         parse_window_state(text.str(), config);
     }
 }
@@ -97,23 +110,14 @@ std::string window_state_text(Layout layout, int scale, int width, int height, b
 }
 
 bool save_window_state(const std::string& path, const std::string& text, std::string* error) {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string dir = directory_of(path);
     if (!make_directories(dir)) {
-        *error = dir + ": cannot create the directory";
+        *error = shown(dir) + ": cannot create the directory";
         return false;
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    const int saved_errno = errno;
-    if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        *error = path + ": " + std::strerror(written ? errno : saved_errno);
-        ::unlink(temp.c_str());
+    std::string problem;
+    if (!platform::replace_file(dir, name_of(path), text, nullptr, &problem)) {
+        *error = shown(path) + ": " + problem;
         return false;
     }
     return true;

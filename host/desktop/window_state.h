@@ -17,13 +17,14 @@ std::string window_state_path();
 // window's size). Entries that are not understood, and a file that is
 // missing or unreadable, change nothing: the state is only a convenience.
 void parse_window_state(const std::string& text, WindowConfig* config);
+// Reads the file, first removing the temporary files that saves killed on
+// the way left next to it.
 void load_window_state(const std::string& path, WindowConfig* config);
 // The state as the file holds it.
 std::string window_state_text(Layout layout, int scale, int width, int height, bool fullscreen);
-// Writes the file by atomic replace (a temporary file in the same
-// directory, synced, renamed over the old one), making the directory when
-// missing. False with a message in *error when it could not be written;
-// the old file is then as it was.
+// Writes the file by the card's atomic replace (platform/file_replace.h),
+// making the directory when missing. False with a message in *error when
+// it could not be written; the old file is then as it was.
 bool save_window_state(const std::string& path, const std::string& text, std::string* error);
 
 }  // namespace host

@@ -13,6 +13,7 @@
 #include "host/common/files.h"
 #include "host/common/report.h"
 #include "host/common/run.h"
+#include "host/common/save_failure.h"
 #include "host/common/session.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
@@ -20,6 +21,7 @@
 #include "host/native/backend_headless.h"
 #include "host/native/options.h"
 #include "host/native/output_clash.h"
+#include "platform/file_replace.h"
 #include "platform/port.h"
 
 namespace host {
@@ -37,13 +39,15 @@ void on_signal(int signal_number) {
         ::_exit(128 + signal_number);
     }
     request_stop(signal_number);
+    platform::give_up_lock_waits();
 }
 
 // Before the frames a signal ends the program at once. From then on the
-// handler only asks the loop to stop, so a save in progress completes.
-// Interrupted file calls restart rather than fail, and a second signal ends
-// the program at once. A file size limit makes writes fail (the save keeps
-// the old file) instead of killing the game.
+// handler only asks the loop to stop, so a save in progress completes; one
+// still waiting for the card's lock is dropped. Interrupted file calls
+// restart rather than fail, and a second signal ends the program at once. A
+// file size limit makes writes fail (the save keeps the old file, which is
+// said) instead of killing the game.
 void install_signal_handlers() {
     struct sigaction action {};
     action.sa_handler = on_signal;
@@ -52,6 +56,15 @@ void install_signal_handlers() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// A card that is there but cannot be written to loses every new highscore:
+// said once at the start. The highscore on it still loads.
+void check_card_writable(const std::string& dir, const std::string& named) {
+    if (::access(dir.c_str(), W_OK) != 0) {
+        report(named + ": cannot write to the directory: " + std::strerror(errno) +
+               "; new highscores will not be kept");
+    }
 }
 
 // The SD card directory, and in *save_dir where the highscore is kept. An
@@ -79,6 +92,9 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
         }
         platform::sd_set_directory(options.sd.c_str());
         *save_dir = found ? options.sd : "";
+        if (found) {
+            check_card_writable(options.sd, "--sd " + shown(options.sd));
+        }
         return true;
     }
     const std::string dir = data_directory();
@@ -86,6 +102,7 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
         report("no data directory" + (dir.empty() ? "" : " at " + shown(dir)) + "; the highscore will not be kept");
     } else {
         *save_dir = dir;
+        check_card_writable(dir, "the data directory " + shown(dir));
     }
     platform::sd_set_directory(dir.c_str());
     return true;
@@ -181,6 +198,8 @@ int host_run(int argc, const char* const* argv) {
     if (!set_up_card(options, &options.window.save_dir, &error)) {
         return fail(error);
     }
+    // A save waiting for the card's lock holds up no frame.
+    platform::sd_save_in_background();
 
     if (!outputs_apart(options, &error)) {
         return fail(error);
@@ -219,7 +238,7 @@ int host_run(int argc, const char* const* argv) {
         report(message);
     }
     // 1 when the run did not make all it was asked for.
-    const int status = complete ? 0 : 1;
+    const int status = complete && !save_has_failed() ? 0 : 1;
     if (!options.headless) {
         close_window();
     }
