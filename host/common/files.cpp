@@ -1,9 +1,12 @@
 #include "host/common/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace host {
 
@@ -38,6 +41,50 @@ std::string xdg_directory(const char* variable, const char* below_home) {
 }
 
 std::string data_directory() { return xdg_directory("XDG_DATA_HOME", ".local/share"); }
+
+bool read_small_file(const std::string& path, size_t limit, std::string* text, std::string* problem) {
+    text->clear();
+    problem->clear();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            *problem = std::strerror(errno);
+        }
+        return false;
+    }
+    // Looked at before it is opened too: opening some devices does things.
+    const int fd = S_ISREG(st.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0 && S_ISREG(st.st_mode)) {
+        *problem = std::strerror(errno);
+        return false;
+    }
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *problem = "not a plain file";
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    char buffer[4096];
+    ssize_t got = 0;
+    while (text->size() <= limit && (got = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            *problem = std::strerror(errno);
+            break;
+        }
+        text->append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    if (problem->empty() && text->size() > limit) {
+        *problem = "larger than " + std::to_string(limit) + " bytes";
+    }
+    if (!problem->empty()) {
+        text->clear();
+        return false;
+    }
+    return true;
+}
 
 bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* out) {
     if (text.empty() || text.size() > 20) {

@@ -1,5 +1,5 @@
-// Small helpers of the host start-up code for paths and numbers read from
-// the command line and from replay files.
+// Small helpers of the host for paths, files and numbers read from the
+// command line, replay files and the user's own files.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,14 @@ std::string xdg_directory(const char* variable, const char* below_home);
 // The game's data directory: $XDG_DATA_HOME/glimby-pixel, or
 // ~/.local/share/glimby-pixel.
 std::string data_directory();
+// Reads a small file whole, as the program reads every file of the user's
+// it takes in at once (the configuration, the window's state,
+// user-dirs.dirs, gamecontrollerdb.txt): opened without blocking, so that a
+// pipe or a device named by mistake cannot hang the program; only a regular
+// file; at most `limit` bytes, counted while reading, so that a huge file
+// cannot fill the memory. False when the file is not there (*problem
+// empty) or not read (*problem says why, in a few words).
+bool read_small_file(const std::string& path, size_t limit, std::string* text, std::string* problem);
 // A plain decimal number: digits only, no sign, at most `limit`.
 bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* out);
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/common/files.h"
 #include "host/common/frame_output.h"
 #include "host/common/frame_pacer.h"
 #include "host/common/icon.h"
@@ -52,6 +53,8 @@ constexpr int held_poll_ms = 100;
 constexpr int64_t cursor_idle_ns = 2000000000;
 constexpr double screenshot_notice_seconds = 4;
 constexpr double save_notice_seconds = 6;
+// SDL's own list of pads is well under a megabyte.
+constexpr size_t largest_pad_mappings = 4 << 20;
 
 // A panel of text over the screens and its texture, made anew only when the
 // text changes.
@@ -243,7 +246,8 @@ WindowPicture picture() {
     p.screens = win.shown_top != nullptr;
     p.dimmed = win.help_shown || win.pause.paused();
     if (win.help_shown) {
-        p.centre = help_lines(win.config.bindings, win.config.save_dir, screenshot_directory());
+        p.centre =
+            help_lines(win.config.bindings, win.config.save_dir, screenshot_directory(win.config.named_pictures));
     } else if (win.pause.paused()) {
         p.centre = pause_lines(win.config.bindings);
     }
@@ -330,7 +334,7 @@ void save_screenshot() {
     top_to_rgb(win.shown_top, top_rgb);
     Size size{};
     const std::vector<uint8_t> image = compose_screens(win.layout, top_rgb, win.shown_bottom, &size);
-    const std::string dir = screenshot_directory();
+    const std::string dir = screenshot_directory(win.config.named_pictures);
     if (dir.empty()) {
         report("no directory for the screenshot (set XDG_PICTURES_DIR)");
         show_notice("No directory for the screenshot", screenshot_notice_seconds);
@@ -769,7 +773,11 @@ void load_pad_mappings(const std::string& dir) {
         return;
     }
     const std::string path = dir + "/gamecontrollerdb.txt";
-    if (::access(path.c_str(), F_OK) == 0 && SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0) {
+    std::string text, problem;
+    if (!read_small_file(path, largest_pad_mappings, &text, &problem)) {
+        if (!problem.empty()) report(shown(path) + ": " + problem + "; skipped");
+    } else if (SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())), 1) <
+               0) {
         report(shown(path) + ": " + SDL_GetError());
     }
 }

@@ -21,11 +21,12 @@ std::vector<uint8_t> compose_screens(Layout layout, const uint8_t* top_rgb, cons
 // itself (which is how that file turns a folder off).
 std::string pictures_in_user_dirs(const std::string& text, const std::string& home);
 // Where F12 writes, as desktop programs find the pictures folder:
-// $XDG_PICTURES_DIR, else the one in $XDG_CONFIG_HOME/user-dirs.dirs
-// (~/.config/user-dirs.dirs), else ~/Pictures, each only when it is a
-// directory; else the game's data directory ($XDG_DATA_HOME/glimby-pixel or
-// ~/.local/share/glimby-pixel). Empty when there is none of them.
-std::string screenshot_directory();
+// $XDG_PICTURES_DIR, else `named` (what user-dirs.dirs names, read once at
+// start-up: pictures_named_in_user_dirs in config.h), else
+// ~/Pictures, each only when it is a directory; else the game's data
+// directory ($XDG_DATA_HOME/glimby-pixel or ~/.local/share/glimby-pixel).
+// Empty when there is none of them.
+std::string screenshot_directory(const std::string& named);
 // dir/glimby-pixel-YYYYMMDD-HHMMSS-mmm.png for the given wall-clock time.
 std::string screenshot_path(const std::string& dir, const timespec& when);
 

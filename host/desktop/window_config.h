@@ -71,6 +71,8 @@ struct WindowConfig {
     std::string config_dir;
     // Where the highscore is kept, for the help; empty when it is not.
     std::string save_dir;
+    // The pictures folder user-dirs.dirs names (screenshot.h), read once.
+    std::string named_pictures;
     // The size the window was left at, {0, 0} for the layout's size at the
     // scale.
     WindowSize window_size{0, 0};

@@ -4,8 +4,6 @@
 #include <strings.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "host/common/files.h"
 #include "host/common/report.h"
@@ -77,16 +75,16 @@ void parse_window_state(const std::string& text, WindowConfig* config) {
 }
 
 void load_window_state(const std::string& path, WindowConfig* config) {
-    if (path.empty() || is_directory(path)) {
+    if (path.empty()) {
         return;
     }
     // What a save killed on the way left behind goes, as on the card.
     platform::remove_stale_temporaries(directory_of(path), name_of(path));
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (text.str().size() <= largest_file) {
-        parse_window_state(text.str(), config);
+    std::string text, problem;
+    if (read_small_file(path, largest_file, &text, &problem)) {
+        parse_window_state(text, config);
+    } else if (!problem.empty()) {
+        report(shown(path) + ": " + problem + "; the window's state is not read");
     }
 }
 

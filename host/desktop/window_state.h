@@ -17,8 +17,9 @@ std::string window_state_path();
 // window's size). Entries that are not understood, and a file that is
 // missing or unreadable, change nothing: the state is only a convenience.
 void parse_window_state(const std::string& text, WindowConfig* config);
-// Reads the file, first removing the temporary files that saves killed on
-// the way left next to it.
+// Reads the file (a plain file of a few kilobytes only; anything else is
+// skipped with one line on standard error), first removing the temporary
+// files that saves killed on the way left next to it.
 void load_window_state(const std::string& path, WindowConfig* config);
 // The state as the file holds it.
 std::string window_state_text(Layout layout, int scale, int width, int height, bool fullscreen);

@@ -150,6 +150,7 @@ WindowConfig window_config(const Options& options) {
     for (const std::string& warning : warnings) {
         report(warning);
     }
+    config.named_pictures = pictures_named_in_user_dirs();
     // An edited configuration file wins over the state saved before the edit.
     config.state_file = window_state_path();
     struct stat config_st, state_st;
