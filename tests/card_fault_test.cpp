@@ -165,7 +165,7 @@ TEST(CardFaults, LockNeverLetGoDropsTheSavesAndTheFramesGoOn) {
 // A save waiting for the lock does not keep a signal waiting: the program
 // ends with 128 + the signal, the save dropped, nothing left on the card.
 TEST(CardFaults, SignalDuringTheWaitEndsAtOnce) {
-    for (const int signal_number : {SIGINT, SIGTERM}) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal_number);
         TempDir dir;
         const std::string card = dir.file("card");

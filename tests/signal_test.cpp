@@ -1,8 +1,9 @@
-// SIGINT and SIGTERM during a headless run: the frame loop ends after the
-// frame in progress, the program shuts down cleanly (the frame log is
-// complete) and exits with 128 + the signal, so an interrupted replay never
-// looks like a finished one. A save in progress completes: the save file
-// always holds the last highscore the run reached, whole.
+// SIGINT, SIGTERM and SIGHUP during a headless run: the frame loop ends
+// after the frame in progress, the program shuts down cleanly (the frame log
+// and the recording are complete, in whole lines) and exits with 128 + the
+// signal, so an interrupted replay never looks like a finished one. A save in
+// progress completes: the save file always holds the last highscore the run
+// reached, whole.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -26,8 +27,8 @@ using test_support::TempDir;
 class ProgramRun {
 public:
     ProgramRun(const std::string& replay, const TempDir& dir) : log_(dir.file("log")) {
-        std::vector<std::string> args{GLIMBY_BINARY, "--headless", "--replay", replay,
-                                      "--frame-log", log_,         "--sd",     dir.file("card")};
+        std::vector<std::string> args{GLIMBY_BINARY, "--headless", "--replay",       replay,     "--frame-log",
+                                      log_,          "--sd",       dir.file("card"), "--record", dir.file("rec")};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -78,16 +79,33 @@ void expect_complete_log(const std::string& path) {
     }
 }
 
+// The recording plays again: whole lines only, as many frames as the log.
+void expect_complete_recording(const TempDir& dir) {
+    const std::string text = test_support::read_file(dir.file("rec"));
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    const test_support::RunResult replayed = test_support::run_binary(
+        {"--headless", "--replay", dir.file("rec"), "--sd", dir.file("card2"), "--frame-log", dir.file("log2")}, dir);
+    EXPECT_EQ(replayed.status, 0) << replayed.error_output;
+    EXPECT_EQ(test_support::read_frame_log(dir.file("log2")).size(),
+              test_support::read_frame_log(dir.file("log")).size());
+}
+
 TEST(Signals, StopTheRunWithStatus128PlusSignal) {
-    for (const int signal_number : {SIGINT, SIGTERM}) {
+    // SIGHUP comes when the terminal closes.
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal_number);
         TempDir dir;
-        test_support::write_file(dir.file("long.replay"), "- *100000000\n");
+        // Input that changes now and then, so the recording has many lines.
+        std::string replay;
+        for (int i = 0; i < 20000; i++) replay += "B\n- *7\nL R touch=12,34 *3\n";
+        test_support::write_file(dir.file("long.replay"), replay + "- *100000000\n");
         ProgramRun run(dir.file("long.replay"), dir);
         ASSERT_TRUE(run.wait_for_log(1));
         EXPECT_EQ(run.stop_with(signal_number), 128 + signal_number);
         EXPECT_EQ(test_support::read_file(dir.file("stderr")), "");
         expect_complete_log(dir.file("log"));
+        expect_complete_recording(dir);
     }
 }
 

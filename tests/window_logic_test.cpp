@@ -569,7 +569,7 @@ TEST(Recording, KeepsTheClocksThatWereReadAndMergesTheRest) {
                 recorder.clock_used();
             }
         }
-        ASSERT_TRUE(recorder.close(&error)) << error;
+        ASSERT_TRUE(recorder.close());
     }
     std::ifstream in(path);
     std::stringstream text;

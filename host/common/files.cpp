@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_replace.h"
+
 namespace host {
 
 bool is_directory(const std::string& path) {
@@ -84,6 +86,60 @@ bool read_small_file(const std::string& path, size_t limit, std::string* text, s
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Whether the file is the one standard output or standard error writes.
+bool written_by_standard_streams(const struct stat& st) {
+    struct stat stream;
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fstat(fd, &stream) == 0 && stream.st_dev == st.st_dev && stream.st_ino == st.st_ino) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int open_output(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) {
+        return fd;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || written_by_standard_streams(st)) &&
+        !S_ISDIR(st.st_mode)) {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+        // Unless a plain file came under the name in the meantime.
+        if (fd < 0 || (::fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || written_by_standard_streams(st)))) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    // Something stands under the name (a file, a link, a directory): a new
+    // file takes its place, which a directory refuses.
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) {
+        return -1;
+    }
+    std::string temp;
+    fd = platform::create_temporary(dir_fd, name, &temp);
+    if (fd >= 0 && ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) {
+        const int error_number = errno;
+        ::unlinkat(dir_fd, temp.c_str(), 0);
+        ::close(fd);
+        fd = -1;
+        errno = error_number;
+    }
+    const int error_number = errno;
+    ::close(dir_fd);
+    errno = error_number;
+    return fd;
 }
 
 bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* out) {

@@ -28,6 +28,13 @@ std::string data_directory();
 // cannot fill the memory. False when the file is not there (*problem
 // empty) or not read (*problem says why, in a few words).
 bool read_small_file(const std::string& path, size_t limit, std::string* text, std::string* problem);
+// Opens an output of the run for writing (a frame log, a recording, an
+// image), never through a link and never into a file that stands under its
+// name: a new file is made and renamed over whatever is there. A device, a
+// pipe or a socket (the null device, a terminal, a pipe to another program)
+// is written as it is, and so is the file that standard output or standard
+// error already writes (/dev/stdout). -1 with errno set on failure.
+int open_output(const std::string& path);
 // A plain decimal number: digits only, no sign, at most `limit`.
 bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* out);
 

@@ -1,11 +1,5 @@
 #include "host/common/recorder.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include "host/common/output_failure.h"
-#include "host/common/report.h"
-
 namespace host {
 
 namespace {
@@ -16,24 +10,18 @@ bool same_input(const HeldInput& a, const HeldInput& b) {
 
 }  // namespace
 
-Recorder::~Recorder() {
-    std::string ignored;
-    close(&ignored);
-}
+Recorder::~Recorder() { close(); }
 
 bool Recorder::open(const std::string& path, std::string* error) {
-    path_ = path;
-    file_ = std::fopen(path.c_str(), "w");
-    if (file_ == nullptr) {
-        *error = shown(path) + ": cannot write the recording: " + std::strerror(errno);
+    if (!out_.open(path, "the recording", error)) {
         return false;
     }
-    std::fputs("# glimby-pixel recording: one frame a line\n", file_);
+    out_.write("# glimby-pixel recording: one frame a line\n");
     return true;
 }
 
 void Recorder::frame(const HeldInput& held, uint64_t clock) {
-    if (file_ == nullptr) {
+    if (!out_.is_open()) {
         return;
     }
     HeldInput kept = held;
@@ -43,8 +31,7 @@ void Recorder::frame(const HeldInput& held, uint64_t clock) {
     }
     if (has_current_) {
         add_to_run(current_, current_clock_, current_clock_used_);
-        check_written();
-        if (file_ == nullptr) {
+        if (!out_.is_open()) {
             return;
         }
     }
@@ -73,40 +60,21 @@ void Recorder::add_to_run(const HeldInput& held, uint64_t clock, bool clock_matt
 
 void Recorder::flush_run() {
     if (run_.frames > 0) {
-        std::fputs(format_replay_line(run_).c_str(), file_);
+        out_.write(format_replay_line(run_));
         run_.frames = 0;
     }
 }
 
-// The first failed write ends the recording: one with a gap would replay
-// another game.
-void Recorder::check_written() {
-    if (std::ferror(file_) == 0) {
-        return;
-    }
-    const int error_number = errno;
-    std::fclose(file_);
-    file_ = nullptr;
-    output_failed(shown(path_) + ": cannot write the recording: " + std::strerror(error_number));
-}
-
-bool Recorder::close(std::string* error) {
-    if (file_ == nullptr) {
-        return true;
+bool Recorder::close() {
+    if (!out_.is_open()) {
+        return out_.close();
     }
     if (has_current_) {
         add_to_run(current_, current_clock_, current_clock_used_);
         has_current_ = false;
     }
     flush_run();
-    const bool failed = std::ferror(file_) != 0;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (failed || !closed) {
-        *error = shown(path_) + ": the recording could not be written completely";
-        return false;
-    }
-    return true;
+    return out_.close();
 }
 
 }  // namespace host

@@ -2,9 +2,9 @@
 // that a headless run of it reproduces the same game frame for frame.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
+#include "host/common/output_file.h"
 #include "host/common/replay.h"
 
 namespace host {
@@ -24,18 +24,16 @@ public:
     // frames need their own clock; the others can join a run of the same
     // input whatever their clock, so a live recording merges into *N lines.
     void clock_used();
-    // Writes the last run and closes the file; false if its last writes
-    // failed. A write that fails during the run has been reported by then
-    // (output_failure.h), and the recording ended there.
-    bool close(std::string* error);
+    // Writes the last run and closes the file; false if a write failed.
+    // A write that fails is reported at once (output_failure.h), and the
+    // recording ends there: one with a gap would replay another game.
+    bool close();
 
 private:
     void add_to_run(const HeldInput& held, uint64_t clock, bool clock_matters);
     void flush_run();
-    void check_written();
 
-    FILE* file_ = nullptr;
-    std::string path_;
+    OutputFile out_;
     ReplayLine run_{};
     bool run_clock_fixed_ = false;  // a frame of the run read its clock
     // The current frame, held back until it is known whether its clock is read.

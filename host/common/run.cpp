@@ -72,17 +72,13 @@ std::vector<std::string> Run::finish(bool* complete) {
     if (replay_.changed()) {
         errors.push_back(shown(replay_path_) + ": the replay changed while it played; its run ended there");
     }
+    recorder_.close();
     std::string message;
-    if (!recorder_.close(&message)) {
-        errors.push_back(message);
-    }
     // A run that an output failure cut short has said why already.
     if (!output_has_failed() && !frame_dumps_reached(&message)) {
         errors.push_back(message);
     }
-    if (!frame_output_close(&message)) {
-        errors.push_back(message);
-    }
+    frame_output_close();
     *complete = errors.empty() && !output_has_failed();
     return errors;
 }

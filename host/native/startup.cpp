@@ -45,16 +45,19 @@ void on_signal(int signal_number) {
 // Before the frames a signal ends the program at once. From then on the
 // handler only asks the loop to stop, so a save in progress completes; one
 // still waiting for the card's lock is dropped. Interrupted file calls
-// restart rather than fail, and a second signal ends the program at once. A
-// file size limit makes writes fail (the save keeps the old file, which is
-// said) instead of killing the game.
+// restart rather than fail, and a second signal ends the program at once.
+// SIGHUP (the terminal closed) is taken as SIGTERM. A closed pipe and a
+// file size limit make writes fail, which is said, instead of killing the
+// game.
 void install_signal_handlers() {
     struct sigaction action {};
     action.sa_handler = on_signal;
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal_number, &action, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
@@ -202,7 +205,7 @@ int host_run(int argc, const char* const* argv) {
     // A save waiting for the card's lock holds up no frame.
     platform::sd_save_in_background();
 
-    if (!outputs_apart(options, &error)) {
+    if (!outputs_apart(options, options.window.save_dir, &error)) {
         return fail(error);
     }
 

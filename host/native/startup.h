@@ -8,7 +8,7 @@ namespace host {
 // Returns the process exit status: 0 on a normal end, 1 when an output could
 // not be written, a frame to dump was never reached, the replay changed
 // while it played or a highscore could not be saved, 2 on a bad command line
-// or replay file, 128 + the signal number after SIGINT or SIGTERM.
+// or replay file, 128 + the signal number after SIGINT, SIGTERM or SIGHUP.
 int host_run(int argc, const char* const* argv);
 
 }  // namespace host
