@@ -7,7 +7,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS := replay_fuzzer game_fuzzer
 
-.PHONY: build run test bench fuzz web web-serve web-test package package-test web-dist clean
+.PHONY: build run test private-checkout-test cross-test bench fuzz web web-serve web-test package package-test web-dist clean
 
 build:
 	@tools/ensure-deps.sh build
@@ -17,20 +17,58 @@ build:
 run: build
 	./$(BUILD)/glimby-pixel
 
-# Every test, in the normal build and again under the sanitizers.
+# Every test, in the normal build and again under the sanitizers; CTest
+# says only that a test was skipped, show_skips.sh why.
 test:
-	@tools/ensure-deps.sh build test package
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	@tools/ensure-deps.sh build test package cross
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMBY_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@tests/show_skips.sh $(BUILD)
+	$(MAKE) --no-print-directory private-checkout-test
+	$(MAKE) --no-print-directory cross-test
 	$(MAKE) --no-print-directory package-test
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMBY_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMBY_SANITIZE=ON -DGLIMBY_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	@tests/show_skips.sh $(ASAN_BUILD)
 	@if command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10; \
 	else echo "clang++ not found: skipping the short fuzz run"; fi
 	$(MAKE) --no-print-directory web-test
 	$(MAKE) --no-print-directory web-dist
+
+# The tests that need file permissions to bind run the program as the user
+# nobody when run as root (tests/unprivileged.h). Nobody cannot enter a
+# private directory such as root's home or one from mktemp -d, so these run
+# once more from a copy of the checkout (its files, not its builds) in such a
+# directory, mode 0700, under a name with a blank in it: nothing may depend
+# on where the checkout lives. Only what they need is built there.
+UNPRIVILEGED_TARGETS := glimby-pixel hostile-input-tests save-guard-tests run-fault-tests
+UNPRIVILEGED_TESTS := HostileSaveFile.UnreadableLoadsAsZero SaveGuard.UnreadableFileIsKept \
+  RunFaults.UnusableCardSaysSoAndRunsWithout
+
+private-checkout-test:
+	@tools/ensure-deps.sh build
+	@set -e; private=$$(mktemp -d); trap 'rm -rf "$$private"' EXIT; \
+	checkout="$$private/glimby pixel"; mkdir "$$checkout"; \
+	tar -c --exclude='./build*' --exclude=./dist --exclude=node_modules --exclude=./.git . | tar -x -C "$$checkout"; \
+	echo "a copy of the checkout in $$checkout, in a directory of mode $$(stat -c %a "$$private")"; \
+	cmake -S "$$checkout" -B "$$checkout/build" -DCMAKE_BUILD_TYPE=Release; \
+	cmake --build "$$checkout/build" -j $(JOBS) --target $(UNPRIVILEGED_TARGETS); \
+	for t in $(UNPRIVILEGED_TESTS); do \
+	  ctest --test-dir "$$checkout/build" --output-on-failure --no-tests=error -R "^$$t\$$"; \
+	  tests/show_skips.sh "$$checkout/build"; \
+	done
+
+# The window-less runner for armhf and s390x (Debian's cross compilers, the
+# table CRC, no libraries), run under qemu-user on the hand-written and long
+# random replays: every frame log, recording and save file must be the
+# native program's, byte for byte.
+CROSS_BUILD := build-cross
+
+cross-test: build
+	@tools/ensure-deps.sh cross
+	tools/cross_check.sh $(BUILD)/glimby-pixel $(CROSS_BUILD)
 
 # The libFuzzer targets (clang), each run for FUZZ_SECONDS. New inputs go to
 # $(FUZZ_BUILD)/corpus, crashing ones to $(FUZZ_BUILD)/crashes; the seeds in
@@ -44,7 +82,7 @@ fuzz:
 	  rm -rf $(FUZZ_BUILD)/tmp; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/crashes/$$f $(FUZZ_BUILD)/tmp || exit 1; \
 	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
-	  TMPDIR=$(CURDIR)/$(FUZZ_BUILD)/tmp $(FUZZ_BUILD)/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \
+	  TMPDIR="$(CURDIR)/$(FUZZ_BUILD)/tmp" $(FUZZ_BUILD)/$$f -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$f/ $(FUZZ_BUILD)/corpus/$$f fuzz/corpus/$$f \
 	    2>$(FUZZ_BUILD)/$$f.log || { tail -n 60 $(FUZZ_BUILD)/$$f.log; exit 1; }; \
 	  grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/$$f.log; \
@@ -77,7 +115,7 @@ web:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS) --target glimby-icon-writer
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DGLIMBY_ICON_WRITER=$(abspath $(BUILD))/glimby-icon-writer
+	  -DGLIMBY_ICON_WRITER="$(abspath $(BUILD))/glimby-icon-writer"
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-serve: web
@@ -136,4 +174,4 @@ web-dist: web
 	@echo "$(DIST)/glimby-pixel-web-$(VERSION).tar.gz"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz $(PACKAGE_BUILD) $(DIST)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz $(PACKAGE_BUILD) $(CROSS_BUILD)-* $(DIST)

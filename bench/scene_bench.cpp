@@ -22,6 +22,7 @@
 #include "game/menus.h"
 #include "game/scene.h"
 #include "game/text_pages.h"
+#include "host/common/crc32_sliced.h"
 #include "host/common/frame_output.h"
 #include "host/common/replay.h"
 #include "host/common/session.h"
@@ -141,7 +142,6 @@ void headless_frame(benchmark::State& st) {
         st.SkipWithError("cannot write the replay");
         return;
     }
-    FILE* const terminal = stdout;
     host::session_reset();
     host::set_replay(&replay);
     game::start();
@@ -150,12 +150,12 @@ void headless_frame(benchmark::State& st) {
         game::frame();
     }
     game::shut_down();
-    stdout = terminal;
     host::session_reset();
     std::remove(path.c_str());
 }
 
-// The frame log's CRC-32, and zlib's for comparison.
+// The frame log's CRC-32 (the one --version names), and zlib's and the
+// tables' for comparison: the measurement that chooses it per target.
 void crc32_top(benchmark::State& st) {
     set_playing();
     game::paint_scene(copy_source);
@@ -169,6 +169,14 @@ void zlib_crc32_top(benchmark::State& st) {
     game::paint_scene(copy_source);
     for (auto _ : st) {
         benchmark::DoNotOptimize(crc32_z(crc32(0L, Z_NULL, 0), copy_source, top_buffer_size));
+    }
+}
+
+void table_crc32_top(benchmark::State& st) {
+    set_playing();
+    game::paint_scene(copy_source);
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(host::crc32_sliced(copy_source, top_buffer_size));
     }
 }
 
@@ -274,6 +282,7 @@ int main(int argc, char** argv) {
     add("headless frame, no frame log", headless_frame);
     add("crc32_of the top screen", crc32_top);
     add("zlib crc32 of the top screen", zlib_crc32_top);
+    add("table CRC-32 of the top screen", table_crc32_top);
     add("frame log per frame", frame_log);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

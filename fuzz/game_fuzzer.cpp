@@ -131,10 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string card = make_card();
     test_support::start_stub(fuzz_backend);
     platform::sd_set_directory(card.c_str());
-    FILE* saved_stdout = stdout;
     game::main();
     std::fflush(stdout);
-    stdout = saved_stdout;
     host::session_reset();
     if (!card.empty()) {
         remove_card(card);

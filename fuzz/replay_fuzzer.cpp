@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,16 @@ void check_line(std::string_view line) {
 // A long *N would run for ever; a few thousand frames show the reader works.
 constexpr int frames_read = 5000;
 
+// The file of the whole input, under $TMPDIR (or /tmp when that is unset),
+// where `make fuzz` checks that nothing is left behind.
+std::string input_file() {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/glimby-replay-fuzz-" +
+           std::to_string(::getpid());
+}
+
 void check_file(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/glimby-replay-fuzz-" + std::to_string(::getpid());
+    static const std::string path = input_file();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return;
     std::fwrite(data, 1, size, f);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/column_copy.h"
 #include "game/game_state.h"
 #include "game/palette.h"
 #include "platform/platform.h"
@@ -13,9 +14,12 @@ namespace {
 constexpr int columns = platform::top_width;
 constexpr int rows = platform::top_height;
 constexpr size_t column_bytes = rows * 3;
-constexpr size_t picture_bytes = columns * column_bytes;
-constexpr size_t block_bytes = 8 * column_bytes;
-static_assert(picture_bytes % block_bytes == 0);
+// The stripes repeat every 8 columns.
+constexpr size_t stripe_period_bytes = 8 * column_bytes;
+// Columns are copied from columns painted before, in steps of up to 32
+// columns (23040 bytes): their source stays in the first-level cache, and
+// the steps are few and long, which the library's copy likes best.
+constexpr size_t largest_copy = 32 * column_bytes;
 
 // Byte offset of pixel (column, row): columns of 240 pixels, bottom row first.
 inline size_t pixel_offset(int column, int row) { return (static_cast<size_t>(column - 1) * rows + (rows - row)) * 3; }
@@ -45,6 +49,26 @@ void copy_run(uint8_t* to, const uint8_t* from, size_t bytes) {
     }
     std::memcpy(to + bytes - 16, from + bytes - 16, 16);
 }
+
+// A column in one colour, made by the compiler: the background and the pipes
+// are copied out of these, so no frame spends time on making them.
+struct SolidColumn {
+    uint8_t bytes[column_bytes];
+};
+
+constexpr SolidColumn solid_column(Colour colour) {
+    SolidColumn column{};
+    for (size_t i = 0; i < column_bytes; i += 3) {
+        column.bytes[i] = colour.blue;
+        column.bytes[i + 1] = colour.green;
+        column.bytes[i + 2] = colour.red;
+    }
+    return column;
+}
+
+constexpr SolidColumn sky_column = solid_column(sky);
+constexpr SolidColumn ground_column = solid_column(ground);
+constexpr SolidColumn pipe_column = solid_column(pipe_colour);
 
 // The velocity colour's conversion: 0 below zero, else the integer part
 // modulo 256.
@@ -76,43 +100,42 @@ void put(uint8_t* fb, int column, int row, Colour colour) {
     put_pixel(fb, static_cast<uint16_t>(column), static_cast<uint8_t>(row), colour.red, colour.green, colour.blue);
 }
 
-// Sky, ground and grass line are the same in every column: column 1 is
-// painted and then copied onto the others. The columns are contiguous, so
-// column 1 is doubled into a block of 8 columns and the block is copied
-// across; a block small enough to stay in the first-level cache makes the
-// copy faster than doubling all the way.
-void paint_background(uint8_t* fb, uint8_t g) {
-    fill(fb, 1, 1, 1, g, sky);
-    fill(fb, 1, g, 1, rows, ground);
-    put(fb, 1, g, grass);
-    for (size_t done = column_bytes; done < block_bytes; done *= 2) {
-        std::memcpy(fb + done, fb, done < block_bytes - done ? done : block_bytes - done);
+// The rows of one pipe part as a run of a column's bytes: first and last
+// row already reduced modulo 256, cut to the picture; no bytes when empty.
+struct RowRun {
+    size_t offset;
+    size_t bytes;
+};
+
+RowRun row_run(uint8_t first_row, uint8_t last_row) {
+    const int r0 = first_row < 1 ? 1 : first_row;
+    const int r1 = last_row > rows ? rows : last_row;
+    if (r0 > r1) {
+        return {0, 0};
     }
-    for (size_t done = block_bytes; done < picture_bytes; done += block_bytes) {
-        std::memcpy(fb + done, fb, block_bytes);
-    }
+    return {pixel_offset(1, r1), static_cast<size_t>(r1 - r0 + 1) * 3};
 }
 
-// Row g + k carries a stripe pixel in every column c where c - x0 + k is
-// divisible by 8 (x0 the column of pipe 0): one column in 8, starting at the
-// first such column from 1.
-void paint_stripes(uint8_t* fb, uint8_t g) {
-    const int x0 = state.flight.pipes[0].x;
-    for (int k = 1; k <= 4; k++) {
-        const int row = (g + k) & 0xff;
-        if (row < 1 || row > rows) {
-            continue;
-        }
-        // The low three bits of c - x0 + k are zero: c = x0 - k modulo 8.
-        const int first = 1 + ((x0 - k - 1) & 7);
-        for (int c = first; c <= columns; c += 8) {
-            put(fb, c, row, grass);
-        }
-    }
+// Paints a run of a column in the colour of a solid column.
+void paint_run(uint8_t* column, const SolidColumn& colour, RowRun run) {
+    copy_columns(column + run.offset, colour.bytes + run.offset, run.bytes);
 }
 
-void paint_pipes(uint8_t* fb) {
+// A pipe as painted: its columns, already clipped, and its two parts.
+struct PipeSpan {
+    int first, last;
+    RowRun upper, lower;
+
+    bool covers(size_t offset) const {
+        return (offset >= upper.offset && offset < upper.offset + upper.bytes) ||
+               (offset >= lower.offset && offset < lower.offset + lower.bytes);
+    }
+};
+
+// The pipes that are painted, with the columns their caller clips them to.
+int pipe_spans(PipeSpan* spans) {
     const Settings& s = state.settings;
+    int count = 0;
     for (int i = 0; i < s.pipe_count && i < pipe_capacity; i++) {
         const Pipe& p = state.flight.pipes[i];
         const int x = p.x;
@@ -120,10 +143,92 @@ void paint_pipes(uint8_t* fb) {
             continue;
         }
         const int right = x + s.pipe_width;
-        const int first = x <= 0 ? 1 : x;
-        const int last = right > columns ? columns : right <= 0 ? 1 : right;
-        fill(fb, first, 1, last, p.gap_top, pipe_colour);
-        fill(fb, first, p.gap_top + s.gap_height, last, 239 - s.floor_height, pipe_colour);
+        spans[count++] = {
+            x <= 0 ? 1 : x,
+            right > columns ? columns
+            : right <= 0    ? 1
+                            : right,
+            row_run(1, p.gap_top),
+            row_run(static_cast<uint8_t>(p.gap_top + s.gap_height), static_cast<uint8_t>(239 - s.floor_height))};
+    }
+    return count;
+}
+
+// Columns first..last, over which the same pipes stand, each byte written
+// once: the background column with the pipes' parts goes into the first
+// column, is doubled into the first 8 columns, which get the stripes, and
+// those are copied onward in doubling steps. A stripe is one pixel in every
+// 8th column, so every copy has its stripes in the right places. The pipes
+// are painted over the stripes, so a stripe under a pipe stays
+// pipe-coloured.
+void paint_columns(uint8_t* fb, int first, int last, const uint8_t* background, const PipeSpan* over, int over_count,
+                   uint8_t g) {
+    uint8_t* const start = fb + static_cast<size_t>(first - 1) * column_bytes;
+    copy_columns(start, background, column_bytes);
+    for (int i = 0; i < over_count; i++) {
+        paint_run(start, pipe_column, over[i].upper);
+        paint_run(start, pipe_column, over[i].lower);
+    }
+    const size_t total = static_cast<size_t>(last - first + 1) * column_bytes;
+    const size_t block = total < stripe_period_bytes ? total : stripe_period_bytes;
+    for (size_t done = column_bytes; done < block; done *= 2) {
+        copy_columns(start + done, start, done < block - done ? done : block - done);
+    }
+
+    // Row g + k carries a stripe pixel in every column c where c - x0 + k
+    // is divisible by 8 (x0 the column of pipe 0).
+    const int x0 = state.flight.pipes[0].x;
+    const int block_columns = static_cast<int>(block / column_bytes);
+    for (int k = 1; k <= 4; k++) {
+        const int row = (g + k) & 0xff;
+        if (row < 1 || row > rows) {
+            continue;
+        }
+        const size_t offset = pixel_offset(1, row);
+        bool covered = false;
+        for (int i = 0; i < over_count; i++) {
+            covered = covered || over[i].covers(offset);
+        }
+        // The low three bits of c - x0 + k are zero: c = x0 - k modulo 8.
+        const int c = first + ((x0 - k - first) & 7);
+        if (!covered && c < first + block_columns) {
+            put(fb, c, row, grass);
+        }
+    }
+
+    for (size_t done = block; done < total;) {
+        size_t chunk = done < largest_copy ? done : largest_copy;
+        chunk = chunk < total - done ? chunk : total - done;
+        copy_columns(start + done, start, chunk);
+        done += chunk;
+    }
+}
+
+// The whole picture but the glimby, column run by column run: the columns
+// between two pipe edges have the same pipes over the same background.
+void paint_background_and_pipes(uint8_t* fb, uint8_t g) {
+    // Sky down to the grass row, ground from there, the grass line over it.
+    uint8_t background[column_bytes];
+    paint_run(background, sky_column, row_run(1, g));
+    paint_run(background, ground_column, row_run(g, rows));
+    put(background, 1, g, grass);
+
+    PipeSpan spans[pipe_capacity];
+    const int span_count = state.screen == Title ? 0 : pipe_spans(spans);
+    for (int first = 1; first <= columns;) {
+        PipeSpan over[pipe_capacity];
+        int over_count = 0;
+        int next = columns + 1;
+        for (int i = 0; i < span_count; i++) {
+            if (spans[i].first > first) {
+                next = spans[i].first < next ? spans[i].first : next;
+            } else if (spans[i].last >= first) {
+                over[over_count++] = spans[i];
+                next = spans[i].last + 1 < next ? spans[i].last + 1 : next;
+            }
+        }
+        paint_columns(fb, first, next - 1, background, over, over_count, g);
+        first = next;
     }
 }
 
@@ -168,13 +273,10 @@ void fill_rect(uint8_t* fb, uint16_t first_column, uint8_t first_row, uint16_t l
 
 void paint_scene(uint8_t* fb) {
     const uint8_t g = static_cast<uint8_t>(240 - state.settings.floor_height);
-    paint_background(fb, g);
-    paint_stripes(fb, g);
-    if (state.screen == Title) {
-        return;
+    paint_background_and_pipes(fb, g);
+    if (state.screen != Title) {
+        paint_glimby(fb);
     }
-    paint_pipes(fb);
-    paint_glimby(fb);
 }
 
 void draw_scene() { paint_scene(platform::top_back_buffer()); }

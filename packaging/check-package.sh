@@ -44,7 +44,7 @@ appstreamcli validate-tree --no-net "$root/pkg" || fail "appstreamcli: the packa
 
 version=$(dpkg-deb -f "$deb" Version)
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
-[ "$("$program" --version)" = "glimby-pixel $version" ] || fail "--version does not say $version"
+[ "$("$program" --version | head -n 1)" = "glimby-pixel $version" ] || fail "--version does not say $version"
 
 MANWIDTH=80 man --warnings -l "$manual" >"$root/manual.txt" 2>"$root/manual.err" ||
   fail "man: $(cat "$root/manual.err")"

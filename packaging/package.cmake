@@ -55,6 +55,14 @@ add_custom_target(glimby-package-files ALL DEPENDS
   ${glimby_packaging_out}/glimby-pixel.6.gz ${glimby_packaging_out}/changelog.gz ${glimby_metainfo})
 
 install(TARGETS glimby-pixel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${glimby_packaging_out}/glimby-pixel.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${glimby_packaging_in}/copyright ${glimby_packaging_out}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/glimby-pixel)
+# The menu entry, its icons and the metadata are the desktop program's; a
+# headless runner is no desktop program and has no package of its own.
+if(NOT GLIMBY_WINDOW)
+  return()
+endif()
 install(FILES data/glimby-pixel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The icon writer puts each size in icons/SIZE/.
 foreach(icon_file IN LISTS icon_files)
@@ -64,9 +72,6 @@ foreach(icon_file IN LISTS icon_files)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${icon_size}x${icon_size}/apps)
 endforeach()
 install(FILES ${glimby_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${glimby_packaging_out}/glimby-pixel.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${glimby_packaging_in}/copyright ${glimby_packaging_out}/changelog.gz
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/glimby-pixel)
 
 # The Debian package, made only in the tree that `make package` configures:
 # the others install the program in bin/, where Debian puts no game.

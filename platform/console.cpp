@@ -106,10 +106,16 @@ void take(char c) {
 
 }  // namespace
 
-void console_write(const char* bytes, size_t count) {
+void console_take(const char* bytes, size_t count) {
     for (size_t i = 0; i < count; i++) {
         take(bytes[i]);
     }
+}
+
+// What the game printed before comes first.
+void console_write(const char* bytes, size_t count) {
+    take_stdout();
+    console_take(bytes, count);
 }
 
 char console_cell(int row, int column) {
@@ -124,6 +130,7 @@ const char* console_text() { return &console.cells[0][0]; }
 uint64_t console_version() { return console.version; }
 
 void console_reset() {
+    take_stdout();
     std::memset(console.cells, ' ', sizeof console.cells);
     console.row = console.column = 0;
     console.escape = 0;

@@ -46,6 +46,9 @@ void route_stdout_to_console() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
+// Every byte has reached the console as it was written.
+void take_stdout() {}
+
 void restore_stdout() {
     if (stdout_before >= 0) {
         std::fflush(stdout);
@@ -59,5 +62,5 @@ void restore_stdout() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void glimby_console_byte(int byte) {
     const char c = static_cast<char>(byte);
-    platform::console_write(&c, 1);
+    platform::console_take(&c, 1);
 }

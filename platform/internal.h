@@ -27,11 +27,19 @@ void screens_restore(const Snapshot& in);
 // image, as console_render does the console's own.
 void render_cells(const char* cells, uint8_t* rgb);
 
-// Called by open_console: every write to standard output reaches
-// console_write at once, unbuffered. The native build and the web page route
+// Called by open_console: what the game prints to standard output reaches
+// the console, byte for byte and in order, by the next flush_screens,
+// console_write or close_screens. The native build and the web page route
 // it each in their own way (console_stream.cpp, console_web.cpp).
 void route_stdout_to_console();
-// Called by close_screens: standard output goes where it went before.
+// Called by flush_screens, console_write, console_reset and restore_stdout
+// first: hands the console what was printed since (nothing to do where every
+// byte arrives at once).
+void take_stdout();
+// Called by close_screens and platform_reset: standard output goes where it
+// went before, after the console has taken what was printed.
 void restore_stdout();
+// The console's interpreter itself, for take_stdout.
+void console_take(const char* bytes, size_t count);
 
 }  // namespace platform

@@ -33,6 +33,7 @@ void restore_snapshot(const Snapshot& snapshot) {
 }
 
 void platform_reset() {
+    restore_stdout();
     screens_reset();
     console_reset();
     input_reset();

@@ -47,6 +47,8 @@ void set_port(const Port* port);
 void platform_reset();
 
 // --- the console ---
+// What the game prints reaches the console at the next flush_screens (and
+// before any console_write); the views below show the console as of then.
 
 // Feeds bytes to the console interpreter: "\x1b[2J" clears, "\x1b[r;cf" and
 // "\x1b[r;cH" place the cursor, line feed goes to column 0 of the next row,

@@ -40,6 +40,9 @@ void open_screens() {
 uint8_t* top_back_buffer() { return top_buffers[shown ^ 1]; }
 
 void flush_screens() {
+    // What the game printed this frame reaches the console now, as the
+    // handheld's bottom screen shows it once flushed.
+    take_stdout();
     // The bottom image is painted from the console only when its text changed.
     if (console_version() == rendered_version) {
         return;

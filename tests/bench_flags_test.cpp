@@ -10,9 +10,16 @@
 
 namespace {
 
+// A path as one word of a shell command, wherever the build lives.
+std::string shell_quoted(const std::string& path) {
+    std::string quoted = "'";
+    for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 // A quick run of two measurements, the copy floor among them.
 std::string run_bench(const std::string& flags) {
-    const std::string command = std::string(GLIMBY_BENCH) +
+    const std::string command = shell_quoted(GLIMBY_BENCH) +
                                 " --benchmark_filter='copy floor|update_flight' --benchmark_min_time=0.001 " + flags +
                                 " 2>/dev/null";
     FILE* const out = ::popen(command.c_str(), "r");
@@ -53,7 +60,7 @@ TEST(BenchFlags, JsonAndCsvAreThemselves) {
 TEST(BenchFlags, OutFileHoldsJsonBesideTheConsole) {
     test_support::TempDir dir;
     const std::string path = dir.file("out.json");
-    const std::string console = run_bench("--benchmark_color=false --benchmark_out=" + path);
+    const std::string console = run_bench("--benchmark_color=false --benchmark_out=" + shell_quoted(path));
     EXPECT_NE(console.find(ratio_heading), std::string::npos) << console;
     const std::string json = test_support::read_file(path);
     EXPECT_EQ(json.rfind("{\n", 0), 0u) << json;

@@ -13,12 +13,12 @@
 
 #include <csignal>
 #include <filesystem>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -46,13 +46,14 @@ struct Played {
     std::string log;
 };
 
-Played play(const TempDir& dir, const std::string& card, bool as_nobody = false) {
-    write_file(dir.file("flights.replay"), test_support::scoring_flights(3));
-    Program program(
-        {"--headless", "--replay", dir.file("flights.replay"), "--sd", card, "--frame-log", dir.file("log")},
-        dir.file("stderr"), as_nobody);
+// `work` is where the replay, the log and what was said go; `user`, when
+// given, runs the program.
+Played play(const std::string& work, const std::string& card, const test_support::Unprivileged* user = nullptr) {
+    write_file(work + "/flights.replay", test_support::scoring_flights(3));
+    Program program({"--headless", "--replay", work + "/flights.replay", "--sd", card, "--frame-log", work + "/log"},
+                    work + "/stderr", user);
     const int status = program.wait_for(time_bound);
-    return {status, lines_of(program.error_output()), read_file(dir.file("log"))};
+    return {status, lines_of(program.error_output()), read_file(work + "/log")};
 }
 
 // The same flights on a good card, with the old highscore or none: the
@@ -61,7 +62,7 @@ std::string good_frames(bool with_old_save = true) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("card"));
     if (with_old_save) write_file(dir.file("card/glimbypixel.bin"), old_save);
-    const Played played = play(dir, dir.file("card"));
+    const Played played = play(dir.path(), dir.file("card"));
     EXPECT_EQ(played.status, 0);
     EXPECT_TRUE(played.said.empty());
     EXPECT_GE(test_support::last_new_highscore(dir.file("log")), 3) << "the flights saved";
@@ -74,54 +75,44 @@ void expect_nothing_else(const std::string& card) {
     EXPECT_EQ(test_support::names_in(card), std::vector<std::string>{"glimbypixel.bin"});
 }
 
+// The line about a failed save, with the card's path.
+std::string save_failed_line(const std::string& card, const std::string& problem) {
+    return "glimby-pixel: the highscore could not be saved in " + card + ": " + problem;
+}
+
+// No permission, checked as a user whom permissions bind: said at the start
+// and at the first save, not at the others.
 TEST(CardFaults, CardThatCannotBeWrittenSaysSoOnce) {
-    struct Case {
-        const char* name;
-        std::function<void(const std::string& card)> make;
-        bool as_nobody;
-        bool loads_old_save;            // else it loads as 0
-        std::vector<std::string> said;  // the start of each line; $C stands for the card
-    };
-    const Case cases[] = {
-        {"no permission (checked as nobody)",
-         [](const std::string& card) { ::chmod(card.c_str(), 0555); },
-         true,
-         true,
-         {"glimby-pixel: --sd $C: cannot write to the directory: Permission denied; new highscores will not be kept",
-          "glimby-pixel: the highscore could not be saved in $C: cannot create a file there (Permission denied)"}},
-        {"a directory under the save's name",
-         [](const std::string& card) {
-             std::filesystem::remove(card + "/glimbypixel.bin");
-             std::filesystem::create_directory(card + "/glimbypixel.bin");
-         },
-         false,
-         false,
-         {"glimby-pixel: the highscore could not be saved in $C: cannot rename the new file over the old one (Is a "
-          "directory)"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        ::chmod(dir.path().c_str(), 0777);
-        const std::string card = dir.file("card");
-        std::filesystem::create_directory(card);
-        write_file(card + "/glimbypixel.bin", old_save);
-        c.make(card);
-        const Played played = play(dir, card, c.as_nobody);
-        EXPECT_EQ(played.status, 1);
-        ASSERT_EQ(played.said.size(), c.said.size()) << read_file(dir.file("stderr"));
-        for (size_t i = 0; i < c.said.size(); i++) {
-            std::string expected = c.said[i];
-            expected.replace(expected.find("$C"), 2, card);
-            EXPECT_EQ(played.said[i], expected);
-        }
-        EXPECT_TRUE(played.log == good_frames(c.loads_old_save)) << "the frames differ from those on a good card";
-        if (std::filesystem::is_regular_file(card + "/glimbypixel.bin")) {
-            EXPECT_EQ(read_file(card + "/glimbypixel.bin"), old_save);
-        }
-        expect_nothing_else(card);
-        ::chmod(card.c_str(), 0755);
-    }
+    const test_support::Unprivileged user;
+    if (!user.unavailable().empty()) GTEST_SKIP() << user.unavailable();
+    const std::string card = user.file("card");
+    std::filesystem::create_directory(card);
+    write_file(card + "/glimbypixel.bin", old_save);
+    ::chmod(card.c_str(), 0555);
+    const Played played = play(user.file("."), card, &user);
+    EXPECT_EQ(played.status, 1) << "run as " << user.who();
+    EXPECT_EQ(played.said,
+              (std::vector<std::string>{"glimby-pixel: --sd " + card +
+                                            ": cannot write to the directory: Permission denied; new highscores will "
+                                            "not be kept",
+                                        save_failed_line(card, "cannot create a file there (Permission denied)")}));
+    EXPECT_TRUE(played.log == good_frames()) << "the frames differ from those on a good card";
+    EXPECT_EQ(read_file(card + "/glimbypixel.bin"), old_save);
+    expect_nothing_else(card);
+}
+
+// A directory under the save's name, which no user can replace with a file:
+// said at the first save, not at the others.
+TEST(CardFaults, DirectoryUnderTheSavesNameSaysSoOnce) {
+    TempDir dir;
+    const std::string card = dir.file("card");
+    std::filesystem::create_directories(card + "/glimbypixel.bin");
+    const Played played = play(dir.path(), card);
+    EXPECT_EQ(played.status, 1);
+    EXPECT_EQ(played.said, std::vector<std::string>{save_failed_line(
+                               card, "cannot rename the new file over the old one (Is a directory)")});
+    EXPECT_TRUE(played.log == good_frames(false)) << "the frames differ from those on a good card";
+    expect_nothing_else(card);
 }
 
 // Holds the card's lock as another program would that never lets it go:
@@ -153,10 +144,10 @@ TEST(CardFaults, LockNeverLetGoDropsTheSavesAndTheFramesGoOn) {
     write_file(card + "/glimbypixel.bin", old_save);
     const HeldLock other(card);
     ASSERT_TRUE(other.held());
-    const Played played = play(dir, card);
+    const Played played = play(dir.path(), card);
     EXPECT_EQ(played.status, 1) << "-1 is a run that waited for ever";
-    EXPECT_EQ(played.said, std::vector<std::string>{"glimby-pixel: the highscore could not be saved in " + card +
-                                                    ": another program has held the directory's lock for a second"});
+    EXPECT_EQ(played.said, std::vector<std::string>{
+                               save_failed_line(card, "another program has held the directory's lock for a second")});
     EXPECT_TRUE(played.log == frames) << "the frames differ from those on a free card";
     EXPECT_EQ(read_file(card + "/glimbypixel.bin"), old_save);
     expect_nothing_else(card);

@@ -17,6 +17,7 @@
 #include "host/desktop/config.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/window_state.h"
+#include "host/native/options.h"
 
 namespace {
 
@@ -131,6 +132,62 @@ TEST(Config, BadEntriesWarnAndKeepTheirDefaults) {
         EXPECT_EQ(config.scale, 4) << c.text << ": the entry after it was lost";
         config.scale = WindowConfig{}.scale;
         expect_default_settings(config, c.text);
+    }
+}
+
+// The command line, the configuration file and the window's state read a
+// value alike: each kind has one parser.
+TEST(Settings, OneReadingOfEachValueEverywhere) {
+    const struct {
+        const char* name;
+        const char* value;
+        bool good;
+        int scale;
+        Layout layout;
+    } cases[] = {
+        {"scale", "1", true, 1, Layout::Stacked},       {"scale", "16", true, 16, Layout::Stacked},
+        {"scale", "007", true, 7, Layout::Stacked},     {"scale", "0", false, 2, Layout::Stacked},
+        {"scale", "17", false, 2, Layout::Stacked},     {"scale", "-3", false, 2, Layout::Stacked},
+        {"scale", "3x", false, 2, Layout::Stacked},     {"scale", "99999999999999999999999", false, 2, Layout::Stacked},
+        {"layout", "side", true, 2, Layout::Side},      {"layout", "LARGE", true, 2, Layout::Large},
+        {"layout", "stack", false, 2, Layout::Stacked}, {"layout", "diagonal", false, 2, Layout::Stacked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = '" + c.value + "'");
+        Options options;
+        std::string error;
+        const std::string option = std::string("--") + c.name;
+        const char* argv[] = {"glimby-pixel", option.c_str(), c.value};
+        EXPECT_EQ(parse_options(3, argv, &options, &error), c.good) << error;
+        WindowConfig from_file;
+        std::vector<std::string> warnings;
+        parse_config(std::string("[window]\n") + c.name + " = " + c.value + "\n", "f.ini", &from_file, &warnings);
+        EXPECT_EQ(warnings.empty(), c.good);
+        WindowConfig from_state;
+        parse_window_state(std::string("[window]\n") + c.name + " = " + c.value + "\n", &from_state);
+        for (const WindowConfig* read : {&from_file, &from_state}) {
+            EXPECT_EQ(read->scale, c.scale);
+            EXPECT_EQ(read->layout, c.layout);
+        }
+        if (c.good) {
+            EXPECT_EQ(options.window.scale, c.scale);
+            EXPECT_EQ(options.window.layout, c.layout);
+        }
+    }
+    const struct {
+        const char* value;
+        bool good, fullscreen;
+    } yes_no[] = {{"yes", true, true},    {"On", true, true}, {"1", true, true},       {"no", true, false},
+                  {"FALSE", true, false}, {"0", true, false}, {"maybe", false, false}, {"", false, false}};
+    for (const auto& c : yes_no) {
+        SCOPED_TRACE(c.value);
+        WindowConfig from_file, from_state;
+        std::vector<std::string> warnings;
+        parse_config(std::string("[window]\nfullscreen = ") + c.value + "\n", "f.ini", &from_file, &warnings);
+        parse_window_state(std::string("[window]\nfullscreen = ") + c.value + "\n", &from_state);
+        EXPECT_EQ(warnings.empty(), c.good);
+        EXPECT_EQ(from_file.fullscreen, c.fullscreen);
+        EXPECT_EQ(from_state.fullscreen, c.fullscreen);
     }
 }
 

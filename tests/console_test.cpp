@@ -1,12 +1,15 @@
 // The bottom-screen console: its interpreter of the bytes the game prints,
 // and the image painted from the grid.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/port.h"
+#include "platform/screens.h"
 #include "test_support.h"
 
 namespace {
@@ -121,6 +124,55 @@ TEST_F(Console, PaintsGreyGlyphsOnBlack) {
         }
     }
     EXPECT_GT(lit_inside, 8);
+}
+
+// The game's formatted output reaches the console byte for byte, in the
+// order it was printed, by the frame's flush, also between the host's own
+// writes and across calls that split an escape; and however much is printed
+// in one frame, nothing blocks or is lost.
+TEST_F(Console, PrintedBytesArriveInOrder) {
+    test_support::on_console([] {
+        std::printf("\x1b[3;0fAB");
+        write("C");
+        std::printf("D\x1b[5;");
+        std::printf("2fX");
+        for (int i = 0; i < 100000; i++) {
+            std::printf("\x1b[9;%df%d", i % 40, i % 10);
+        }
+        platform::flush_screens();
+        EXPECT_EQ(platform::console_cell(9, 39), '9');
+    });
+    Grid expected = test_support::blank_grid();
+    place(expected, 3, 0, "ABCD");
+    place(expected, 5, 2, "X");
+    place(expected, 9, 0, "0123456789012345678901234567890123456789");
+    EXPECT_EQ(test_support::console_grid(), expected) << test_support::show(test_support::console_grid());
+}
+
+// Standard output is the console's from open_console to close_screens, and
+// its own file before and after, with nothing of the one in the other.
+TEST_F(Console, StandardOutputComesBackAtCloseScreens) {
+    test_support::TempDir dir;
+    std::fflush(stdout);
+    const int terminal = ::dup(STDOUT_FILENO);
+    FILE* const own = std::fopen(dir.file("stdout").c_str(), "w");
+    ASSERT_NE(own, nullptr);
+    ::dup2(::fileno(own), STDOUT_FILENO);
+
+    std::printf("before ");
+    platform::open_console();
+    std::printf("\x1b[1;1fgame");
+    platform::close_screens();
+    std::printf("after");
+    std::fflush(stdout);
+
+    ::dup2(terminal, STDOUT_FILENO);
+    ::close(terminal);
+    std::fclose(own);
+    EXPECT_EQ(test_support::read_file(dir.file("stdout")), "before after");
+    Grid expected = test_support::blank_grid();
+    place(expected, 1, 1, "game");
+    EXPECT_EQ(test_support::console_grid(), expected) << test_support::show(test_support::console_grid());
 }
 
 }  // namespace

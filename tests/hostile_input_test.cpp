@@ -19,6 +19,7 @@
 #include "game/highscore.h"
 #include "platform/storage.h"
 #include "test_support.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -148,8 +149,8 @@ TEST(HostileReplay, HugeFilesStream) {
 }
 
 // The highscore that the title page of the first frame shows.
-std::string shown_highscore(const TempDir& dir) {
-    const auto frames = test_support::read_frame_log(dir.file("log"));
+std::string shown_highscore(const std::string& log) {
+    const auto frames = test_support::read_frame_log(log);
     if (frames.empty() || frames[0].text.size() < 20) return "(no title page)";
     const std::string row = frames[0].text[19].substr(18);
     return row.substr(0, row.find(' '));
@@ -198,36 +199,35 @@ TEST(HostileSaveFile, LoadsWhatItCanAndNeverHangs) {
         test_support::write_file(dir.file("r.replay"), "-\n");
         const Outcome outcome = run_replay(dir.file("r.replay"), dir, card);
         EXPECT_EQ(outcome.status, 0) << outcome.error_output;
-        EXPECT_EQ(shown_highscore(dir), c.shown);
+        EXPECT_EQ(shown_highscore(dir.file("log")), c.shown);
     }
 }
 
-// A save file that cannot be read loads as 0, like a missing one. Root
-// reads any file, so as root the program runs as the user nobody.
+// A save file that cannot be read loads as 0, like a missing one.
 TEST(HostileSaveFile, UnreadableLoadsAsZero) {
-    TempDir dir;
-    const std::string card = dir.file("card");
+    const test_support::Unprivileged user;
+    if (!user.unavailable().empty()) GTEST_SKIP() << user.unavailable();
+    const std::string card = user.file("card");
     std::filesystem::create_directory(card);
     write_save(card, "\x34\x12");
     ::chmod((card + "/glimbypixel.bin").c_str(), 0);
-    ::chmod(dir.path().c_str(), 0777);
     ::chmod(card.c_str(), 0777);
-    test_support::write_file(dir.file("r.replay"), "-\n");
-    std::string args[] = {GLIMBY_BINARY, "--headless",    "--replay", dir.file("r.replay"),
-                          "--frame-log", dir.file("log"), "--sd",     card};
+    test_support::write_file(user.file("r.replay"), "-\n");
+    std::string args[] = {user.program(), "--headless",     "--replay", user.file("r.replay"),
+                          "--frame-log",  user.file("log"), "--sd",     card};
     char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(),
                     args[5].data(), args[6].data(), args[7].data(), nullptr};
     const pid_t pid = fork();
     if (pid == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(120);
+        if (!user.become()) _exit(120);
         execv(argv[0], argv);
         _exit(121);
     }
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(shown_highscore(dir), "0");
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "run as " << user.who();
+    EXPECT_EQ(shown_highscore(user.file("log")), "0");
 }
 
 // A save replaces what stands under the name with a plain two-byte file,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/common/files.h"
+#include "host/common/frame_output.h"
 #include "host/native/startup.h"
 #include "platform/system.h"
 #include "test_support.h"
@@ -57,6 +58,12 @@ const OptionCase cases[] = {
     {{"--headless", "--replay", "$R", "--config"}, "--config"},
     {{"--write-config", "$F"}, "--write-config"},  // the player's file stays
     {{"--write-config", "$D/missing/new.ini"}, "--write-config"},
+#if !GLIMBY_WINDOW
+    // Without a window only a headless run is left; the window's options
+    // above are refused by name.
+    {{"--replay", "$R"}, "--headless"},
+    {{}, "--headless"},
+#endif
 };
 
 std::string expand(std::string arg, const test_support::TempDir& dir) {
@@ -121,6 +128,19 @@ TEST(ParseDecimal, DigitsOnlyAndNeverPastTheLimit) {
             EXPECT_EQ(value, c.value) << c.text;
         }
     }
+}
+
+// --version: the version, then where the frame log's CRC-32 comes from.
+TEST(StartUp, VersionNamesTheFrameLogsCrc) {
+    const char* argv[] = {"glimby-pixel", "--version"};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(host::host_run(static_cast<int>(std::size(argv)), argv), 0);
+    const std::string said = testing::internal::GetCapturedStdout();
+    const size_t line_end = said.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << said;
+    EXPECT_EQ(said.rfind("glimby-pixel 1.", 0), 0u) << said;
+    EXPECT_EQ(said.substr(line_end + 1), std::string("frame log CRC-32: ") + host::crc32_name() + "\n");
+    EXPECT_NE(std::string("ISA-L zlib table").find(host::crc32_name()), std::string::npos);
 }
 
 // An error after the replay is open leaves nothing behind: the run loop

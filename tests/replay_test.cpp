@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/handheld_keys.h"
 #include "host/common/replay.h"
 #include "test_support.h"
 
@@ -108,6 +109,25 @@ TEST(ReplayLine, RefusesBadLines) {
         EXPECT_FALSE(parse_replay_line(c.line, &parsed, &error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+}
+
+// The recorder writes keys in one fixed order, so that recordings of the
+// same input are the same bytes; stick directions the game never reads are
+// left out.
+TEST(ReplayLine, FormatsKeysInTheRecordingsOrder) {
+    ReplayLine line{};
+    line.held.keys = ~0u;
+    line.frames = 1;
+    EXPECT_EQ(format_replay_line(line), "A B X Y L R ZL ZR START SELECT DUP DDOWN DLEFT DRIGHT CPAD_UP CSTICK_UP\n");
+    line.held.keys = KEY_CPAD_DOWN | KEY_CSTICK_LEFT | KEY_DRIGHT;
+    line.held.touched = true;
+    line.held.px = 319;
+    line.held.py = 7;
+    line.has_clock = true;
+    line.clock = 18446744073709551615ull;
+    line.frames = 3;
+    EXPECT_EQ(format_replay_line(line), "DRIGHT touch=319,7 clock=18446744073709551615 *3\n");
+    EXPECT_EQ(replayable_keys() & (KEY_CPAD_DOWN | KEY_CSTICK_LEFT | KEY_TOUCH), 0u);
 }
 
 TEST(ReplayReader, ExpandsRepeatsAndCountsTheClock) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -34,8 +35,14 @@ struct Outcome {
     std::string said;
 };
 
-Outcome run(const std::vector<std::string>& args, const TempDir& dir, bool as_nobody = false) {
-    Program program(args, dir.file("stderr"), as_nobody);
+Outcome run(const std::vector<std::string>& args, const TempDir& dir) {
+    Program program(args, dir.file("stderr"));
+    const int status = program.wait_for(time_bound);
+    return {status, program.error_output()};
+}
+
+Outcome run(const std::vector<std::string>& args, const test_support::Unprivileged& user) {
+    Program program(args, user.file("stderr"), &user);
     const int status = program.wait_for(time_bound);
     return {status, program.error_output()};
 }
@@ -410,38 +417,36 @@ std::string shown_highscore(const std::string& log) {
 
 // An explicit --sd directory that is there but cannot be used is a missing
 // card, as one that is not there: the game runs from highscore 0. But it
-// says so, in one line. Permissions hold only for a user other than root.
+// says so, in one line.
 TEST(RunFaults, UnusableCardSaysSoAndRunsWithout) {
-    TempDir dir;
-    ::chmod(dir.path().c_str(), 0777);
-    write_file(dir.file("r.replay"), "-\n");
-    std::filesystem::create_directory(dir.file("locked"));
-    write_file(dir.file("locked/glimbypixel.bin"), "\x34\x12");
-    std::filesystem::create_directory(dir.file("locked/card"));
-    ::chmod(dir.file("locked").c_str(), 0);
-    std::string too_long = dir.path();
+    const test_support::Unprivileged user;
+    if (!user.unavailable().empty()) GTEST_SKIP() << user.unavailable();
+    write_file(user.file("r.replay"), "-\n");
+    std::filesystem::create_directory(user.file("locked"));
+    write_file(user.file("locked/glimbypixel.bin"), "\x34\x12");
+    std::filesystem::create_directory(user.file("locked/card"));
+    ::chmod(user.file("locked").c_str(), 0);
+    std::string too_long = user.file("card");
     while (too_long.size() < 5000) too_long += "/card";
     const struct {
         const char* name;
         std::string card;
     } cases[] = {
-        {"no permission", dir.file("locked")},
-        {"below a directory without permission", dir.file("locked/card")},
+        {"no permission", user.file("locked")},
+        {"below a directory without permission", user.file("locked/card")},
         {"a path too long", too_long},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(dir.file("log"));
-        const Outcome outcome =
-            run({"--headless", "--replay", dir.file("r.replay"), "--frame-log", dir.file("log"), "--sd", c.card}, dir,
-                /*as_nobody=*/true);
-        EXPECT_EQ(outcome.status, 0) << outcome.said;
+        std::filesystem::remove(user.file("log"));
+        const Outcome outcome = run(
+            {"--headless", "--replay", user.file("r.replay"), "--frame-log", user.file("log"), "--sd", c.card}, user);
+        EXPECT_EQ(outcome.status, 0) << "run as " << user.who() << ": " << outcome.said;
         expect_one_line(outcome.said);
         EXPECT_EQ(outcome.said.rfind("glimby-pixel: --sd ", 0), 0u) << outcome.said;
         EXPECT_TRUE(contains(outcome.said, "the highscore will not be kept")) << outcome.said;
-        EXPECT_EQ(shown_highscore(dir.file("log")), "0");
+        EXPECT_EQ(shown_highscore(user.file("log")), "0");
     }
-    ::chmod(dir.file("locked").c_str(), 0755);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/port.h"
 #include "platform/storage.h"
 #include "test_support.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -101,21 +102,6 @@ TEST_F(SaveGuard, HigherValueOnTheCardStays) {
     }
 }
 
-// Runs body in a child process as the user nobody (root reads any file);
-// the child's exit status, or -1.
-template <typename Body>
-int as_nobody(Body body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(120);
-        body();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Whether the last save failed saying `problem`; the child's exit status.
 int failed_saying(const char* problem) {
     platform::SaveFailure failure;
@@ -124,20 +110,37 @@ int failed_saying(const char* problem) {
 
 // A save file that cannot be read loads as 0, but it may hold any highscore:
 // the save keeps it rather than replace it with a lower one, and says so.
+// The load and the save run in a child, as a user whom file permissions
+// bind.
 TEST_F(SaveGuard, UnreadableFileIsKept) {
-    ::chmod(card_.path().c_str(), 0777);
-    write_file(save_path(), stored(1000));
-    ::chmod(save_path().c_str(), 0);
-    const int status = as_nobody([] {
+    const test_support::Unprivileged user(test_support::Unprivileged::Runs::in_process);
+    if (!user.unavailable().empty()) GTEST_SKIP() << user.unavailable();
+    const std::string card = user.file("card");
+    const std::string save = card + "/" + save_name;
+    ASSERT_TRUE(std::filesystem::create_directory(card));
+    write_file(save, stored(1000));
+    ::chmod(card.c_str(), 0777);
+    ::chmod(save.c_str(), 0);
+    platform::sd_set_directory(card.c_str());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!user.become()) _exit(120);
         game::load_highscore();
         if (game::state.highscore != 0) _exit(10);
         game::state.highscore = 40;
         game::save_highscore();
         _exit(failed_saying("cannot read the file that is there, so it is kept (Permission denied)"));
-    });
-    ASSERT_EQ(status, 0);
-    EXPECT_EQ(read_file(save_path()), stored(1000));
-    EXPECT_EQ(names_in(card_.path()), std::vector<std::string>{save_name}) << "no temporary file left";
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "run as " << user.who();
+    struct stat st {};
+    ASSERT_EQ(::stat(save.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0u) << "the file stays as it was";
+    ::chmod(save.c_str(), 0600);  // for this user to read it, as it may not be root
+    EXPECT_EQ(read_file(save), stored(1000));
+    EXPECT_EQ(names_in(card), std::vector<std::string>{save_name}) << "no temporary file left";
 }
 
 // Holds the lock that a program on the card takes for its comparison and

@@ -82,7 +82,9 @@ void file_call() {
 extern "C" {
 
 int __real_open(const char* path, int flags, ...);
+int __real_open64(const char* path, int flags, ...);
 int __real_openat(int dir_fd, const char* path, int flags, ...);
+int __real_openat64(int dir_fd, const char* path, int flags, ...);
 ssize_t __real_write(int fd, const void* bytes, size_t count);
 int __real_fsync(int fd);
 int __real_flock(int fd, int operation);
@@ -91,30 +93,57 @@ int __real_renameat(int from_dir, const char* from, int to_dir, const char* to);
 int __real_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags);
 FILE* __real_open_memstream(char** bytes, size_t* size);
 
+// The mode argument, which comes only with O_CREAT or O_TMPFILE.
+mode_t mode_of(int flags, va_list args) {
+    const bool has_mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    return has_mode ? static_cast<mode_t>(va_arg(args, unsigned)) : 0;
+}
+
+bool refused(int flags) {
+    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+    if ((armed == Fault::NoUnnamedFiles && unnamed) || (armed == Fault::ReadOnlyCard && (unnamed || (flags & O_CREAT)))) {
+        errno = armed == Fault::ReadOnlyCard ? EROFS : EOPNOTSUPP;
+        return true;
+    }
+    return false;
+}
+
+// With 64-bit file offsets glibc's headers turn open and openat into open64
+// and openat64; both names are wrapped alike.
 int __wrap_open(const char* path, int flags, ...) {
     file_call();
     va_list args;
     va_start(args, flags);
-    const bool has_mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
-    const mode_t mode = has_mode ? static_cast<mode_t>(va_arg(args, unsigned)) : 0;
+    const mode_t mode = mode_of(flags, args);
     va_end(args);
     return __real_open(path, flags, mode);
+}
+
+int __wrap_open64(const char* path, int flags, ...) {
+    file_call();
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    return __real_open64(path, flags, mode);
 }
 
 int __wrap_openat(int dir_fd, const char* path, int flags, ...) {
     file_call();
     va_list args;
     va_start(args, flags);
-    const bool has_mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
-    const mode_t mode = has_mode ? static_cast<mode_t>(va_arg(args, unsigned)) : 0;
+    const mode_t mode = mode_of(flags, args);
     va_end(args);
-    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
-    if ((armed == Fault::NoUnnamedFiles && unnamed) ||
-        (armed == Fault::ReadOnlyCard && (unnamed || (flags & O_CREAT)))) {
-        errno = armed == Fault::ReadOnlyCard ? EROFS : EOPNOTSUPP;
-        return -1;
-    }
-    return __real_openat(dir_fd, path, flags, mode);
+    return refused(flags) ? -1 : __real_openat(dir_fd, path, flags, mode);
+}
+
+int __wrap_openat64(int dir_fd, const char* path, int flags, ...) {
+    file_call();
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    return refused(flags) ? -1 : __real_openat64(dir_fd, path, flags, mode);
 }
 
 ssize_t __wrap_write(int fd, const void* bytes, size_t count) {

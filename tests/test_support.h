@@ -22,7 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/internal.h"
 #include "platform/port.h"
+#include "unprivileged.h"
 
 extern char** environ;
 
@@ -136,13 +138,14 @@ inline std::vector<LoggedFrame> read_frame_log(const std::string& path) {
 // far shorter than any of the hangs they guard against.
 constexpr double time_bound = 60;
 
-// The program started with the arguments; its standard error goes to a
-// file, its standard output is dropped.
+// The program started with the arguments, as `user` when given; its
+// standard error goes to a file, its standard output is dropped.
 class Program {
 public:
-    Program(const std::vector<std::string>& args, const std::string& error_path, bool as_nobody = false)
+    Program(const std::vector<std::string>& args, const std::string& error_path,
+            const test_support::Unprivileged* user = nullptr)
         : error_path_(error_path) {
-        std::vector<std::string> all{GLIMBY_BINARY};
+        std::vector<std::string> all{user != nullptr ? user->program() : GLIMBY_BINARY};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
@@ -152,7 +155,7 @@ public:
             const int err = ::open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
             const int out = ::open("/dev/null", O_WRONLY);
             if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0) _exit(120);
-            if (as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(121);
+            if (user != nullptr && !user->become()) _exit(121);
             execv(argv[0], argv.data());
             _exit(122);
         }
@@ -303,16 +306,10 @@ inline std::vector<uint8_t> default_title_picture() {
 // failure messages included, goes to the console as well until it ends.
 class ConsoleOutput {
 public:
-    ConsoleOutput() : saved_(stdout) { platform::open_console(); }
-    ~ConsoleOutput() {
-        std::fflush(stdout);
-        stdout = saved_;
-    }
+    ConsoleOutput() { platform::open_console(); }
+    ~ConsoleOutput() { platform::restore_stdout(); }
     ConsoleOutput(const ConsoleOutput&) = delete;
     ConsoleOutput& operator=(const ConsoleOutput&) = delete;
-
-private:
-    FILE* saved_;
 };
 
 // Runs `print` with the game's output on the console; checks come after.

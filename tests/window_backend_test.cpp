@@ -267,7 +267,7 @@ TEST_F(WindowBackend, FocusLossNeedNotPause) {
 // Fast-forward runs frames without waiting for them to be due; let go, the
 // pace is the handheld's again. 30 frames are half a second at that pace.
 TEST_F(WindowBackend, FastForwardWhileHeld) {
-    const auto thirty_frames = [this] {
+    const auto thirty_frames = [] {
         const auto start = Clock::now();
         for (int i = 0; i < 30; i++) {
             window_may_run();

@@ -1,6 +1,6 @@
 // The desktop window's arithmetic and tables, without a display: key and
 // button mapping, screen placement and window-to-touch conversion, the
-// stylus, frame pacing, the screenshot picture, the recording's clocks and
+// stylus, the screenshot picture, the recording's clocks and
 // the choice between drawing on the processor and SDL's renderer.
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include <sstream>
 #include <string>
 
-#include "host/common/frame_pacer.h"
 #include "host/common/key_latch.h"
 #include "host/common/recorder.h"
 #include "host/common/replay.h"
@@ -23,7 +22,7 @@
 #include "host/desktop/key_map.h"
 #include "host/desktop/overlay.h"
 #include "host/desktop/screenshot.h"
-#include "host/desktop/surface_view.h"
+#include "host/desktop/video_driver.h"
 #include "host/desktop/window_layout.h"
 #include "platform/input.h"
 #include "platform/port.h"
@@ -402,39 +401,6 @@ TEST(WindowLayout, Stylus) {
     EXPECT_FALSE(stylus.read(&px, &py));
     stylus.move(bottom, 400.5, 700.5);
     EXPECT_FALSE(stylus.read(&px, &py)) << "after a lift only a new press touches";
-}
-
-TEST(FramePacer, HandheldRateWithoutDrift) {
-    EXPECT_EQ(frame_offset_ns(0), 0);
-    // 1 / 59.8261... s = 16.71368087... ms
-    EXPECT_EQ(frame_offset_ns(1), 16713680);
-    EXPECT_EQ(frame_offset_ns(3), 50141042);
-    // 268111856 / 4481136 = 16756991 / 280071 Hz exactly: 16756991 frames
-    // last 280071 s to the nanosecond, however many frames came before.
-    EXPECT_EQ(frame_offset_ns(16756991), 280071LL * 1000000000);
-    EXPECT_EQ(frame_offset_ns(2 * 16756991ull), 2 * 280071LL * 1000000000);
-
-    FramePacer pacer;
-    const int64_t start = 5'000'000'000;
-    EXPECT_EQ(pacer.next_due(start), start) << "the first frame at once";
-    int64_t due = 0;
-    for (uint64_t n = 1; n <= 36000; n++) {  // ten minutes, each frame woken a little late
-        due = pacer.next_due(due == 0 ? start + 1000 : due + 200000);
-    }
-    EXPECT_EQ(due, start + frame_offset_ns(36000));
-}
-
-TEST(FramePacer, StartsAfreshWhenFarBehindOrHeld) {
-    FramePacer pacer;
-    const int64_t start = 1'000'000'000;
-    pacer.next_due(start);
-    EXPECT_EQ(pacer.next_due(start + 3 * frame_offset_ns(1)), start + frame_offset_ns(1))
-        << "two frames behind: catch up";
-    const int64_t late = start + 100 * frame_offset_ns(1);
-    EXPECT_EQ(pacer.next_due(late), late) << "far behind: no burst of frames";
-    EXPECT_EQ(pacer.next_due(late), late + frame_offset_ns(1));
-    pacer.restart();
-    EXPECT_EQ(pacer.next_due(late + 7), late + 7);
 }
 
 TEST(Screenshot, BothScreensAsTheLayoutPlacesThem) {

@@ -5,10 +5,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -121,5 +126,54 @@ inline std::string start_xvfb(std::unique_ptr<Process>* server, const std::strin
     const size_t end = number.find('\n');
     return end == std::string::npos ? "" : ":" + number.substr(0, end);
 }
+
+// A display name that no X server answers while this lives. Servers take
+// display N by binding its socket in the abstract namespace (Xvfb
+// -displayfd goes up from 0 to the first it can bind, the lock files
+// aside), so this binds that socket itself, without listening: a client
+// is refused at once, and no server started meanwhile takes N. The socket
+// file of N must not answer either (a server in another network namespace).
+class UnusedDisplay {
+public:
+    UnusedDisplay() {
+        for (int n = 97; n < 1000 && name_.empty(); n++) {
+            char path[32];
+            std::snprintf(path, sizeof path, "/tmp/.X11-unix/X%d", n);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "%s", path);
+            const socklen_t length = offsetof(sockaddr_un, sun_path) + 1 + std::strlen(path);
+            fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0 && !answers(path)) {
+                name_ = ":" + std::to_string(n);
+            } else if (fd_ >= 0) {
+                close(fd_);
+                fd_ = -1;
+            }
+        }
+    }
+    ~UnusedDisplay() {
+        if (fd_ >= 0) close(fd_);
+    }
+    UnusedDisplay(const UnusedDisplay&) = delete;
+    UnusedDisplay& operator=(const UnusedDisplay&) = delete;
+
+    // ":N", or "" when no number was free.
+    const std::string& name() const { return name_; }
+
+private:
+    static bool answers(const char* path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool connected = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) close(fd);
+        return connected;
+    }
+
+    int fd_ = -1;
+    std::string name_;
+};
 
 }  // namespace window_test

@@ -67,8 +67,14 @@ protected:
     }
 
     std::vector<std::string> env() const {
-        // Leak reports from the X and SDL libraries are not the game's.
-        return {"PATH=/usr/bin:/bin", "DISPLAY=" + display_, "HOME=" + dir_, "XDG_PICTURES_DIR=" + dir_,
+        // Leak reports from the X and SDL libraries are not the game's. Mesa
+        // keeps its shader cache in the home directory of the user's passwd
+        // entry, not $HOME, unless XDG_CACHE_HOME says where.
+        return {"PATH=/usr/bin:/bin",
+                "DISPLAY=" + display_,
+                "HOME=" + dir_,
+                "XDG_CACHE_HOME=" + dir_ + "/cache",
+                "XDG_PICTURES_DIR=" + dir_,
                 "ASAN_OPTIONS=detect_leaks=0"};
     }
 
@@ -666,11 +672,14 @@ TEST_F(WindowOnXvfb, FailedSaveIsSaidOnceAndInANotice) {
 // As a user starts it: no SDL_VIDEODRIVER, and DISPLAY unset or naming no
 // server. SDL must not fall back on a driver that shows nothing.
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {
-    const std::string err = "/tmp/glimby-nodisplay.err";
-    const std::vector<std::string> base = {"PATH=/usr/bin:/bin", "HOME=/tmp", "ASAN_OPTIONS=detect_leaks=0"};
-    for (const char* display : {"", "DISPLAY=:97"}) {
+    const test_support::TempDir dir;
+    const std::string err = dir.file("game.err");
+    const UnusedDisplay unused;
+    ASSERT_NE(unused.name(), "") << "no display number free";
+    const std::vector<std::string> base = {"PATH=/usr/bin:/bin", "HOME=" + dir.path(), "ASAN_OPTIONS=detect_leaks=0"};
+    for (const std::string& display : {std::string(), "DISPLAY=" + unused.name()}) {
         std::vector<std::string> env = base;
-        if (display[0] != '\0') env.push_back(display);
+        if (!display.empty()) env.push_back(display);
         Process game({GLIMBY_BINARY, "--sd", "/nonexistent"}, env, "/dev/null", err);
         EXPECT_EQ(game.wait_for(10), 2) << display;
         const std::string said = read_file(err);
@@ -678,18 +687,17 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {
         EXPECT_NE(said.find("--headless"), std::string::npos) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     }
-    std::remove(err.c_str());
 }
 
 TEST(WindowRenderer, UnknownChoiceIsOneLineAndStatus2) {
-    const std::string err = "/tmp/glimby-renderer.err";
+    const test_support::TempDir dir;
+    const std::string err = dir.file("game.err");
     Process game({GLIMBY_BINARY, "--sd", "/nonexistent"},
                  {"PATH=/usr/bin:/bin", "GLIMBY_RENDERER=gpu", "ASAN_OPTIONS=detect_leaks=0"}, "/dev/null", err);
     EXPECT_EQ(game.wait_for(20), 2);
     const std::string said = read_file(err);
     EXPECT_EQ(said.find("glimby-pixel: GLIMBY_RENDERER wants software or accelerated"), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
-    std::remove(err.c_str());
 }
 
 TEST(WindowInstall, ProgramMenuEntryAndIcons) {

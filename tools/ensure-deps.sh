@@ -2,16 +2,17 @@
 # Makes sure the Debian packages a make target needs are installed: installs
 # the missing ones with apt-get when run as root, otherwise prints the exact
 # command to run and fails.
-#   tools/ensure-deps.sh build|test|web|fuzz|package ...
+#   tools/ensure-deps.sh build|test|web|fuzz|package|cross ...
 set -eu
 
 packages_for() {
   case "$1" in
     build) echo "cmake g++ make pkg-config zlib1g-dev libisal-dev libpng-dev libsdl2-dev libx11-dev libgtest-dev libbenchmark-dev libinih-dev python3 scdoc" ;;
-    test)  echo "xvfb x11-apps imagemagick xdotool clang libclang-rt-14-dev emscripten chromium nodejs" ;;
+    test)  echo "xvfb x11-apps imagemagick xdotool clang clang-tidy libclang-rt-14-dev emscripten chromium nodejs" ;;
     fuzz)  echo "clang libclang-rt-14-dev" ;;
     web)   echo "emscripten nodejs" ;;
     package) echo "dpkg-dev file lintian desktop-file-utils appstream man-db" ;;
+    cross) echo "g++-arm-linux-gnueabihf g++-s390x-linux-gnu qemu-user" ;;
     *) echo "ensure-deps: unknown set '$1'" >&2; exit 2 ;;
   esac
 }

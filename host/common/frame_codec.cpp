@@ -1,31 +1,16 @@
-// The frame log's checksum and the PNG dumps, from ISA-L (or zlib where it
-// is missing) and libpng.
+// The PNG dumps, from libpng.
 #include <png.h>
 #include <setjmp.h>
-#include <zlib.h>
-#if GLIMBY_WITH_ISAL
-#include <isa-l/crc.h>
-#endif
-
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "host/common/files.h"
-#include "host/common/frame_output.h"
 #include "host/common/picture.h"
 
 namespace host {
 
-// ISA-L's carry-less multiplication keeps up with memory; zlib's tables
-// take about thirteen times as long over a top picture.
-uint32_t crc32_of(const uint8_t* bytes, size_t count) {
-#if GLIMBY_WITH_ISAL
-    return crc32_gzip_refl(0, bytes, count);
-#else
-    return static_cast<uint32_t>(crc32_z(crc32(0L, Z_NULL, 0), bytes, count));
-#endif
-}
+bool png_writer_built() { return true; }
 
 namespace {
 

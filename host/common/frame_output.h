@@ -31,9 +31,10 @@ void frame_output_close();
 // Closes whatever is open without a word, as at program start.
 void frame_output_reset();
 
-// The CRC-32 that zlib's crc32() gives: from ISA-L natively (zlib where that
-// is missing, frame_codec.cpp); the web page has neither
-// (frame_codec_web.cpp).
+// The CRC-32 that zlib's crc32() gives, from ISA-L, zlib or tables, as the
+// build chose for its target (frame_crc.cpp).
 uint32_t crc32_of(const uint8_t* bytes, size_t count);
+// Which of them: "ISA-L", "zlib" or "table".
+const char* crc32_name();
 
 }  // namespace host

@@ -12,6 +12,8 @@ constexpr uint64_t display_rate_denominator = 4481136;
 
 // Nanoseconds from frame 0 to frame n.
 int64_t frame_offset_ns(uint64_t n);
+// The monotonic clock the pacing counts in, in nanoseconds.
+int64_t monotonic_ns();
 
 class FramePacer {
 public:

@@ -19,8 +19,11 @@ void top_to_rgb(const uint8_t* top, uint8_t* rgb);
 // An RGB image's rows as opaque RGBA, rows `stride` bytes apart.
 void rgb_to_rgba(const uint8_t* rgb, int width, int height, uint8_t* rgba, size_t stride);
 
-// Writes an RGB image as a PNG file; false on failure. From libpng natively
-// (frame_codec.cpp); the web page has no PNG encoder.
+// Writes an RGB image as a PNG file; false on failure. From libpng
+// (frame_codec.cpp); the web page and a build with GLIMBY_PNG=OFF have no
+// PNG encoder (frame_codec_none.cpp), and write nothing.
 bool write_png(const std::string& path, const uint8_t* rgb, int width, int height);
+// Whether write_png writes anything in this build.
+bool png_writer_built();
 
 }  // namespace host

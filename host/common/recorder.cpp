@@ -1,5 +1,7 @@
 #include "host/common/recorder.h"
 
+#include "host/common/handheld_keys.h"
+
 namespace host {
 
 namespace {
@@ -25,7 +27,7 @@ void Recorder::frame(const HeldInput& held, uint64_t clock) {
         return;
     }
     HeldInput kept = held;
-    kept.keys &= replay_key_mask();
+    kept.keys &= replayable_keys();
     if (!kept.touched) {
         kept.px = kept.py = 0;
     }

@@ -1,6 +1,7 @@
 #include "host/common/replay.h"
 
 #include "host/common/files.h"
+#include "host/common/handheld_keys.h"
 #include "host/common/report.h"
 
 #include <sys/stat.h>
@@ -9,36 +10,13 @@
 #include <cstring>
 #include <limits>
 
+// A replay (or a frame log) over 2 GiB opens on 32-bit targets too: the
+// build sets _FILE_OFFSET_BITS=64 for every target.
+static_assert(sizeof(off_t) == 8, "file offsets must be 64 bits wide");
+
 namespace host {
 
 namespace {
-
-using namespace platform;
-
-struct KeyName {
-    const char* name;
-    uint32_t bit;
-};
-
-// The names a replay may hold, in the order the recorder writes them.
-constexpr KeyName key_names[] = {
-    {"A", KEY_A},
-    {"B", KEY_B},
-    {"X", KEY_X},
-    {"Y", KEY_Y},
-    {"L", KEY_L},
-    {"R", KEY_R},
-    {"ZL", KEY_ZL},
-    {"ZR", KEY_ZR},
-    {"START", KEY_START},
-    {"SELECT", KEY_SELECT},
-    {"DUP", KEY_DUP},
-    {"DDOWN", KEY_DDOWN},
-    {"DLEFT", KEY_DLEFT},
-    {"DRIGHT", KEY_DRIGHT},
-    {"CPAD_UP", KEY_CPAD_UP},
-    {"CSTICK_UP", KEY_CSTICK_UP},
-};
 
 bool same_name(std::string_view token, const char* name) {
     if (token.size() != std::strlen(name)) {
@@ -113,15 +91,13 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
         out->frames = n;
         return true;
     }
-    for (const KeyName& key : key_names) {
-        if (same_name(token, key.name)) {
-            if (out->held.keys & key.bit) {
-                *error = std::string("key ") + key.name + " given twice";
-                return false;
-            }
-            out->held.keys |= key.bit;
-            return true;
+    if (const HandheldKey* key = key_by_replay_name(token)) {
+        if (out->held.keys & key->bit) {
+            *error = std::string("key ") + key->replay_name + " given twice";
+            return false;
         }
+        out->held.keys |= key->bit;
+        return true;
     }
     *error = "unknown token " + shown_token(token);
     return false;
@@ -172,14 +148,6 @@ bool parse_replay_line(std::string_view line, ReplayLine* out, std::string* erro
     return true;
 }
 
-uint32_t replay_key_mask() {
-    uint32_t mask = 0;
-    for (const KeyName& key : key_names) {
-        mask |= key.bit;
-    }
-    return mask;
-}
-
 std::string format_replay_line(const ReplayLine& line) {
     std::string text;
     const auto add = [&text](const std::string& token) {
@@ -188,9 +156,9 @@ std::string format_replay_line(const ReplayLine& line) {
         }
         text += token;
     };
-    for (const KeyName& key : key_names) {
-        if (line.held.keys & key.bit) {
-            add(key.name);
+    for (const HandheldKey& key : handheld_keys) {
+        if (key.replay_name != nullptr && (line.held.keys & key.bit)) {
+            add(key.replay_name);
         }
     }
     if (line.held.touched) {

@@ -37,8 +37,6 @@ constexpr size_t replay_max_line = 4096;
 // Parses one line (without its line feed). On failure returns false and
 // says what is wrong in *error.
 bool parse_replay_line(std::string_view line, ReplayLine* out, std::string* error);
-// The keys a replay can name; others are not recorded.
-uint32_t replay_key_mask();
 // Writes one line in the same format, ending in a line feed.
 std::string format_replay_line(const ReplayLine& line);
 

@@ -1,33 +1,23 @@
 // The desktop window: both screens in one SDL window, input from keyboard,
-// mouse, touch and gamepads, frames paced at the handheld's rate.
+// mouse, touch and gamepads. Its frames run in window_loop.h.
 #pragma once
 
 #include <string>
 
 #include "host/common/backend.h"
 #include "host/common/report.h"
-#include "host/common/run.h"
 #include "host/desktop/window_config.h"
+#include "host/desktop/window_loop.h"
 
 namespace host {
 
 // Called by the start-up code: opens the window. False with a one-line
 // message in *error when there is no display.
 bool open_window(const WindowConfig& config, Error* error);
-// Called by the start-up code once the window is open: starts the run over
-// the window and drives its frames, paced at the handheld's rate and held
-// while paused, minimised or showing help, until the window is closed, a
-// stop is asked for or START ends the game.
-void run_in_window(Run* run);
-// The steps of run_in_window's loop, also for tests. Before every frame:
-// handles the window's events and holds while the game is held (paused,
-// help shown, minimised); false once the window is to close. Then: sleeps
-// until the next frame is due (fast-forward: not at all).
-bool window_may_run();
-void window_wait_frame();
 // The window beneath the platform: what it shows and its live input.
 const Backend& window_backend();
-// Called by the start-up code after the frames: closes the window.
+// Called by the start-up code after the frames: keeps the window's state
+// and closes the window.
 void close_window();
 // A short line over the screens for some seconds (where a screenshot went,
 // a file that could not be written); nothing when no window is open.

@@ -14,7 +14,7 @@
 #include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/screenshot.h"
-#include "host/desktop/window_layout.h"
+#include "host/desktop/window_settings.h"
 
 namespace host {
 
@@ -86,22 +86,6 @@ std::vector<std::string> split_list(const char* value) {
     return items;
 }
 
-bool parse_yes_no(const char* value, bool* out) {
-    for (const char* yes : {"yes", "true", "on", "1"}) {
-        if (strcasecmp(value, yes) == 0) {
-            *out = true;
-            return true;
-        }
-    }
-    for (const char* no : {"no", "false", "off", "0"}) {
-        if (strcasecmp(value, no) == 0) {
-            *out = false;
-            return true;
-        }
-    }
-    return false;
-}
-
 void window_entry(Parse* parse, const char* given_name, const char* value) {
     WindowConfig& config = *parse->config;
     const std::string entry = std::string(given_name) + " = " + value;
@@ -110,35 +94,21 @@ void window_entry(Parse* parse, const char* given_name, const char* value) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     if (name == "scale") {
-        uint64_t scale = 0;
-        if (parse_decimal(value, 1000, &scale) && scale >= 1 && scale <= 16) {
-            config.scale = static_cast<int>(scale);
-        } else {
-            parse->warn(entry + ": the scale is a whole number from 1 to 16");
+        if (!parse_scale(value, &config.scale)) {
+            parse->warn(entry + ": the scale is " + scale_choices());
         }
     } else if (name == "layout") {
-        bool known = false;
-        for (Layout layout : {Layout::Stacked, Layout::Side, Layout::Large}) {
-            if (strcasecmp(value, layout_name(layout)) == 0) {
-                config.layout = layout;
-                known = true;
-            }
-        }
-        if (!known) {
-            parse->warn(entry + ": the layout is stacked, side or large");
+        if (!parse_layout(value, &config.layout)) {
+            parse->warn(entry + ": the layout is " + layout_choices());
         }
     } else if (name == "scaling") {
-        if (strcasecmp(value, "whole") == 0) {
-            config.scaling = Scaling::Whole;
-        } else if (strcasecmp(value, "fit") == 0) {
-            config.scaling = Scaling::Fit;
-        } else {
-            parse->warn(entry + ": the scaling is whole or fit");
+        if (!parse_scaling(value, &config.scaling)) {
+            parse->warn(entry + ": the scaling is " + scaling_choices());
         }
     } else if (name == "fullscreen" || name == "pause_on_focus_loss") {
         bool* field = name == "fullscreen" ? &config.fullscreen : &config.pause_on_focus_loss;
         if (!parse_yes_no(value, field)) {
-            parse->warn(entry + ": " + name + " is yes or no");
+            parse->warn(entry + ": " + name + " is " + yes_no_choices());
         }
     } else {
         parse->warn(entry + ": no such setting in [window] (scale, layout, scaling, fullscreen, pause_on_focus_loss)");
@@ -265,19 +235,26 @@ std::string default_config_text() {
         "# A bad entry is reported on standard error and keeps its default.\n"
         "\n"
         "[window]\n"
-        "# Screen pixels to window pixels at the first start, 1 to 16.\n"
+        "# Screen pixels to window pixels at the first start, " +
+        std::to_string(smallest_scale) + " to " + std::to_string(largest_scale) +
+        ".\n"
         "scale = " +
-        std::to_string(defaults.scale) +
+        std::to_string(defaults.scale) + "\n# " + layout_choices() +
         "\n"
-        "# stacked, side or large\n"
         "layout = " +
         layout_name(defaults.layout) +
         "\n"
         "# whole: the largest whole-number scale; fit: all the room, pixels kept sharp\n"
-        "scaling = whole\n"
-        "fullscreen = no\n"
+        "scaling = " +
+        scaling_name(defaults.scaling) +
+        "\n"
+        "fullscreen = " +
+        yes_no_name(defaults.fullscreen) +
+        "\n"
         "# Pause when the window loses the focus or is minimised.\n"
-        "pause_on_focus_loss = yes\n"
+        "pause_on_focus_loss = " +
+        yes_no_name(defaults.pause_on_focus_loss) +
+        "\n"
         "\n"
         "[keyboard]\n"
         "# Keys by SDL's names (Return, Escape, Space, Left Shift, Keypad 0, A, F1...),\n"

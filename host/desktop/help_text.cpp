@@ -21,25 +21,6 @@ std::string joined(const std::vector<std::string>& names) {
     return text.empty() ? "-" : text;
 }
 
-// What each handheld button and window action is called in the help.
-const char* help_name(Action action) {
-    switch (action) {
-        case Action::Start: return "START (ends the game)";
-        case Action::DUp: return "D-pad up";
-        case Action::DDown: return "D-pad down";
-        case Action::DLeft: return "D-pad left";
-        case Action::DRight: return "D-pad right";
-        case Action::Pause: return "Pause / resume";
-        case Action::Help: return "This help";
-        case Action::Layout: return "Layout";
-        case Action::Fullscreen: return "Fullscreen";
-        case Action::Screenshot: return "Screenshot";
-        case Action::FrameAdvance: return "One frame (paused)";
-        case Action::FastForward: return "Fast (held)";
-        default: return action_name(action);
-    }
-}
-
 }  // namespace
 
 std::string key_names(const Bindings& bindings, Action action) {
@@ -72,7 +53,7 @@ std::vector<std::string> help_lines(const Bindings& bindings, const std::string&
         if (action == Action::Pause) {
             lines.push_back("");
         }
-        lines.push_back(padded(help_name(action), name_width) + padded(key_names(bindings, action), key_width) +
+        lines.push_back(padded(action_label(action), name_width) + padded(key_names(bindings, action), key_width) +
                         button_names(bindings, action));
     }
     lines.push_back(padded("Circle Pad, C-stick", name_width) + padded("", key_width) + "left, right stick");

@@ -1,82 +1,41 @@
 #include "host/desktop/key_map.h"
 
+#include <SDL_keyboard.h>
 #include <strings.h>
 
 #include <algorithm>
 
-#include "platform/input.h"
-
-using namespace platform;
+#include "host/common/handheld_keys.h"
 
 namespace host {
 
 namespace {
 
-struct ActionEntry {
+// The window's own actions, after the handheld's keys in Action's order:
+// their names in the configuration file, their labels in the help and their
+// default keys (SDL's names; null after the last).
+struct WindowAction {
     Action action;
     const char* name;
-    uint32_t key;
+    const char* label;
+    const char* keys[3];
 };
 
-constexpr ActionEntry action_table[action_count] = {
-    {Action::A, "A", KEY_A},
-    {Action::B, "B", KEY_B},
-    {Action::X, "X", KEY_X},
-    {Action::Y, "Y", KEY_Y},
-    {Action::L, "L", KEY_L},
-    {Action::R, "R", KEY_R},
-    {Action::ZL, "ZL", KEY_ZL},
-    {Action::ZR, "ZR", KEY_ZR},
-    {Action::Start, "START", KEY_START},
-    {Action::Select, "SELECT", KEY_SELECT},
-    {Action::DUp, "DUP", KEY_DUP},
-    {Action::DDown, "DDOWN", KEY_DDOWN},
-    {Action::DLeft, "DLEFT", KEY_DLEFT},
-    {Action::DRight, "DRIGHT", KEY_DRIGHT},
-    {Action::Pause, "pause", 0},
-    {Action::Help, "help", 0},
-    {Action::Layout, "layout", 0},
-    {Action::Fullscreen, "fullscreen", 0},
-    {Action::Screenshot, "screenshot", 0},
-    {Action::FrameAdvance, "frame_advance", 0},
-    {Action::FastForward, "fast_forward", 0},
+constexpr WindowAction window_actions[] = {
+    {Action::Pause, "pause", "Pause / resume", {"Escape", "P"}},
+    {Action::Help, "help", "This help", {"F1"}},
+    {Action::Layout, "layout", "Layout", {"F10"}},
+    {Action::Fullscreen, "fullscreen", "Fullscreen", {"F11"}},
+    {Action::Screenshot, "screenshot", "Screenshot", {"F12"}},
+    {Action::FrameAdvance, "frame_advance", "One frame (paused)", {"."}},
+    {Action::FastForward, "fast_forward", "Fast (held)", {"Tab"}},
 };
+static_assert(bindable_key_count + sizeof window_actions / sizeof window_actions[0] == action_count,
+              "every action is a handheld key or a window action");
 
 int index_of(Action action) { return static_cast<int>(action); }
 
-struct DefaultKey {
-    Action action;
-    SDL_Keycode keycode;
-};
-
-// Letters by the key's label (keycodes), so a key keeps its name on any
-// keyboard layout.
-constexpr DefaultKey default_keys[] = {
-    {Action::A, SDLK_a},
-    {Action::A, SDLK_SPACE},
-    {Action::B, SDLK_b},
-    {Action::X, SDLK_x},
-    {Action::Y, SDLK_y},
-    {Action::L, SDLK_l},
-    {Action::R, SDLK_r},
-    {Action::ZL, SDLK_q},
-    {Action::ZR, SDLK_e},
-    {Action::DUp, SDLK_UP},
-    {Action::DDown, SDLK_DOWN},
-    {Action::DLeft, SDLK_LEFT},
-    {Action::DRight, SDLK_RIGHT},
-    {Action::Start, SDLK_RETURN},
-    {Action::Start, SDLK_KP_ENTER},
-    {Action::Select, SDLK_BACKSPACE},
-    {Action::Pause, SDLK_ESCAPE},
-    {Action::Pause, SDLK_p},
-    {Action::Help, SDLK_F1},
-    {Action::Layout, SDLK_F10},
-    {Action::Fullscreen, SDLK_F11},
-    {Action::Screenshot, SDLK_F12},
-    {Action::FrameAdvance, SDLK_PERIOD},
-    {Action::FastForward, SDLK_TAB},
-};
+const WindowAction& window_action(Action action) { return window_actions[index_of(action) - bindable_key_count]; }
 
 struct ButtonEntry {
     SDL_GameControllerButton button;
@@ -108,19 +67,28 @@ bool bound(const std::vector<Code>& codes, Code code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
+void add_keys(std::vector<int32_t>* keys, const char* const* names, int count) {
+    for (int i = 0; i < count && names[i] != nullptr; i++) {
+        keys->push_back(SDL_GetKeyFromName(names[i]));
+    }
+}
+
 }  // namespace
 
 Bindings default_bindings() {
     Bindings bindings;
-    for (const DefaultKey& entry : default_keys) {
-        bindings.keys[index_of(entry.action)].push_back(entry.keycode);
+    for (int i = 0; i < bindable_key_count; i++) {
+        add_keys(&bindings.keys[i], handheld_keys[i].desktop_keys, 3);
     }
-    // The pad's buttons as the shared position map has them.
+    for (const WindowAction& entry : window_actions) {
+        add_keys(&bindings.keys[index_of(entry.action)], entry.keys, 3);
+    }
+    // The pad's buttons where the key table has them.
     for (const ButtonEntry& entry : button_table) {
-        const uint32_t key = key_for_pad_button(entry.position);
-        for (const ActionEntry& action : action_table) {
-            if (key != 0 && action.key == key) {
-                bindings.buttons[index_of(action.action)].push_back(entry.button);
+        for (int i = 0; i < bindable_key_count; i++) {
+            const PadControl& pad = handheld_keys[i].pad;
+            if (pad.kind == PadControl::Kind::Button && pad.button == entry.position) {
+                bindings.buttons[i].push_back(entry.button);
             }
         }
     }
@@ -128,12 +96,20 @@ Bindings default_bindings() {
     return bindings;
 }
 
-const char* action_name(Action action) { return action_table[index_of(action)].name; }
+const char* action_name(Action action) {
+    return index_of(action) < bindable_key_count ? handheld_keys[index_of(action)].config_name
+                                                 : window_action(action).name;
+}
+
+const char* action_label(Action action) {
+    return index_of(action) < bindable_key_count ? handheld_keys[index_of(action)].help_label
+                                                 : window_action(action).label;
+}
 
 bool action_for_name(const char* name, Action* out) {
-    for (const ActionEntry& entry : action_table) {
-        if (strcasecmp(entry.name, name) == 0) {
-            *out = entry.action;
+    for (int i = 0; i < action_count; i++) {
+        if (strcasecmp(action_name(static_cast<Action>(i)), name) == 0) {
+            *out = static_cast<Action>(i);
             return true;
         }
     }
@@ -142,9 +118,9 @@ bool action_for_name(const char* name, Action* out) {
 
 uint32_t keys_for_keycode(const Bindings& bindings, SDL_Keycode keycode) {
     uint32_t keys = 0;
-    for (const ActionEntry& entry : action_table) {
-        if (bound(bindings.keys[index_of(entry.action)], static_cast<int32_t>(keycode))) {
-            keys |= entry.key;
+    for (int i = 0; i < bindable_key_count; i++) {
+        if (bound(bindings.keys[i], static_cast<int32_t>(keycode))) {
+            keys |= handheld_keys[i].bit;
         }
     }
     return keys;
@@ -152,9 +128,9 @@ uint32_t keys_for_keycode(const Bindings& bindings, SDL_Keycode keycode) {
 
 uint32_t keys_for_button(const Bindings& bindings, SDL_GameControllerButton button) {
     uint32_t keys = 0;
-    for (const ActionEntry& entry : action_table) {
-        if (bound(bindings.buttons[index_of(entry.action)], static_cast<int>(button))) {
-            keys |= entry.key;
+    for (int i = 0; i < bindable_key_count; i++) {
+        if (bound(bindings.buttons[i], static_cast<int>(button))) {
+            keys |= handheld_keys[i].bit;
         }
     }
     return keys;

@@ -1,5 +1,6 @@
 // What keyboard keys and gamepad buttons do: the default bindings, the
-// names of the actions, and the key bits a key or button stands for.
+// names of the actions, and the key bits a key or button stands for. The
+// handheld's keys come from their one table (host/common/handheld_keys.h).
 #pragma once
 
 #include <SDL_gamecontroller.h>
@@ -19,6 +20,8 @@ namespace host {
 const char* action_name(Action action);
 // The action of a name, in any case; false for none.
 bool action_for_name(const char* name, Action* out);
+// What the help calls the action ("D-pad up", "Pause / resume").
+const char* action_label(Action action);
 
 // The key bits a keyboard key or gamepad button stands for under the
 // bindings.

@@ -29,6 +29,8 @@ Panel text_panel(const std::vector<std::string>& lines) {
     if (lines.empty()) {
         return panel;
     }
+    static uint64_t panels_made = 0;
+    panel.id = ++panels_made;
     panel.w = static_cast<int>(widest) * 8 + 2 * margin;
     panel.h = static_cast<int>(lines.size()) * line_height - 2 + 2 * margin;
     panel.rgba.resize(static_cast<size_t>(panel.w) * panel.h * 4);

@@ -29,5 +29,9 @@ std::string pictures_in_user_dirs(const std::string& text, const std::string& ho
 std::string screenshot_directory(const std::string& named);
 // dir/glimby-pixel-YYYYMMDD-HHMMSS-mmm.png for the given wall-clock time.
 std::string screenshot_path(const std::string& dir, const timespec& when);
+// F12: the frame as the layout shows it, written into dir (where
+// screenshots go, empty for nowhere); where it went, or why it did not, is
+// said on standard error and in a notice over the screens.
+void save_screenshot(Layout layout, const uint8_t* top, const uint8_t* bottom_rgb, const std::string& dir);
 
 }  // namespace host

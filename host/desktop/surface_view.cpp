@@ -1,12 +1,9 @@
 #include "host/desktop/surface_view.h"
 
-#include <SDL_opengl.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <string>
 
+#include "host/desktop/window_look.h"
 #include "platform/screens.h"
 
 namespace host {
@@ -150,55 +147,6 @@ void convert_pixels(const uint8_t* bytes, int count, int red_shift, int green_sh
 
 }  // namespace
 
-bool renderer_choice(const char* value, RendererChoice* out, std::string* error) {
-    const std::string text = value != nullptr ? value : "";
-    if (text.empty()) {
-        *out = RendererChoice::Automatic;
-    } else if (text == "software") {
-        *out = RendererChoice::Software;
-    } else if (text == "accelerated") {
-        *out = RendererChoice::Accelerated;
-    } else {
-        *error = "GLIMBY_RENDERER wants software or accelerated, not '" + text + "'";
-        return false;
-    }
-    return true;
-}
-
-bool names_software_renderer(const char* name) {
-    std::string lower = name != nullptr ? name : "";
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const char* word : {"llvmpipe", "softpipe", "swrast", "software"}) {
-        if (lower.find(word) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool renderer_is_software(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    return SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_ACCELERATED) == 0 ||
-           names_software_renderer(info.name);
-}
-
-bool opengl_is_software(SDL_Window* window) {
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) {
-        return true;
-    }
-    const SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (context == nullptr) {
-        return true;
-    }
-    using GetString = const GLubyte*(APIENTRY*)(GLenum);
-    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const GLubyte* name = get_string != nullptr ? get_string(GL_RENDERER) : nullptr;
-    const bool software = name == nullptr || names_software_renderer(reinterpret_cast<const char*>(name));
-    SDL_GL_DeleteContext(context);
-    return software;
-}
-
 bool SurfaceView::open(SDL_Window* window) {
     window_ = window;
     whole_ = true;
@@ -243,11 +191,10 @@ void SurfaceView::clear() {
     whole_ = true;
 }
 
-// A thin, dim line around each screen, in the surround only: it shows
-// where the black bottom screen can be touched.
 void SurfaceView::draw_frames(SDL_Surface* s, const Placement& at) {
-    const uint32_t dim = static_cast<uint32_t>(48) << red_shift_ | static_cast<uint32_t>(48) << green_shift_ |
-                         static_cast<uint32_t>(56) << blue_shift_ | alpha_;
+    const Rgb c = screen_frame_colour;
+    const uint32_t dim = static_cast<uint32_t>(c.r) << red_shift_ | static_cast<uint32_t>(c.g) << green_shift_ |
+                         static_cast<uint32_t>(c.b) << blue_shift_ | alpha_;
     for (const Rect& r : {at.top, at.bottom}) {
         SDL_Rect lines[4] = {{r.x - 1, r.y - 1, r.w + 2, 1},
                              {r.x - 1, r.y + r.h, r.w + 2, 1},
@@ -268,17 +215,18 @@ uint32_t mix(uint32_t a, uint32_t b, uint32_t wa, int shift) {
 
 }  // namespace
 
-void SurfaceView::draw_overlay(SDL_Surface* s, const SurfaceOverlay& overlay) {
+void SurfaceView::draw_overlay(SDL_Surface* s, const Overlay& overlay) {
     auto* const pixels = static_cast<uint8_t*>(s->pixels);
     const auto row_at = [&](int y) { return reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * s->pitch); };
     if (overlay.dimmed) {
-        // Black at 150 of 255 over everything, as the renderer blends it.
+        // Black over everything, as the renderer blends it.
+        constexpr uint32_t kept = 255 - dimming;
         for (int y = 0; y < s->h; y++) {
             uint32_t* row = row_at(y);
             for (int x = 0; x < s->w; x++) {
                 const uint32_t p = row[x];
                 row[x] =
-                    mix(p, 0, 105, red_shift_) | mix(p, 0, 105, green_shift_) | mix(p, 0, 105, blue_shift_) | alpha_;
+                    mix(p, 0, kept, red_shift_) | mix(p, 0, kept, green_shift_) | mix(p, 0, kept, blue_shift_) | alpha_;
             }
         }
     }
@@ -304,8 +252,7 @@ void SurfaceView::draw_overlay(SDL_Surface* s, const SurfaceOverlay& overlay) {
     }
 }
 
-void SurfaceView::present(const Placement& at, const uint8_t* top, const uint8_t* bottom_rgb,
-                          const SurfaceOverlay& overlay) {
+void SurfaceView::present(const Placement& at, const uint8_t* top, const uint8_t* bottom_rgb, const Overlay& overlay) {
     SDL_Surface* s = surface();
     if (s == nullptr) {
         return;

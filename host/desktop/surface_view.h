@@ -1,47 +1,19 @@
 // The window drawn by the processor, for displays without a GPU: SDL's
 // renderers draw there through a software OpenGL at many times the cost.
 // Both screens are scaled into the window's own surface (on X11 a shared
-// memory image) and only what changed is sent to the display.
+// memory image) and only what changed is sent to the display. The
+// accelerated path (renderer_view.h) presents in the same shape.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "host/desktop/overlay.h"
 #include "host/desktop/window_layout.h"
 
 namespace host {
-
-// Which way the window draws, from GLIMBY_RENDERER.
-enum class RendererChoice {
-    Automatic,    // unset or empty: the surface when the renderer is a software one
-    Software,     // "software": always the surface
-    Accelerated,  // "accelerated": always SDL's renderer
-};
-
-// False with a one-line message for a value that is none of the above.
-bool renderer_choice(const char* value, RendererChoice* out, std::string* error);
-// Whether a renderer's name or an OpenGL renderer string names a software
-// rasteriser (Mesa's llvmpipe, softpipe, swrast; SDL's own "software").
-bool names_software_renderer(const char* name);
-// Whether SDL's renderer draws on the processor.
-bool renderer_is_software(SDL_Renderer* renderer);
-// Whether OpenGL in the window draws on the processor, from the renderer
-// string of a context made and dropped for the purpose; true when the
-// window has no OpenGL at all.
-bool opengl_is_software(SDL_Window* window);
-
-// What the host lays over the screens: the whole window dimmed, and text
-// panels (RGBA) drawn pixel for pixel into their rectangles.
-struct SurfaceOverlay {
-    bool dimmed = false;
-    std::vector<std::pair<const Panel*, Rect>> panels;
-    bool empty() const { return !dimmed && panels.empty(); }
-};
 
 class SurfaceView {
 public:
@@ -53,8 +25,7 @@ public:
     // then only a screen whose picture changed since it was last sent. With
     // an overlay the whole window is drawn and sent, and again at the next
     // present, which no longer shows it.
-    void present(const Placement& at, const uint8_t* top, const uint8_t* bottom_rgb,
-                 const SurfaceOverlay& overlay = {});
+    void present(const Placement& at, const uint8_t* top, const uint8_t* bottom_rgb, const Overlay& overlay = {});
     // The window's size or contents changed: the next present (or clear)
     // draws and sends everything.
     void resize();
@@ -64,7 +35,7 @@ public:
 private:
     SDL_Surface* surface();
     void draw_frames(SDL_Surface* s, const Placement& at);
-    void draw_overlay(SDL_Surface* s, const SurfaceOverlay& overlay);
+    void draw_overlay(SDL_Surface* s, const Overlay& overlay);
     // Black in the surface's format: only the alpha bits, opaque.
     uint32_t black() const { return alpha_; }
 

@@ -62,7 +62,7 @@ struct WindowSize {
 
 struct WindowConfig {
     Layout layout = Layout::Stacked;
-    int scale = 2;  // screen pixels to window pixels, 1 to 16
+    int scale = 2;  // screen pixels to window pixels (window_settings.h)
     Scaling scaling = Scaling::Whole;
     bool fullscreen = false;
     bool pause_on_focus_loss = true;  // and on minimising

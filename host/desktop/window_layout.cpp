@@ -44,15 +44,6 @@ Size layout_size(Layout layout) {
             std::max(unit.top.y + unit.top.h, unit.bottom.y + unit.bottom.h)};
 }
 
-const char* layout_name(Layout layout) {
-    switch (layout) {
-        case Layout::Side: return "side";
-        case Layout::Large: return "large";
-        case Layout::Stacked: break;
-    }
-    return "stacked";
-}
-
 Layout next_layout(Layout layout) {
     switch (layout) {
         case Layout::Stacked: return Layout::Side;
@@ -64,7 +55,7 @@ Layout next_layout(Layout layout) {
 
 Placement place_screens(Layout layout, int output_w, int output_h, Scaling scaling) {
     if (output_w <= 0 || output_h <= 0) {
-        return {{0, 0, 0, 0}, {0, 0, 0, 0}, 0.0};
+        return {{0, 0, 0, 0}, {0, 0, 0, 0}, 0.0, layout};
     }
     const Size unit = layout_size(layout);
     const int whole = std::min(output_w / unit.w, output_h / unit.h);
@@ -76,7 +67,7 @@ Placement place_screens(Layout layout, int output_w, int output_h, Scaling scali
     const int ox = (output_w - static_cast<int>(std::lround(s * unit.w))) / 2;
     const int oy = (output_h - static_cast<int>(std::lround(s * unit.h))) / 2;
     const Placement unit_screens = unit_placement(layout);
-    return {scaled(unit_screens.top, s, ox, oy), scaled(unit_screens.bottom, s, ox, oy), s};
+    return {scaled(unit_screens.top, s, ox, oy), scaled(unit_screens.bottom, s, ox, oy), s, layout};
 }
 
 Rect layout_area(const Placement& at) {

@@ -20,14 +20,13 @@ struct Placement {
     // Output pixels per screen pixel of the layout's unit size (for the large
     // layout the top screen has two of those per pixel).
     double scale;
+    Layout layout = Layout::Stacked;
 };
 
 // The layout at scale 1: the top screen above the bottom one, centred;
 // side by side; or the top screen doubled with the bottom one beside it,
 // centred in height.
 Size layout_size(Layout layout);
-// "stacked", "side" or "large", as the options and the configuration name them.
-const char* layout_name(Layout layout);
 // F10 goes through the layouts in this order.
 Layout next_layout(Layout layout);
 // The screens in an output of the given size on a black surround, centred.

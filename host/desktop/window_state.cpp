@@ -7,7 +7,7 @@
 
 #include "host/common/files.h"
 #include "host/common/report.h"
-#include "host/desktop/window_layout.h"
+#include "host/desktop/window_settings.h"
 #include "platform/file_replace.h"
 
 namespace host {
@@ -37,21 +37,17 @@ int on_entry(void* user, const char* section, const char* name, const char* valu
         return 1;
     }
     uint64_t number = 0;
-    const bool is_number = parse_decimal(value, largest_side, &number);
-    if (strcmp(name, "scale") == 0 && is_number && number >= 1 && number <= 16) {
-        config.scale = static_cast<int>(number);
-    } else if (strcmp(name, "width") == 0 && is_number && number >= 1) {
+    const bool is_side = parse_decimal(value, largest_side, &number) && number >= 1;
+    if (strcmp(name, "scale") == 0) {
+        parse_scale(value, &config.scale);
+    } else if (strcmp(name, "width") == 0 && is_side) {
         config.window_size.w = static_cast<int>(number);
-    } else if (strcmp(name, "height") == 0 && is_number && number >= 1) {
+    } else if (strcmp(name, "height") == 0 && is_side) {
         config.window_size.h = static_cast<int>(number);
-    } else if (strcmp(name, "fullscreen") == 0 && (strcmp(value, "yes") == 0 || strcmp(value, "no") == 0)) {
-        config.fullscreen = strcmp(value, "yes") == 0;
+    } else if (strcmp(name, "fullscreen") == 0) {
+        parse_yes_no(value, &config.fullscreen);
     } else if (strcmp(name, "layout") == 0) {
-        for (Layout layout : {Layout::Stacked, Layout::Side, Layout::Large}) {
-            if (strcmp(value, layout_name(layout)) == 0) {
-                config.layout = layout;
-            }
-        }
+        parse_layout(value, &config.layout);
     }
     return 1;
 }
@@ -104,7 +100,7 @@ std::string window_state_text(Layout layout, int scale, int width, int height, b
            std::to_string(height) +
            "\n"
            "fullscreen = " +
-           (fullscreen ? "yes" : "no") + "\n";
+           yes_no_name(fullscreen) + "\n";
 }
 
 bool save_window_state(const std::string& path, const std::string& text, std::string* error) {

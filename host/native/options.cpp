@@ -1,6 +1,10 @@
 #include "host/native/options.h"
 
 #include "host/common/files.h"
+#include "host/common/picture.h"
+#if GLIMBY_WINDOW
+#include "host/desktop/window_settings.h"
+#endif
 
 #include <cstring>
 #include <limits>
@@ -8,39 +12,57 @@
 namespace host {
 
 std::string usage_text() {
-    return "Usage: glimby-pixel [options]\n"
-           "Flap the glimby through the pipes. Without options the game opens a window.\n"
-           "\n"
-           "Options:\n"
-           "  --headless            no window: input from --replay, frames as fast as they go\n"
-           "  --replay FILE         take each frame's input from a replay file\n"
-           "  --record FILE         write the input of every frame as a replay file\n"
-           "  --sd DIR              the directory that stands for the SD card\n"
-           "                        (default: $XDG_DATA_HOME/glimby-pixel)\n"
-           "  --frame-log FILE      one line per presented frame: number and CRC-32 of the\n"
-           "                        top screen, then the console text whenever it changed\n"
-           "  --dump-dir DIR        where --dump-frames writes its PNG images\n"
-           "  --dump-frames LIST    frames to save as top-NNNNNN.png and bottom-NNNNNN.png\n"
-           "                        (LIST like 1,50,200 or 5,10-20,100- or all)\n"
-           "  --scale N             window scale, 1 to 16 (default 2)\n"
-           "  --layout L            stacked (default), side or large\n"
-           "  --config FILE         the configuration file (default:\n"
-           "                        $XDG_CONFIG_HOME/glimby-pixel/glimby-pixel.ini)\n"
-           "  --write-config FILE   write the default configuration, with comments, to a\n"
-           "                        new FILE and exit\n"
-           "  --help                this text\n"
-           "  --version             the version\n"
-           "\n"
-           "Keys: A, B, X, Y, L, R on the same letters; Space is A as well; arrows are the\n"
-           "D-pad; Q and E are ZL and ZR; Enter is START (ends the game); Backspace is\n"
-           "SELECT. The left mouse button on the bottom screen is the stylus. Gamepads:\n"
-           "face buttons where the handheld has them (east A, south B, north X, west Y),\n"
-           "shoulders L and R, triggers ZL and ZR, Start is START, Back is SELECT, the\n"
-           "left stick the Circle Pad, the right stick the C-stick.\n"
-           "Escape or P (the pad's guide button) pauses and resumes; while paused, '.'\n"
-           "runs one frame; Tab, held, runs the game fast. F1 shows the controls, F10\n"
-           "changes the layout, F11 or Alt+Enter toggles fullscreen, F12 saves a\n"
-           "screenshot. Every key and button can be changed in the configuration file.\n";
+#if GLIMBY_WINDOW
+    const char* const what = "Flap the glimby through the pipes. Without options the game opens a window.\n";
+#else
+    const char* const what =
+        "Flap the glimby through the pipes. This build has no window: it plays replays\n"
+        "headless (--headless --replay FILE).\n";
+#endif
+    std::string text = std::string("Usage: glimby-pixel [options]\n") + what +
+                       "\n"
+                       "Options:\n"
+                       "  --headless            no window: input from --replay, frames as fast as they go\n"
+                       "  --replay FILE         take each frame's input from a replay file\n"
+                       "  --record FILE         write the input of every frame as a replay file\n"
+                       "  --sd DIR              the directory that stands for the SD card\n"
+                       "                        (default: $XDG_DATA_HOME/glimby-pixel)\n"
+                       "  --frame-log FILE      one line per presented frame: number and CRC-32 of the\n"
+                       "                        top screen, then the console text whenever it changed\n";
+    if (png_writer_built()) {
+        text +=
+            "  --dump-dir DIR        where --dump-frames writes its PNG images\n"
+            "  --dump-frames LIST    frames to save as top-NNNNNN.png and bottom-NNNNNN.png\n"
+            "                        (LIST like 1,50,200 or 5,10-20,100- or all)\n";
+    }
+#if GLIMBY_WINDOW
+    text += "  --scale N             window scale, " + std::to_string(smallest_scale) + " to " +
+            std::to_string(largest_scale) + " (default " + std::to_string(WindowConfig{}.scale) +
+            ")\n"
+            "  --layout L            stacked (default), side or large\n"
+            "  --config FILE         the configuration file (default:\n"
+            "                        $XDG_CONFIG_HOME/glimby-pixel/glimby-pixel.ini)\n"
+            "  --write-config FILE   write the default configuration, with comments, to a\n"
+            "                        new FILE and exit\n";
+#endif
+    text +=
+        "  --help                this text\n"
+        "  --version             the version, and where the frame log's CRC-32 comes from\n";
+#if GLIMBY_WINDOW
+    text +=
+        "\n"
+        "Keys: A, B, X, Y, L, R on the same letters; Space is A as well; arrows are the\n"
+        "D-pad; Q and E are ZL and ZR; Enter is START (ends the game); Backspace is\n"
+        "SELECT. The left mouse button on the bottom screen is the stylus. Gamepads:\n"
+        "face buttons where the handheld has them (east A, south B, north X, west Y),\n"
+        "shoulders L and R, triggers ZL and ZR, Start is START, Back is SELECT, the\n"
+        "left stick the Circle Pad, the right stick the C-stick.\n"
+        "Escape or P (the pad's guide button) pauses and resumes; while paused, '.'\n"
+        "runs one frame; Tab, held, runs the game fast. F1 shows the controls, F10\n"
+        "changes the layout, F11 or Alt+Enter toggles fullscreen, F12 saves a\n"
+        "screenshot. Every key and button can be changed in the configuration file.\n";
+#endif
+    return text;
 }
 
 bool parse_options(int argc, const char* const* argv, Options* out, std::string* error) {
@@ -98,18 +120,19 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             out->sd_given = true;
         } else if (takes_value("--frame-log")) {
             out->frame_log = value;
+        } else if (!png_writer_built() && (arg == "--dump-frames" || arg == "--dump-dir")) {
+            *error = arg + ": this build writes no PNG images (built with GLIMBY_PNG=OFF)";
         } else if (takes_value("--dump-dir")) {
             out->dump_dir = value;
         } else if (takes_value("--dump-frames")) {
             if (error->empty()) {
                 FrameSet::parse(value, &out->dump_frames, error);
             }
+#if GLIMBY_WINDOW
         } else if (takes_value("--scale")) {
-            uint64_t scale = 0;
-            if (error->empty() && (!parse_decimal(value, 1000, &scale) || scale < 1 || scale > 16)) {
-                *error = "--scale wants a whole number from 1 to 16";
+            if (error->empty() && !parse_scale(value, &out->window.scale)) {
+                *error = "--scale wants " + scale_choices();
             }
-            out->window.scale = static_cast<int>(scale);
             out->scale_given = true;
         } else if (takes_value("--config")) {
             out->config = value;
@@ -117,15 +140,13 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             out->write_config = value;
         } else if (takes_value("--layout")) {
             out->layout_given = true;
-            if (value == "stacked") {
-                out->window.layout = Layout::Stacked;
-            } else if (value == "side") {
-                out->window.layout = Layout::Side;
-            } else if (value == "large") {
-                out->window.layout = Layout::Large;
-            } else if (error->empty()) {
-                *error = "--layout wants stacked, side or large";
+            if (error->empty() && !parse_layout(value, &out->window.layout)) {
+                *error = "--layout wants " + layout_choices();
             }
+#else
+        } else if (arg == "--scale" || arg == "--layout" || arg == "--config" || arg == "--write-config") {
+            *error = arg + ": this build has no window (built with GLIMBY_WINDOW=OFF)";
+#endif
         } else {
             *error = "unknown option '" + std::string(argv[i]) + "' (see --help)";
         }
@@ -136,6 +157,12 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
     if (out->help || out->version) {
         return true;
     }
+#if !GLIMBY_WINDOW
+    if (!out->headless) {
+        *error = "this build has no window: run it with --headless --replay FILE";
+        return false;
+    }
+#endif
     if (out->headless && out->replay.empty()) {
         *error = "--headless needs --replay FILE";
         return false;

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <string>
-#include "host/common/frame_set.h"
 
+#include "host/common/frame_set.h"
+#if GLIMBY_WINDOW
 #include "host/desktop/window_config.h"
+#endif
 
 namespace host {
 
@@ -18,6 +20,7 @@ struct Options {
     std::string dump_dir;
     FrameSet dump_frames;
     std::string record;
+#if GLIMBY_WINDOW
     // The window's scale and layout, and whether the command line set them
     // (they then win over the configuration file and the last run's state).
     WindowConfig window;
@@ -25,12 +28,15 @@ struct Options {
     bool layout_given = false;
     std::string config;        // --config: the configuration file instead of the usual one
     std::string write_config;  // --write-config: where to write the defaults
+#endif
     bool help = false;
     bool version = false;
 };
 
 // Parses argv. False with a one-line message in *error on a bad command
-// line; the checks that need the file system come later, in the host.
+// line; the checks that need the file system come later, in the host. A
+// build without the window refuses the window's options, and a build
+// without libpng refuses --dump-frames.
 bool parse_options(int argc, const char* const* argv, Options* out, std::string* error);
 // The --help text.
 std::string usage_text();

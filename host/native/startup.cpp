@@ -1,6 +1,5 @@
 #include "host/native/startup.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,16 +10,17 @@
 #include <string>
 
 #include "host/common/files.h"
+#include "host/common/frame_output.h"
 #include "host/common/report.h"
 #include "host/common/run.h"
 #include "host/common/save_failure.h"
 #include "host/common/session.h"
-#include "host/desktop/backend_sdl.h"
-#include "host/desktop/config.h"
-#include "host/desktop/window_state.h"
 #include "host/native/backend_headless.h"
 #include "host/native/options.h"
 #include "host/native/output_clash.h"
+#if GLIMBY_WINDOW
+#include "host/native/window_start.h"
+#endif
 #include "platform/file_replace.h"
 #include "platform/port.h"
 
@@ -116,65 +116,6 @@ int fail(const std::string& message) {
     return 2;
 }
 
-// --write-config: the defaults into a new file; a file already there is the
-// player's and stays as it is.
-int write_default_config(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return fail("--write-config " + path + ": " +
-                    (errno == EEXIST ? std::string("the file exists; it is left as it is") : std::strerror(errno)));
-    }
-    const std::string text = default_config_text();
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (::close(fd) != 0 || !written) {
-        ::unlink(path.c_str());
-        return fail("--write-config " + path + ": cannot write the file");
-    }
-    return 0;
-}
-
-// The window's settings: the defaults, the configuration file over them,
-// the state the last run left over that, the command line over all. Each bad entry of the file is one line on
-// standard error; the game starts all the same.
-WindowConfig window_config(const Options& options) {
-    WindowConfig config;
-    const std::string dir = config_directory();
-    const std::string path = !options.config.empty() ? options.config : dir.empty() ? "" : dir + "/" + config_file_name;
-    struct stat st;
-    if (!options.config.empty() && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-        report("--config " + shown(path) + ": no such file; the defaults are used");
-    }
-    std::vector<std::string> warnings;
-    if (!path.empty()) {
-        load_config(path, &config, &warnings);
-        const size_t slash = path.rfind('/');
-        config.config_dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    }
-    for (const std::string& warning : warnings) {
-        report(warning);
-    }
-    config.named_pictures = pictures_named_in_user_dirs();
-    // An edited configuration file wins over the state saved before the edit.
-    config.state_file = window_state_path();
-    struct stat config_st, state_st;
-    const bool edited_since = ::stat(path.c_str(), &config_st) == 0 &&
-                              ::stat(config.state_file.c_str(), &state_st) == 0 &&
-                              config_st.st_mtime > state_st.st_mtime;
-    if (!edited_since) {
-        load_window_state(config.state_file, &config);
-    }
-    if (options.scale_given) {
-        config.scale = options.window.scale;
-    }
-    if (options.layout_given) {
-        config.layout = options.window.layout;
-    }
-    if (options.scale_given || options.layout_given) {
-        config.window_size = {0, 0};  // the size follows from what was asked for
-    }
-    return config;
-}
-
 }  // namespace
 
 int host_run(int argc, const char* const* argv) {
@@ -188,24 +129,27 @@ int host_run(int argc, const char* const* argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("%s\n", version_text);
+        std::printf("%s\nframe log CRC-32: %s\n", version_text, crc32_name());
         return 0;
     }
 
+#if GLIMBY_WINDOW
     if (!options.write_config.empty()) {
-        return write_default_config(options.write_config);
+        return write_default_config(options.write_config, &error) ? 0 : fail(error);
     }
+#endif
 
     Run run;
     frames_started = 0;
     install_signal_handlers();
-    if (!set_up_card(options, &options.window.save_dir, &error)) {
+    std::string save_dir;
+    if (!set_up_card(options, &save_dir, &error)) {
         return fail(error);
     }
     // A save waiting for the card's lock holds up no frame.
     platform::sd_save_in_background();
 
-    if (!outputs_apart(options, options.window.save_dir, &error)) {
+    if (!outputs_apart(options, save_dir, &error)) {
         return fail(error);
     }
 
@@ -221,20 +165,21 @@ int host_run(int argc, const char* const* argv) {
         return 2;
     }
 
-    if (!options.headless) {
-        WindowConfig window = window_config(options);
-        window.save_dir = options.window.save_dir;
-        if (!open_window(window, &open_error)) {
-            report(open_error);
-            return 2;
-        }
+#if GLIMBY_WINDOW
+    if (!options.headless && !open_configured_window(options, save_dir, &open_error)) {
+        report(open_error);
+        return 2;
     }
+#endif
 
     frames_started = 1;
+#if GLIMBY_WINDOW
+    if (!options.headless) {
+        run_in_window(&run);
+    }
+#endif
     if (options.headless) {
         run_headless(&run);
-    } else {
-        run_in_window(&run);
     }
 
     bool complete = false;
@@ -243,9 +188,11 @@ int host_run(int argc, const char* const* argv) {
     }
     // 1 when the run did not make all it was asked for.
     const int status = complete && !save_has_failed() ? 0 : 1;
+#if GLIMBY_WINDOW
     if (!options.headless) {
-        close_window();
+        close_configured_window();
     }
+#endif
     const int signal_number = stop_signal();
     return signal_number != 0 ? 128 + signal_number : status;
 }

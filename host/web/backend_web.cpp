@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "host/common/frame_pacer.h"
+#include "host/common/handheld_keys.h"
 #include "host/common/key_latch.h"
 #include "host/common/pad_map.h"
 #include "host/common/pause.h"
@@ -35,31 +36,9 @@ constexpr int bottom_top = top_height;
 // page stays responsive.
 constexpr double fast_slice_ms = 12.0;
 
-// Keys by the browser's name for them (KeyboardEvent.key, letters in lower
-// case), the same keys as on the desktop. START is on Enter, off Escape,
-// which also leaves fullscreen and so must never end a game.
-struct KeyEntry {
-    const char* name;
-    uint32_t key;
-};
-constexpr KeyEntry key_table[] = {
-    {"a", KEY_A},
-    {" ", KEY_A},
-    {"b", KEY_B},
-    {"x", KEY_X},
-    {"y", KEY_Y},
-    {"l", KEY_L},
-    {"r", KEY_R},
-    {"q", KEY_ZL},
-    {"e", KEY_ZR},
-    {"ArrowUp", KEY_DUP},
-    {"ArrowDown", KEY_DDOWN},
-    {"ArrowLeft", KEY_DLEFT},
-    {"ArrowRight", KEY_DRIGHT},
-    {"Enter", KEY_START},
-    {"Backspace", KEY_SELECT},
-};
-constexpr int key_count = sizeof key_table / sizeof key_table[0];
+// Keys by the browser's name for them, as the key table has them. A key's
+// source in the latch is its entry and which of its names it is.
+constexpr int browser_names = sizeof handheld_keys[0].browser_keys / sizeof handheld_keys[0].browser_keys[0];
 // The pause keys, as in the desktop window.
 constexpr const char* pause_keys[] = {"Escape", "p"};
 constexpr Rect bottom_on_frame = {bottom_left, bottom_top, bottom_width, bottom_height};
@@ -94,7 +73,7 @@ struct Page {
     double due_ms = 0;
     Pause pause;
     bool held = false;  // hidden or paused at the last refresh
-    KeyLatch keyboard;  // keys by their entry in key_table
+    KeyLatch keyboard;  // keys by their entry in the key table
     Stylus pointer;
     PadReading pads[max_pads];
     uint64_t console_shown = 0;  // the console's version last handed to the page
@@ -253,16 +232,21 @@ EMSCRIPTEN_KEEPALIVE int glimby_key(int down) {
             return 1;
         }
     }
-    for (int i = 0; i < host::key_count; i++) {
-        if (std::strcmp(host::key_table[i].name, page.key_name) != 0) {
-            continue;
+    int i = 0;
+    for (const host::HandheldKey& key : host::handheld_keys) {
+        for (int j = 0; j < host::browser_names && key.browser_keys[j] != nullptr; j++) {
+            if (std::strcmp(key.browser_keys[j], page.key_name) != 0) {
+                continue;
+            }
+            const int source = i * host::browser_names + j;
+            if (down) {
+                page.keyboard.press(source, key.bit);
+            } else {
+                page.keyboard.release(source);
+            }
+            return 1;
         }
-        if (down) {
-            page.keyboard.press(i, host::key_table[i].key);
-        } else {
-            page.keyboard.release(i);
-        }
-        return 1;
+        i++;
     }
     return 0;
 }

@@ -143,6 +143,7 @@ const savedInIndexedDB = async () => {
 let server;
 let origin;
 let browser;
+let browserHome;
 
 const contentTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
@@ -182,8 +183,14 @@ before(async () => {
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
   origin = `http://127.0.0.1:${server.address().port}`;
+  // Chromium keeps crash reports, settings and caches under the home
+  // directory: here one of its own, not the user's.
+  browserHome = fs.mkdtempSync(path.join(os.tmpdir(), 'glimby-web-home-'));
+  const env = Object.fromEntries(Object.entries(process.env).filter(([name]) => !name.startsWith('XDG_')));
   browser = await chromium.launch({
     executablePath: execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim(),
+    env: {...env, HOME: browserHome, XDG_CONFIG_HOME: path.join(browserHome, '.config'),
+          XDG_CACHE_HOME: path.join(browserHome, '.cache')},
     headless: true,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
@@ -194,6 +201,9 @@ before(async () => {
 after(async () => {
   await browser?.close();
   server?.close();
+  if (browserHome) {
+    fs.rmSync(browserHome, {recursive: true, force: true});
+  }
 });
 
 const openPage = async context => {

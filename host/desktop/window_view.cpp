@@ -1,0 +1,156 @@
+#include "host/desktop/window_view.h"
+
+#include <memory>
+#include <vector>
+
+#include "host/common/frame_pacer.h"
+#include "host/desktop/backend_sdl.h"
+#include "host/desktop/overlay.h"
+#include "host/desktop/renderer_view.h"
+#include "host/desktop/surface_view.h"
+#include "host/desktop/window_input.h"
+#include "host/desktop/window_sizing.h"
+#include "host/desktop/x11_watch.h"
+
+namespace host {
+
+namespace {
+
+// A panel of text and the lines it was made of, made anew only when they
+// change.
+struct PanelSlot {
+    std::vector<std::string> lines;
+    Panel panel;
+
+    const Panel& of(const std::vector<std::string>& wanted) {
+        if (lines != wanted || (panel.w == 0 && !wanted.empty())) {
+            lines = wanted;
+            panel = text_panel(wanted);
+        }
+        return panel;
+    }
+};
+
+struct View {
+    SDL_Window* window = nullptr;
+    // Without a GPU the processor draws into the window's surface instead
+    // of the renderer: one of the two is open.
+    std::unique_ptr<SurfaceView> surface;
+    std::unique_ptr<RendererView> renderer;
+    const uint8_t* top = nullptr;
+    const uint8_t* bottom = nullptr;
+    std::string notice;
+    int64_t notice_until_ns = 0;
+    bool notice_drawn = false;
+    PanelSlot centre;
+    PanelSlot notice_panel;
+};
+
+View view;
+
+bool notice_showing() { return !view.notice.empty() && monotonic_ns() < view.notice_until_ns; }
+
+}  // namespace
+
+bool view_open(SDL_Window* window, RendererChoice choice, std::string* error) {
+    view.window = window;
+    SDL_Renderer* renderer = chosen_renderer(window, choice);
+    if (renderer == nullptr && choice != RendererChoice::Accelerated) {
+        view.surface = std::make_unique<SurfaceView>();
+        if (view.surface->open(window)) {
+            return true;
+        }
+        // A surface of a kind the view cannot write: SDL's renderer after all.
+        view.surface.reset();
+        renderer = SDL_CreateRenderer(window, -1, 0);
+    }
+    if (renderer == nullptr) {
+        *error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    view.renderer = std::make_unique<RendererView>();
+    return view.renderer->open(renderer, error);
+}
+
+void view_close() { view = View{}; }
+
+SDL_Window* sdl_window() { return view.window; }
+
+Size view_output_size() {
+    Size out{0, 0};
+    if (view.renderer != nullptr) {
+        return view.renderer->output_size();
+    }
+    if (view.window != nullptr) {
+        SDL_GetWindowSizeInPixels(view.window, &out.w, &out.h);
+    }
+    return out;
+}
+
+void to_output(double wx, double wy, double* ox, double* oy) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(view.window, &ww, &wh);
+    const Size out = view_output_size();
+    *ox = ww > 0 ? wx * out.w / ww : wx;
+    *oy = wh > 0 ? wy * out.h / wh : wy;
+}
+
+void view_show(const uint8_t* top, const uint8_t* bottom_rgb) {
+    view.top = top;
+    view.bottom = bottom_rgb;
+    redraw_window();
+}
+
+bool view_frame(const uint8_t** top, const uint8_t** bottom_rgb) {
+    *top = view.top;
+    *bottom_rgb = view.bottom;
+    return view.top != nullptr;
+}
+
+void redraw_window() {
+    if (x11_window_gone() || (view.surface == nullptr && view.renderer == nullptr)) {
+        return;  // nothing to draw on, and the drawing library would trip over it
+    }
+    const Size out = view_output_size();
+    const Placement at = current_placement(out);
+    Overlay overlay;
+    overlay.dimmed = window_dimmed();
+    const std::vector<std::string> centre = centre_lines();
+    if (!centre.empty()) {
+        const Panel& panel = view.centre.of(centre);
+        overlay.panels.push_back({&panel, panel_rect(panel, out.w, out.h, PanelPlace::Centre)});
+    }
+    view.notice_drawn = notice_showing();
+    if (view.notice_drawn) {
+        const Panel& panel = view.notice_panel.of({view.notice});
+        overlay.panels.push_back({&panel, panel_rect(panel, out.w, out.h, PanelPlace::Bottom)});
+    }
+    if (view.surface != nullptr) {
+        if (view.top == nullptr) {
+            view.surface->clear();
+        } else {
+            view.surface->present(at, view.top, view.bottom, overlay);
+        }
+    } else {
+        view.renderer->present(at, view.top, view.bottom, overlay);
+    }
+}
+
+void view_resized() {
+    if (view.surface != nullptr) {
+        view.surface->resize();
+    }
+}
+
+bool notice_expired() { return view.notice_drawn && !notice_showing(); }
+
+void show_notice(const std::string& text, double seconds) {
+    if (view.renderer == nullptr && view.surface == nullptr) {
+        return;
+    }
+    view.notice = text;
+    view.notice_until_ns = monotonic_ns() + static_cast<int64_t>(seconds * 1e9);
+    redraw_window();
+}
+
+}  // namespace host

@@ -1,0 +1,42 @@
+// The window and what it shows, whichever way it is drawn: the screens as
+// the last frame left them, placed for the window's size, and over them
+// what the host has to say (the pause notice, the help, short notices). The
+// game's frames are never changed by it.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+#include "host/desktop/video_driver.h"
+#include "host/desktop/window_layout.h"
+
+namespace host {
+
+// Takes the made window and chooses how to draw in it; false with a
+// message when it cannot be drawn in at all.
+bool view_open(SDL_Window* window, RendererChoice choice, std::string* error);
+// Drops the drawing; the window itself is the opener's to destroy.
+void view_close();
+// The window, null before view_open.
+SDL_Window* sdl_window();
+// The size of the drawing in pixels, which differs from the window's size
+// on high-density screens.
+Size view_output_size();
+// Window coordinates to output pixels.
+void to_output(double wx, double wy, double* ox, double* oy);
+// A new frame: the top buffer in its column-major layout and the bottom
+// image, drawn at once.
+void view_show(const uint8_t* top, const uint8_t* bottom_rgb);
+// The frame last shown; false before the first.
+bool view_frame(const uint8_t** top, const uint8_t** bottom_rgb);
+// Draws it all again: the size, the placement or the overlay changed.
+void redraw_window();
+// The window's size or contents changed under the drawing: the next
+// drawing sends everything.
+void view_resized();
+// Whether a notice was drawn whose time is up, so the window wants drawing.
+bool notice_expired();
+
+}  // namespace host

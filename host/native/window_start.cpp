@@ -1,0 +1,92 @@
+#include "host/native/window_start.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/common/files.h"
+#include "host/common/report.h"
+#include "host/desktop/backend_sdl.h"
+#include "host/desktop/config.h"
+#include "host/desktop/window_state.h"
+
+namespace host {
+
+bool write_default_config(const std::string& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = "--write-config " + shown(path) + ": " +
+                 (errno == EEXIST ? std::string("the file exists; it is left as it is") : std::strerror(errno));
+        return false;
+    }
+    const std::string text = default_config_text();
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (::close(fd) != 0 || !written) {
+        ::unlink(path.c_str());
+        *error = "--write-config " + shown(path) + ": cannot write the file";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The window's settings: the defaults, the configuration file over them,
+// the state the last run left over that, the command line over all. Each
+// bad entry of the file is one line on standard error; the game starts all
+// the same.
+WindowConfig window_config(const Options& options) {
+    WindowConfig config;
+    const std::string dir = config_directory();
+    const std::string path = !options.config.empty() ? options.config : dir.empty() ? "" : dir + "/" + config_file_name;
+    struct stat st;
+    if (!options.config.empty() && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        report("--config " + shown(path) + ": no such file; the defaults are used");
+    }
+    std::vector<std::string> warnings;
+    if (!path.empty()) {
+        load_config(path, &config, &warnings);
+        const size_t slash = path.rfind('/');
+        config.config_dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    }
+    for (const std::string& warning : warnings) {
+        report(warning);
+    }
+    config.named_pictures = pictures_named_in_user_dirs();
+    // An edited configuration file wins over the state saved before the edit.
+    config.state_file = window_state_path();
+    struct stat config_st, state_st;
+    const bool edited_since = ::stat(path.c_str(), &config_st) == 0 &&
+                              ::stat(config.state_file.c_str(), &state_st) == 0 &&
+                              config_st.st_mtime > state_st.st_mtime;
+    if (!edited_since) {
+        load_window_state(config.state_file, &config);
+    }
+    if (options.scale_given) {
+        config.scale = options.window.scale;
+    }
+    if (options.layout_given) {
+        config.layout = options.window.layout;
+    }
+    if (options.scale_given || options.layout_given) {
+        config.window_size = {0, 0};  // the size follows from what was asked for
+    }
+    return config;
+}
+
+}  // namespace
+
+bool open_configured_window(const Options& options, const std::string& save_dir, Error* error) {
+    WindowConfig window = window_config(options);
+    window.save_dir = save_dir;
+    return open_window(window, error);
+}
+
+void close_configured_window() { close_window(); }
+
+}  // namespace host

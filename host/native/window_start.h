@@ -1,0 +1,24 @@
+// The desktop window's part of the start-up, built only with the window:
+// the default configuration file, and the window opened with the settings
+// of the configuration file, the last run and the command line.
+#pragma once
+
+#include <string>
+
+#include "host/common/report.h"
+#include "host/desktop/backend_sdl.h"
+#include "host/native/options.h"
+
+namespace host {
+
+// --write-config: the defaults, with comments, into a new file; a file
+// already there is the player's and stays as it is. False with a message.
+bool write_default_config(const std::string& path, std::string* error);
+// Opens the window; false with a message when it cannot be opened. save_dir
+// is where the highscore is kept, for the help. The frames then run in it
+// with run_in_window (host/desktop/backend_sdl.h).
+bool open_configured_window(const Options& options, const std::string& save_dir, Error* error);
+// Called after the frames, when the window was opened.
+void close_configured_window();
+
+}  // namespace host
