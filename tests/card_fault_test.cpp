@@ -109,8 +109,8 @@ TEST(CardFaults, DirectoryUnderTheSavesNameSaysSoOnce) {
     std::filesystem::create_directories(card + "/glimbypixel.bin");
     const Played played = play(dir.path(), card);
     EXPECT_EQ(played.status, 1);
-    EXPECT_EQ(played.said, std::vector<std::string>{save_failed_line(
-                               card, "cannot rename the new file over the old one (Is a directory)")});
+    EXPECT_EQ(played.said, std::vector<std::string>{
+                               save_failed_line(card, "cannot rename the new file over the old one (Is a directory)")});
     EXPECT_TRUE(played.log == good_frames(false)) << "the frames differ from those on a good card";
     expect_nothing_else(card);
 }

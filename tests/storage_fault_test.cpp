@@ -101,7 +101,8 @@ mode_t mode_of(int flags, va_list args) {
 
 bool refused(int flags) {
     const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
-    if ((armed == Fault::NoUnnamedFiles && unnamed) || (armed == Fault::ReadOnlyCard && (unnamed || (flags & O_CREAT)))) {
+    if ((armed == Fault::NoUnnamedFiles && unnamed) ||
+        (armed == Fault::ReadOnlyCard && (unnamed || (flags & O_CREAT)))) {
         errno = armed == Fault::ReadOnlyCard ? EROFS : EOPNOTSUPP;
         return true;
     }

@@ -23,7 +23,7 @@ constexpr int64_t cursor_idle_ns = 2000000000;
 struct Controls {
     Bindings bindings;
     bool pause_on_focus_loss = true;
-    std::string save_dir;  // for the help
+    std::string save_dir;        // for the help
     std::string named_pictures;  // what user-dirs.dirs names, read at start-up
     bool quit = false;
     bool focused = true;
