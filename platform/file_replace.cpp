@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,12 +18,10 @@ namespace platform {
 
 namespace {
 
-// A temporary file is named PREFIX + NAME + "." + six letters or digits.
+// A temporary file is named PREFIX + NAME + "." + six letters or digits,
+// and carries the mark of file_mark.cpp where the file system keeps one.
 constexpr std::string_view temporary_prefix = ".glimby-pixel-temporary.";
 constexpr size_t suffix_length = 6;
-// The extended attribute it carries where the file system keeps them.
-constexpr const char* mark_name = "user.glimby-pixel";
-constexpr std::string_view mark_value = "temporary";
 
 // A replace waits this long at most for the directory's lock, and looks
 // again this often.
@@ -84,18 +81,6 @@ bool is_temporary_of(std::string_view entry, const std::string& name) {
     return true;
 }
 
-void mark(int fd) { (void)::fsetxattr(fd, mark_name, mark_value.data(), mark_value.size(), 0); }
-
-// Where the file system keeps no extended attributes, the name is the mark.
-bool marked(int fd) {
-    char value[16];
-    const ssize_t length = ::fgetxattr(fd, mark_name, value, sizeof value);
-    if (length < 0) {
-        return errno == ENOTSUP;
-    }
-    return std::string_view(value, static_cast<size_t>(length)) == mark_value;
-}
-
 enum class Lock { Held, Unlockable, Busy, GivenUp };
 
 // A lock that cannot be had at all (a file system without locks) is no
@@ -148,7 +133,7 @@ int unnamed_file(int dir_fd) {
         return -1;
     }
     if (fd >= 0) {
-        mark(fd);
+        mark_temporary(fd);
     }
     return fd;
 }
@@ -224,7 +209,7 @@ int create_temporary(int dir_fd, const std::string& name, std::string* temp_name
         *temp_name = temporary_name(name);
         const int fd = ::openat(dir_fd, temp_name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            mark(fd);
+            mark_temporary(fd);
             return fd;
         }
         if (errno != EEXIST) {
@@ -317,7 +302,7 @@ void remove_stale_temporaries(const std::string& dir, const std::string& name) {
         }
         // An empty one is a replace killed before it could mark its file.
         struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (marked(fd) || st.st_size == 0)) {
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (marked_temporary(fd) || st.st_size == 0)) {
             (void)::unlinkat(directory.fd(), entry->d_name, 0);
         }
         ::close(fd);
