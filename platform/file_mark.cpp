@@ -28,4 +28,6 @@ bool marked_temporary(int fd) {
     return std::string_view(value, static_cast<size_t>(length)) == mark_value;
 }
 
+void unmark_temporary(int fd) { (void)::fremovexattr(fd, mark_name); }
+
 }  // namespace platform

@@ -8,4 +8,6 @@ void mark_temporary(int) {}
 
 bool marked_temporary(int) { return true; }
 
+void unmark_temporary(int) {}
+
 }  // namespace platform

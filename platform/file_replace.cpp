@@ -274,9 +274,27 @@ bool replace_file(const std::string& dir, const std::string& name, std::string_v
         // The rename is done; a failed sync of the directory loses nothing
         // that a crash right after the rename would not.
         (void)::fsync(directory.fd());
+        unmark_temporary(fd);
     }
     ::close(fd);
     return ok;
+}
+
+int new_file_in_place(int dir_fd, const std::string& name) {
+    std::string temp;
+    const int fd = create_temporary(dir_fd, name, &temp);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) {
+        const int error_number = errno;
+        ::unlinkat(dir_fd, temp.c_str(), 0);
+        ::close(fd);
+        errno = error_number;
+        return -1;
+    }
+    unmark_temporary(fd);
+    return fd;
 }
 
 void remove_stale_temporaries(const std::string& dir, const std::string& name) {

@@ -32,7 +32,13 @@ bool replace_file(const std::string& dir, const std::string& name, std::string_v
 // stay for the next time.
 void remove_stale_temporaries(const std::string& dir, const std::string& name);
 
-// A new, empty, marked file in the directory (open for reading and
+// A new, empty file put in place of whatever stands under `name` in the
+// directory (a file, a link: the link goes, what it pointed to stays), by a
+// rename, and open for reading and writing. -1 with errno set when it
+// cannot be made (a directory under the name, say).
+int new_file_in_place(int dir_fd, const std::string& name);
+
+// A new, empty, marked temporary file in the directory (open for reading and
 // writing), for a file that is to be renamed over `name`; its name in
 // *temp_name. -1 with errno set when it cannot be made.
 int create_temporary(int dir_fd, const std::string& name, std::string* temp_name);

@@ -283,6 +283,7 @@ TEST(HostileSaveFile, SaveReplacesOnlyWithinTheCard) {
 // (here to the missing display, status 2), without hanging and without
 // reading them into memory.
 TEST(HostileUserFiles, StartSkipsFilesThatAreNoFiles) {
+    if (!GLIMBY_WINDOW) GTEST_SKIP() << "built without the window, which reads these files";
     const char* kinds[] = {"pipe", "gigabyte"};
     for (const std::string kind : kinds) {
         SCOPED_TRACE(kind);

@@ -127,15 +127,7 @@ int open_output(const std::string& path) {
     if (dir_fd < 0) {
         return -1;
     }
-    std::string temp;
-    fd = platform::create_temporary(dir_fd, name, &temp);
-    if (fd >= 0 && ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) {
-        const int error_number = errno;
-        ::unlinkat(dir_fd, temp.c_str(), 0);
-        ::close(fd);
-        fd = -1;
-        errno = error_number;
-    }
+    fd = platform::new_file_in_place(dir_fd, name);
     const int error_number = errno;
     ::close(dir_fd);
     errno = error_number;
