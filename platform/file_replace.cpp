@@ -259,6 +259,11 @@ bool replace_file(const std::string& dir, const std::string& name, std::string_v
             return failed(problem, "cannot write the new file", error_number);
         }
     }
+    // A plain file under the name gives the new one its permissions.
+    struct stat old;
+    if (::fstatat(directory.fd(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+        (void)::fchmod(fd, old.st_mode & 07777);
+    }
     int judge_error = 0;
     const Verdict verdict = judge(directory.fd(), name, fd, rule, &judge_error);
     bool ok = verdict != Verdict::Unreadable;

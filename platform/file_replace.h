@@ -20,7 +20,9 @@
 namespace platform {
 
 // Replaces dir/name with `contents` as above, waiting about a second at
-// most for the directory's lock. `rule`, when given, decides under the lock,
+// most for the directory's lock. A plain file under the name passes its
+// permissions on; anything else there (a link, a pipe) is replaced as it
+// is, and what a link points to stays. `rule`, when given, decides under the lock,
 // just before the rename, whether the old file may go. True when the file
 // was replaced or the rule kept it; false with what went wrong in *problem
 // (a few words and the system's reason), the old file then as it was.

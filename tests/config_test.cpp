@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "host/desktop/config.h"
+#include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/window_state.h"
 #include "host/native/options.h"
+
+#include <utility>
 
 namespace {
 
@@ -47,6 +50,7 @@ void expect_default_settings(const WindowConfig& config, const std::string& what
 TEST(Config, WrittenDefaultsReadBackAsTheDefaults) {
     WindowConfig config;
     config.scale = 5;  // so that a file that sets nothing would show
+    config.layout = Layout::Large;
     std::vector<std::string> warnings;
     parse_config(default_config_text(), "glimby-pixel.ini", &config, &warnings);
     EXPECT_EQ(warnings, std::vector<std::string>{});
@@ -62,13 +66,18 @@ TEST(Config, EntriesOverTheDefaults) {
         "scaling = FIT\r\n"
         "fullscreen = yes\r\n"
         "pause_on_focus_loss = off\r\n"
+        "confirm_quit = no\r\n"
+        "fast_forward_rate = Unlimited\r\n"
+        "slow_motion_rate = 0.25\r\n"
+        "vsync = off\r\n"
         "[keyboard]\r\n"
-        "A = Z, Left Shift\r\n"
+        "A = Z, Left Ctrl\r\n"
         "start =\r\n"
         "pause = Pause\r\n"
+        "frame_advance = Comma\r\n"
         "[gamepad]\r\n"
-        "B = x , y\r\n"
-        "pause = back\r\n";
+        "B = leftstick , paddle1\r\n"
+        "pause = touchpad\r\n";
     WindowConfig config;
     std::vector<std::string> warnings;
     parse_config(text, "mine.ini", &config, &warnings);
@@ -78,16 +87,22 @@ TEST(Config, EntriesOverTheDefaults) {
     EXPECT_EQ(config.scaling, Scaling::Fit);
     EXPECT_TRUE(config.fullscreen);
     EXPECT_FALSE(config.pause_on_focus_loss);
-    EXPECT_EQ(keys_of(config, Action::A), (std::vector<int32_t>{SDLK_z, SDLK_LSHIFT}));
+    EXPECT_FALSE(config.confirm_quit);
+    EXPECT_EQ(config.fast_forward_rate, unlimited_rate);
+    EXPECT_EQ(config.slow_motion_percent, 25);
+    EXPECT_EQ(config.vsync, Vsync::Off);
+    EXPECT_EQ(keys_of(config, Action::A), (std::vector<int32_t>{SDLK_z, SDLK_LCTRL}));
+    EXPECT_EQ(keys_of(config, Action::FrameAdvance), std::vector<int32_t>{SDLK_COMMA}) << "punctuation by a word";
     EXPECT_EQ(keys_of(config, Action::Start), std::vector<int32_t>{}) << "an empty list binds no key";
     EXPECT_EQ(keys_of(config, Action::Pause), std::vector<int32_t>{SDLK_PAUSE});
-    EXPECT_EQ(buttons_of(config, Action::B), (std::vector<int>{SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y}));
-    EXPECT_EQ(buttons_of(config, Action::Pause), std::vector<int>{SDL_CONTROLLER_BUTTON_BACK});
+    EXPECT_EQ(buttons_of(config, Action::B),
+              (std::vector<int>{SDL_CONTROLLER_BUTTON_LEFTSTICK, SDL_CONTROLLER_BUTTON_PADDLE1}));
+    EXPECT_EQ(buttons_of(config, Action::Pause), std::vector<int>{SDL_CONTROLLER_BUTTON_TOUCHPAD});
     // What the file does not name keeps its default.
     EXPECT_EQ(keys_of(config, Action::B), std::vector<int32_t>{SDLK_b});
     EXPECT_EQ(buttons_of(config, Action::A), std::vector<int>{SDL_CONTROLLER_BUTTON_B});
     // The bindings are what the window reads.
-    EXPECT_EQ(keys_for_keycode(config.bindings, SDLK_LSHIFT), 1u);  // KEY_A
+    EXPECT_EQ(keys_for_keycode(config.bindings, SDLK_LCTRL), 1u);  // KEY_A
     EXPECT_EQ(keys_for_keycode(config.bindings, SDLK_a), 0u);
 }
 
@@ -103,17 +118,24 @@ TEST(Config, BadEntriesWarnAndKeepTheirDefaults) {
         {"[keyboard]\nA = Space, Nope\n", {"f.ini:2: A = Space, Nope: no key called 'Nope'"}},
         {"[keyboard]\njump = J\n", {"f.ini:2: jump = J: no such button or action"}},
         {"[gamepad]\nA = z\n", {"f.ini:2: A = z: no gamepad button called 'z'"}},
-        {"[window]\nscale = 17\n", {"f.ini:2: scale = 17: the scale is a whole number from 1 to 16"}},
-        {"[window]\nscale = 0\n", {"f.ini:2: scale = 0: the scale is a whole number from 1 to 16"}},
-        {"[window]\nscale = -2\n", {"f.ini:2: scale = -2: the scale is a whole number from 1 to 16"}},
+        {"[window]\nscale = 17\n", {"f.ini:2: scale = 17: scale is a whole number from 1 to 16"}},
+        {"[window]\nscale = 0\n", {"f.ini:2: scale = 0: scale is a whole number from 1 to 16"}},
+        {"[window]\nscale = -2\n", {"f.ini:2: scale = -2: scale is a whole number from 1 to 16"}},
         {"[window]\nscale = 99999999999999999999999\n",
-         {"f.ini:2: scale = 99999999999999999999999: the scale is a whole number from 1 to 16"}},
-        {"[window]\nlayout = diagonal\n", {"f.ini:2: layout = diagonal: the layout is stacked, side or large"}},
-        {"[window]\nscaling = blurry\n", {"f.ini:2: scaling = blurry: the scaling is whole or fit"}},
+         {"f.ini:2: scale = 99999999999999999999999: scale is a whole number from 1 to 16"}},
+        {"[window]\nlayout = diagonal\n", {"f.ini:2: layout = diagonal: layout is stacked, side or large"}},
+        {"[window]\nscaling = blurry\n", {"f.ini:2: scaling = blurry: scaling is auto, whole or fit"}},
+        {"[window]\nvsync = yes\n", {"f.ini:2: vsync = yes: vsync is auto, on or off"}},
+        {"[window]\nfast_forward_rate = 1\n",
+         {"f.ini:2: fast_forward_rate = 1: fast_forward_rate is a whole number from 2 to 10, or unlimited"}},
+        {"[window]\nslow_motion_rate = 0.05\n",
+         {"f.ini:2: slow_motion_rate = 0.05: slow_motion_rate is a fraction from 0.1 to 0.9"}},
+        {"[window]\nslow_motion_rate = .5\n",
+         {"f.ini:2: slow_motion_rate = .5: slow_motion_rate is a fraction from 0.1 to 0.9"}},
         {"[window]\nfullscreen = maybe\n", {"f.ini:2: fullscreen = maybe: fullscreen is yes or no"}},
-        {"[window]\nvsync = yes\n",
-         {"f.ini:2: vsync = yes: no such setting in [window] (scale, layout, scaling, fullscreen, "
-          "pause_on_focus_loss)"}},
+        {"[window]\nvolume = 3\n",
+         {"f.ini:2: volume = 3: no such setting in [window] (scale, layout, scaling, fullscreen, "
+          "pause_on_focus_loss, confirm_quit, fast_forward_rate, slow_motion_rate, vsync)"}},
         {"\nA = B\n", {"f.ini:2: A = B: in no section; the sections are [window], [keyboard] and [gamepad]"}},
         {"[sound]\nvolume = 3\n",
          {"f.ini:2: volume = 3: in [sound]; the sections are [window], [keyboard] and [gamepad]"}},
@@ -146,11 +168,11 @@ TEST(Settings, OneReadingOfEachValueEverywhere) {
         Layout layout;
     } cases[] = {
         {"scale", "1", true, 1, Layout::Stacked},       {"scale", "16", true, 16, Layout::Stacked},
-        {"scale", "007", true, 7, Layout::Stacked},     {"scale", "0", false, 2, Layout::Stacked},
-        {"scale", "17", false, 2, Layout::Stacked},     {"scale", "-3", false, 2, Layout::Stacked},
-        {"scale", "3x", false, 2, Layout::Stacked},     {"scale", "99999999999999999999999", false, 2, Layout::Stacked},
-        {"layout", "side", true, 2, Layout::Side},      {"layout", "LARGE", true, 2, Layout::Large},
-        {"layout", "stack", false, 2, Layout::Stacked}, {"layout", "diagonal", false, 2, Layout::Stacked},
+        {"scale", "007", true, 7, Layout::Stacked},     {"scale", "0", false, 0, Layout::Stacked},
+        {"scale", "17", false, 0, Layout::Stacked},     {"scale", "-3", false, 0, Layout::Stacked},
+        {"scale", "3x", false, 0, Layout::Stacked},     {"scale", "99999999999999999999999", false, 0, Layout::Stacked},
+        {"layout", "side", true, 0, Layout::Side},      {"layout", "LARGE", true, 0, Layout::Large},
+        {"layout", "stack", false, 0, Layout::Stacked}, {"layout", "diagonal", false, 0, Layout::Stacked},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " = '" + c.value + "'");
@@ -164,7 +186,8 @@ TEST(Settings, OneReadingOfEachValueEverywhere) {
         parse_config(std::string("[window]\n") + c.name + " = " + c.value + "\n", "f.ini", &from_file, &warnings);
         EXPECT_EQ(warnings.empty(), c.good);
         WindowConfig from_state;
-        parse_window_state(std::string("[window]\n") + c.name + " = " + c.value + "\n", &from_state);
+        apply_window_state(parse_window_state(std::string("[window]\n") + c.name + " = " + c.value + "\n"),
+                           &from_state);
         for (const WindowConfig* read : {&from_file, &from_state}) {
             EXPECT_EQ(read->scale, c.scale);
             EXPECT_EQ(read->layout, c.layout);
@@ -184,11 +207,71 @@ TEST(Settings, OneReadingOfEachValueEverywhere) {
         WindowConfig from_file, from_state;
         std::vector<std::string> warnings;
         parse_config(std::string("[window]\nfullscreen = ") + c.value + "\n", "f.ini", &from_file, &warnings);
-        parse_window_state(std::string("[window]\nfullscreen = ") + c.value + "\n", &from_state);
+        apply_window_state(parse_window_state(std::string("[window]\nfullscreen = ") + c.value + "\n"), &from_state);
         EXPECT_EQ(warnings.empty(), c.good);
         EXPECT_EQ(from_file.fullscreen, c.fullscreen);
         EXPECT_EQ(from_state.fullscreen, c.fullscreen);
     }
+}
+
+// A key or button does one thing: named for a second action it leaves the
+// first, and the file says so at that entry's line; a name twice in one
+// list counts once. The help then tells no lie.
+TEST(Config, ClashesAreSaidAndTheLaterEntryWins) {
+    const std::string text =
+        "[keyboard]\n"
+        "pause = Space\n"
+        "START = Return\n"
+        "B = B, B\n"
+        "frame_advance = Comma, Keypad Comma\n"
+        "Y = Return\n"
+        "[gamepad]\n"
+        "A = a\n";
+    WindowConfig config;
+    std::vector<std::string> warnings;
+    parse_config(text, "f.ini", &config, &warnings);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "f.ini:2: pause = Space: Space was A's; now it is pause's only",
+                            "f.ini:4: B = B, B: 'B' is named twice",
+                            "f.ini:6: Y = Return: Return was START's; now it is Y's only",
+                            "f.ini:8: A = a: a was B's; now it is A's only",
+                        }));
+    EXPECT_EQ(key_names(config.bindings, Action::A), "A");
+    EXPECT_EQ(key_names(config.bindings, Action::Pause), "Space");
+    EXPECT_EQ(key_names(config.bindings, Action::B), "B");
+    EXPECT_EQ(key_names(config.bindings, Action::Start), "-");
+    EXPECT_EQ(key_names(config.bindings, Action::FrameAdvance), "Comma, Keypad Comma");
+    EXPECT_EQ(button_names(config.bindings, Action::B), "-");
+    EXPECT_EQ(keys_for_keycode(config.bindings, SDLK_SPACE), 0u) << "Space only pauses";
+    // The help lists each key once, where it counts.
+    int spaces = 0;
+    for (const std::string& line : help_lines(config.bindings, "", "")) {
+        spaces += line.find("Space") != std::string::npos;
+    }
+    EXPECT_EQ(spaces, 1);
+}
+
+// Warnings come in the order of the file's lines, and what came from the
+// file is quoted and escaped: no byte of it reaches the terminal raw.
+TEST(Config, WarningsInLineOrderAndEscaped) {
+    const std::string text =
+        "[keyboard]\n"
+        "not an entry\n"
+        "A = \x1b[31m\n"
+        "[window]\n"
+        "scale = 99\n"
+        "\xff\xfe = 1\n";
+    WindowConfig config;
+    std::vector<std::string> warnings;
+    parse_config(text, "f.ini", &config, &warnings);
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "f.ini:2: not NAME = VALUE, a [section] or a comment",
+                  "f.ini:3: 'A = \\x1b[31m': no key called '\\x1b[31m'",
+                  "f.ini:5: scale = 99: scale is a whole number from 1 to 16",
+                  "f.ini:6: '\\xff\\xfe = 1': no such setting in [window] (scale, layout, scaling, "
+                  "fullscreen, pause_on_focus_loss, confirm_quit, fast_forward_rate, slow_motion_rate, vsync)",
+              }));
 }
 
 TEST(Config, FilesMissingOrNotFiles) {
@@ -232,27 +315,129 @@ TEST(Config, UsualPlace) {
 }
 
 TEST(WindowState, ReadsWhatItWrites) {
+    WindowState left;
+    left.layout = Layout::Large;
+    left.scale = 3;
+    left.scaling = Scaling::Fit;
+    left.fullscreen = true;
+    left.size = WindowSize{1234, 567};
+    left.position = std::make_pair(-20, 35);
+    left.configured = KeptSettings{Layout::Side, 0, Scaling::Whole, false};
     WindowConfig config;
-    parse_window_state(window_state_text(Layout::Large, 3, 1234, 567, true), &config);
+    config.configured = *left.configured;  // the configuration as it was
+    apply_window_state(parse_window_state(window_state_text(left)), &config);
     EXPECT_EQ(config.layout, Layout::Large);
     EXPECT_EQ(config.scale, 3);
+    EXPECT_EQ(config.scaling, Scaling::Fit);
     EXPECT_EQ(config.window_size.w, 1234);
     EXPECT_EQ(config.window_size.h, 567);
     EXPECT_TRUE(config.fullscreen);
+    EXPECT_TRUE(config.has_position);
+    EXPECT_EQ(config.x, -20);
+    EXPECT_EQ(config.y, 35);
+    const WindowState read = parse_window_state(window_state_text(left));
+    ASSERT_TRUE(read.configured.has_value());
+    EXPECT_TRUE(*read.configured == *left.configured);
 }
 
-// A damaged state file is no harm: what cannot be understood is left out.
+// A damaged state file is no harm: what cannot be understood is left out,
+// and a size too small for the screens pixel for pixel (the layout at scale
+// 1) throws the whole state away.
 TEST(WindowState, WhatIsNotUnderstoodChangesNothing) {
-    for (const char* text : {"", "[window]\nscale = 0\n", "[window]\nscale = 17\nlayout = round\n",
-                             "[window]\nwidth = 800\n",  // a size comes whole
-                             "[window]\nwidth = 99999999\nheight = 600\n", "[window]\nfullscreen = perhaps\n",
-                             "[other]\nscale = 3\n", "\x01\x02 junk\n[window\n"}) {
+    for (const char* text :
+         {"", "[window]\nscale = 0\n", "[window]\nscale = 17\nlayout = round\n",
+          "[window]\nwidth = 800\n",  // a size comes whole
+          "[window]\nwidth = 99999999\nheight = 600\n", "[window]\nfullscreen = perhaps\n", "[other]\nscale = 3\n",
+          "\x01\x02 junk\n[window\n", "[window]\nlayout = side\nwidth = 1\nheight = 1\n",
+          "[window]\nlayout = stacked\nscale = 3\nwidth = 399\nheight = 900\n",
+          "[window]\nlayout = large\nwidth = 1000\nheight = 480\n"}) {
         WindowConfig config;
-        parse_window_state(text, &config);
+        apply_window_state(parse_window_state(text), &config);
         expect_default_settings(config, text);
         EXPECT_EQ(config.window_size.w, 0) << text;
         EXPECT_EQ(config.window_size.h, 0) << text;
     }
+}
+
+// The state is the last thing the player did, but for the entries of the
+// configuration file edited since it was written: those win, whenever the
+// edit was made, and a new layout or scale takes the remembered size with
+// it. A state from before the configuration was recorded in it wins whole.
+TEST(WindowState, OnlyEditedEntriesOfTheConfigurationWin) {
+    const KeptSettings then{Layout::Stacked, 0, Scaling::Auto, false};
+    WindowState left;
+    left.layout = Layout::Side;
+    left.scale = 2;
+    left.scaling = Scaling::Whole;
+    left.fullscreen = false;
+    left.size = WindowSize{1440, 480};
+    left.configured = then;
+    const struct {
+        const char* what;
+        KeptSettings now;
+        bool recorded;
+        KeptSettings want;
+        bool size_kept;
+    } cases[] = {
+        {"nothing edited", then, true, {Layout::Side, 2, Scaling::Whole, false}, true},
+        {"the layout edited",
+         {Layout::Large, 0, Scaling::Auto, false},
+         true,
+         {Layout::Large, 2, Scaling::Whole, false},
+         false},
+        {"the scale edited",
+         {Layout::Stacked, 3, Scaling::Auto, false},
+         true,
+         {Layout::Side, 3, Scaling::Whole, false},
+         false},
+        {"the scaling edited",
+         {Layout::Stacked, 0, Scaling::Fit, false},
+         true,
+         {Layout::Side, 2, Scaling::Fit, false},
+         true},
+        {"fullscreen edited",
+         {Layout::Stacked, 0, Scaling::Auto, true},
+         true,
+         {Layout::Side, 2, Scaling::Whole, true},
+         true},
+        {"an old state",
+         {Layout::Large, 3, Scaling::Fit, false},
+         false,
+         {Layout::Side, 2, Scaling::Whole, false},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = window_state_text(left);
+        if (!c.recorded) text = text.substr(0, text.find("# What the configuration file said"));
+        WindowConfig config;
+        config.layout = c.now.layout;
+        config.scale = c.now.scale;
+        config.scaling = c.now.scaling;
+        config.fullscreen = c.now.fullscreen;
+        config.configured = c.now;
+        apply_window_state(parse_window_state(text), &config);
+        EXPECT_EQ(config.layout, c.want.layout);
+        EXPECT_EQ(config.scale, c.want.scale);
+        EXPECT_EQ(config.scaling, c.want.scaling);
+        EXPECT_EQ(config.fullscreen, c.want.fullscreen);
+        EXPECT_EQ(config.window_size.w, c.size_kept ? 1440 : 0);
+    }
+}
+
+// A state file written before the configuration was recorded in it (and
+// without the scaling and the place) still reads.
+TEST(WindowState, OldFilesStillRead) {
+    WindowConfig config;
+    apply_window_state(parse_window_state("# How the window was left; written by glimby-pixel as it ends.\n"
+                                          "[window]\nlayout = side\nscale = 1\nwidth = 1000\nheight = 600\n"
+                                          "fullscreen = no\n"),
+                       &config);
+    EXPECT_EQ(config.layout, Layout::Side);
+    EXPECT_EQ(config.scale, 1);
+    EXPECT_EQ(config.window_size.w, 1000);
+    EXPECT_EQ(config.window_size.h, 600);
+    EXPECT_FALSE(config.has_position);
 }
 
 TEST(WindowState, SavedByAtomicReplace) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -269,6 +271,47 @@ TEST(HeadlessRun, UnwritableDumpIsOneLineAndStatus1) {
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.error_output, "glimby-pixel: " + dumps + "/top-000001.png: cannot write the frame image\n");
+}
+
+// "-" is standard output for --frame-log, --record and --write-config and
+// standard input for --replay, as command-line users expect: the same
+// bytes as with files, and no file called "-". Two outputs on standard
+// output are refused; a bad line of standard input is named as such.
+TEST(HeadlessRun, DashIsStandardOutputAndInput) {
+    using test_support::read_file;
+    using test_support::write_file;
+    TempDir dir;
+    write_file(dir.file("flight.replay"), "- *30\nA\n- *19\nA\n- *40\nSTART\n");
+    ASSERT_EQ(::mkdir(dir.file("sd").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.file("sd2").c_str(), 0755), 0);
+    const std::string in_dir = "cd '" + dir.path() + "' && '" + GLIMBY_BINARY + "' ";
+    ASSERT_EQ(
+        std::system(
+            (in_dir + "--headless --sd sd --replay flight.replay --frame-log files.log --record files.rec").c_str()),
+        0);
+    ASSERT_EQ(
+        std::system((in_dir + "--headless --sd sd2 --replay - --frame-log - < flight.replay > streamed.log").c_str()),
+        0);
+    EXPECT_EQ(read_file(dir.file("streamed.log")), read_file(dir.file("files.log")));
+    EXPECT_GT(read_file(dir.file("files.log")).size(), 100u);
+    std::system(("rm -rf '" + dir.file("sd2") + "' && mkdir '" + dir.file("sd2") + "'").c_str());
+    ASSERT_EQ(std::system((in_dir + "--headless --sd sd2 --replay flight.replay --record - > streamed.rec").c_str()),
+              0);
+    EXPECT_EQ(read_file(dir.file("streamed.rec")), read_file(dir.file("files.rec")));
+    ASSERT_EQ(std::system((in_dir + "--write-config - > written.ini").c_str()), 0);
+    EXPECT_NE(read_file(dir.file("written.ini")).find("[keyboard]"), std::string::npos);
+    struct stat st;
+    EXPECT_NE(::stat(dir.file("-").c_str(), &st), 0) << "no file called -";
+
+    EXPECT_EQ(WEXITSTATUS(std::system(
+                  (in_dir + "--headless --sd sd2 --replay flight.replay --record - --frame-log - > /dev/null 2> err")
+                      .c_str())),
+              2);
+    EXPECT_EQ(read_file(dir.file("err")), "glimby-pixel: --record - and --frame-log - are the same file\n");
+    EXPECT_EQ(WEXITSTATUS(std::system((in_dir + "--headless --replay - < /dev/null 2> err").c_str())), 0)
+        << "an empty replay runs no frame";
+    EXPECT_EQ(WEXITSTATUS(std::system((in_dir + "--headless --replay - 2> err <<'EOF'\nA\nbogus\nEOF").c_str())), 2);
+    EXPECT_EQ(read_file(dir.file("err")), "standard input:2: unknown token 'bogus'\n");
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // window's state, user-dirs.dirs) when they are not plain, small files: a
 // pipe with no writer, a device, a file of a gigabyte. Each is skipped with
 // one line, without blocking and without reading more than its limit; what
-// is missing is skipped in silence. And the window's state is replaced as
-// the card's save file is, with the temporaries of killed saves cleared.
+// is missing is skipped in silence. And the window's state and the
+// configuration are replaced as the card's save file is, with the
+// temporaries of killed writes cleared.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -99,11 +100,11 @@ TEST(UserFiles, ConfigurationWindowStateAndUserDirsSkipWhatIsNoFile) {
         EXPECT_EQ(warnings[0].rfind(path + ": " + c.problem, 0), 0u) << warnings[0];
 
         testing::internal::CaptureStderr();
-        host::load_window_state(path, &config);
+        const host::WindowState state = host::load_window_state(path);
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said.rfind("glimby-pixel: " + path + ": " + c.problem, 0), 0u) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
-        EXPECT_EQ(config.scale, host::WindowConfig{}.scale);
+        EXPECT_FALSE(state.scale);
 
         // user-dirs.dirs, read once at start-up, before it was read at every
         // redraw of the help.
@@ -119,31 +120,44 @@ TEST(UserFiles, ConfigurationWindowStateAndUserDirsSkipWhatIsNoFile) {
     }
 }
 
-// A save of the window's state killed on the way leaves a marked temporary
-// file next to it; the next start clears it, as the card's are cleared,
-// and leaves the user's own files alone.
-TEST(UserFiles, WindowStateTemporariesAreClearedAsTheCardsAre) {
-    TempDir dir;
-    const std::string state = dir.file("window.ini");
-    ASSERT_TRUE([&] {
-        std::string error;
-        return host::save_window_state(state, "[window]\nscale = 3\n", &error);
-    }());
+// A marked temporary file of `name` in dir, as a write killed on the way
+// leaves it.
+void leave_temporary(const TempDir& dir, const std::string& name) {
     const int dir_fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
     std::string leftover;
-    const int fd = platform::create_temporary(dir_fd, "window.ini", &leftover);
+    const int fd = platform::create_temporary(dir_fd, name, &leftover);
     ASSERT_GE(fd, 0);
     (void)!::write(fd, "[window]\nscale = 9\n", 19);
     ::close(fd);
     ::close(dir_fd);
-    write_file(dir.file("window.ini.backup"), "mine");
-    write_file(dir.file("window.ini.AbC123"), "mine");
-    ASSERT_EQ(names_in(dir.path()).size(), 4u);
+}
 
-    host::WindowConfig config;
-    host::load_window_state(state, &config);
-    EXPECT_EQ(config.scale, 3);
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"window.ini", "window.ini.AbC123", "window.ini.backup"}));
+// A write of the window's state or of the configuration (the controls page
+// writes it) killed on the way leaves a marked temporary file next to it;
+// the next start clears it, as the card's are cleared, and leaves the
+// user's own files alone.
+TEST(UserFiles, TemporariesAreClearedAsTheCardsAre) {
+    for (const std::string name : {"window.ini", "glimby-pixel.ini"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string path = dir.file(name);
+        std::string error;
+        ASSERT_TRUE(host::replace_file(path, "[window]\nscale = 3\n", &error)) << error;
+        leave_temporary(dir, name);
+        write_file(path + ".backup", "mine");
+        write_file(path + ".AbC123", "mine");
+        ASSERT_EQ(names_in(dir.path()).size(), 4u);
+
+        if (name == "window.ini") {
+            EXPECT_EQ(host::load_window_state(path).scale, 3);
+        } else {
+            host::WindowConfig config;
+            std::vector<std::string> warnings;
+            host::load_config(path, &config, &warnings);
+            EXPECT_EQ(config.scale, 3);
+        }
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{name, name + ".AbC123", name + ".backup"}));
+    }
 }
 
 }  // namespace

@@ -18,6 +18,12 @@
 
 #include "host/common/session.h"
 #include "host/desktop/backend_sdl.h"
+#include "host/desktop/config.h"
+#include "host/desktop/help_text.h"
+#include "host/desktop/key_map.h"
+#include "host/desktop/pacing.h"
+#include "host/desktop/window_actions.h"
+#include "host/desktop/window_input.h"
 #include "host/desktop/window_layout.h"
 #include "platform/input.h"
 #include "platform/screens.h"
@@ -264,9 +270,13 @@ TEST_F(WindowBackend, FocusLossNeedNotPause) {
     stop.join();
 }
 
-// Fast-forward runs frames without waiting for them to be due; let go, the
-// pace is the handheld's again. 30 frames are half a second at that pace.
+// Fast-forward without a limit runs frames without waiting for them to be
+// due; let go, the pace is the handheld's again. 30 frames are half a
+// second at that pace.
 TEST_F(WindowBackend, FastForwardWhileHeld) {
+    WindowConfig config;
+    config.fast_forward_rate = unlimited_rate;
+    reopen(config);
     const auto thirty_frames = [] {
         const auto start = Clock::now();
         for (int i = 0; i < 30; i++) {
@@ -280,6 +290,221 @@ TEST_F(WindowBackend, FastForwardWhileHeld) {
     EXPECT_EQ(read().keys, 0u) << "the fast-forward key is no handheld key";
     push_key(SDL_KEYUP, SDLK_TAB);
     EXPECT_GT(thirty_frames(), 0.4);
+}
+
+bool same_rate(const FrameRate& a, const FrameRate& b) {
+    return a.numerator == b.numerator && a.denominator == b.denominator;
+}
+
+// Fast-forward at its rate (3x by default, 2x to 10x in the configuration)
+// and slow motion (0.5x) while their keys are held, paused or not; then the
+// handheld's pace again. The keys reach no frame.
+TEST_F(WindowBackend, SpeedKeysSetThePace) {
+    const struct { int fast_rate, slow_percent; } configs[] = {{3, 50}, {10, 25}};
+    for (const auto& c : configs) {
+        WindowConfig config;
+        config.fast_forward_rate = c.fast_rate;
+        config.slow_motion_percent = c.slow_percent;
+        reopen(config);
+        ASSERT_TRUE(window_may_run());
+        EXPECT_TRUE(same_rate(window_frame_rate(), handheld_rate));
+        push_key(SDL_KEYDOWN, SDLK_TAB);
+        ASSERT_TRUE(window_may_run());
+        EXPECT_TRUE(same_rate(window_frame_rate(), fast_rate(c.fast_rate))) << c.fast_rate;
+        EXPECT_EQ(read().keys, 0u) << "the fast-forward key is no handheld key";
+        push_key(SDL_KEYUP, SDLK_TAB);
+        push_key(SDL_KEYDOWN, SDLK_LSHIFT);
+        ASSERT_TRUE(window_may_run());
+        EXPECT_TRUE(same_rate(window_frame_rate(), slow_rate(c.slow_percent)));
+        EXPECT_EQ(read().keys, 0u);
+        push_key(SDL_KEYUP, SDLK_LSHIFT);
+        ASSERT_TRUE(window_may_run());
+        EXPECT_TRUE(same_rate(window_frame_rate(), handheld_rate));
+        // Paused, a held speed key runs frames at its pace; let go, the
+        // pause holds again.
+        tap(SDLK_ESCAPE);
+        push_key(SDL_KEYDOWN, SDLK_TAB);
+        ASSERT_TRUE(window_may_run()) << "fast-forward runs frames while paused";
+        push_key(SDL_KEYUP, SDLK_TAB);
+        EXPECT_TRUE(held_until([] { tap(SDLK_ESCAPE); })) << "let go, the pause holds";
+    }
+}
+
+// A mouse-only player resumes from a pause with a click, which does not
+// reach the game as a touch.
+TEST_F(WindowBackend, ClickResumesFromAPause) {
+    ASSERT_TRUE(window_may_run());
+    tap(SDLK_ESCAPE);
+    EXPECT_TRUE(held_until([] {
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = 400;  // on the bottom screen at scale 2
+        event.button.y = 700;
+        SDL_PushEvent(&event);
+        event.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&event);
+    })) << "held until the click";
+    EXPECT_FALSE(read().touched) << "the click that resumed is no touch";
+}
+
+// START during live play asks first ("Press START again to quit"), and
+// only the second START reaches the game; any other key resumes. With
+// confirm_quit = no, START goes to the game at once.
+TEST_F(WindowBackend, StartAsksBeforeQuitting) {
+    read();  // live play: no replay feeds the game
+    ASSERT_TRUE(window_may_run());
+    tap(SDLK_RETURN);
+    EXPECT_TRUE(held_until([] { tap(SDLK_RETURN); })) << "held by the question until the answer";
+    EXPECT_EQ(read().keys, KEY_START) << "the answer reaches the game";
+    EXPECT_EQ(read().keys, 0u) << "once";
+
+    ASSERT_TRUE(window_may_run());
+    tap(SDLK_RETURN);
+    handle_pending_events();
+    const std::vector<std::string> asked = centre_lines(80, 40);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], "Press START again to quit");
+    EXPECT_TRUE(held_until([] { tap(SDLK_a); })) << "held until another key";
+    EXPECT_EQ(read().keys, 0u) << "neither START nor the key that resumed reach the game";
+    EXPECT_TRUE(centre_lines(80, 40).empty()) << "back to the game";
+
+    WindowConfig config;
+    config.confirm_quit = false;
+    reopen(config);
+    read();
+    ASSERT_TRUE(window_may_run());
+    tap(SDLK_RETURN);
+    ASSERT_TRUE(window_may_run()) << "not held";
+    EXPECT_EQ(read().keys, KEY_START);
+}
+
+// A pad's START asks first too; the pointer button turns the pad pointer
+// on: the right stick moves it over the bottom screen, the right trigger
+// touches there, and neither is the C-stick or ZR meanwhile.
+TEST_F(WindowBackend, PadStartAsksAndPadPointerTouches) {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    read();
+    ASSERT_TRUE(window_may_run());
+    const auto press = [stick](SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(stick, button, 1);
+        handle_pending_events();
+        SDL_JoystickSetVirtualButton(stick, button, 0);
+        handle_pending_events();
+    };
+    press(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(read().keys, 0u) << "asked, not passed";
+    EXPECT_FALSE(frame_may_run());
+    press(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(read().keys, KEY_START) << "the answer";
+
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    EXPECT_EQ(read().keys, KEY_CSTICK_RIGHT) << "off, the right stick is the C-stick";
+    press(SDL_CONTROLLER_BUTTON_RIGHTSTICK);
+    HeldInput held = read();
+    EXPECT_EQ(held.keys, 0u) << "on, it is not";
+    EXPECT_FALSE(held.touched);
+    read();
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    held = read();
+    EXPECT_EQ(held.keys, 0u) << "nor is the trigger ZR";
+    ASSERT_TRUE(held.touched);
+    // From the middle, two frames of the stick all the way right.
+    EXPECT_EQ(held.px, 160 + 2 * 5);
+    EXPECT_EQ(held.py, 120);
+    uint16_t px = 0, py = 0;
+    bool touching = false;
+    EXPECT_TRUE(pad_pointer_at(&px, &py, &touching)) << "shown while on";
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    press(SDL_CONTROLLER_BUTTON_RIGHTSTICK);
+    EXPECT_FALSE(pad_pointer_at(&px, &py, &touching));
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    EXPECT_EQ(read().keys, KEY_ZR) << "off again";
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+}
+
+// The controls page: a key bound there leaves the action that had it, and
+// the page says so; F5 puts every default back; the pad works it too; the
+// game is held meanwhile, and the page's keys reach no frame. Leaving
+// writes the file, which reads back as the page left the controls.
+TEST_F(WindowBackend, ControlsPageShowsAndSettlesClashes) {
+    WindowConfig config;
+    config.config_file = dir_ + "/controls.ini";
+    reopen(config);
+    ASSERT_TRUE(window_may_run());
+    const auto page_says = [](const std::string& text) {
+        for (const std::string& line : centre_lines(120, 60)) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    };
+    tap(SDLK_F2);
+    handle_pending_events();
+    EXPECT_FALSE(frame_may_run()) << "held while the page shows";
+    EXPECT_TRUE(page_says("> A "));
+    for (int i = 0; i < 14; i++) tap(SDLK_DOWN);  // to pause, after the handheld's 14 keys
+    tap(SDLK_RETURN);
+    tap(SDLK_SPACE);
+    handle_pending_events();
+    EXPECT_TRUE(page_says("Space was A; now it is Pause / resume")) << "the clash, settled";
+    EXPECT_EQ(key_names(window_bindings(), Action::A), "A");
+    EXPECT_EQ(key_names(window_bindings(), Action::Pause), "Space");
+    tap(SDLK_F5);
+    handle_pending_events();
+    EXPECT_EQ(key_names(window_bindings(), Action::A), "A, Space") << "the defaults back";
+    EXPECT_EQ(key_names(window_bindings(), Action::Pause), "Escape, P");
+
+    // The pad: up to the handheld's Y, choose, then the pad's x button.
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    handle_pending_events();
+    const auto press = [stick](SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(stick, button, 1);
+        handle_pending_events();
+        SDL_JoystickSetVirtualButton(stick, button, 0);
+        handle_pending_events();
+    };
+    for (int i = 0; i < 11; i++) press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    press(SDL_CONTROLLER_BUTTON_A);
+    press(SDL_CONTROLLER_BUTTON_Y);  // north: X's by default
+    EXPECT_EQ(button_names(window_bindings(), Action::Y), "y");
+    EXPECT_EQ(button_names(window_bindings(), Action::X), "-");
+    press(SDL_CONTROLLER_BUTTON_B);  // leaves the page
+    EXPECT_TRUE(frame_may_run());
+    EXPECT_EQ(read().keys, 0u) << "the page's keys reach no frame";
+    WindowConfig read_back;
+    std::vector<std::string> warnings;
+    load_config(config.config_file, &read_back, &warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    EXPECT_EQ(button_names(read_back.bindings, Action::Y), "y");
+    EXPECT_EQ(button_names(read_back.bindings, Action::X), "-");
+    EXPECT_EQ(key_names(read_back.bindings, Action::A), "A, Space");
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+}
+
+// The help says how the frames are paced and why: on Xvfb the processor
+// draws, which cannot wait for a display's refresh.
+TEST_F(WindowBackend, HelpSaysHowFramesArePaced) {
+    ASSERT_TRUE(window_may_run());
+    tap(SDLK_F1);
+    handle_pending_events();
+    bool said = false;
+    for (const std::string& line : centre_lines(120, 80)) {
+        said = said || line ==
+                           "Frames on the game's own clock (59.83 a second): drawing on the processor cannot "
+                           "wait for the display";
+    }
+    EXPECT_TRUE(said);
+    EXPECT_EQ(pacing_reason().find("Frames on the game's own clock"), 0u);
 }
 
 // A pad SDL does not know, described in gamecontrollerdb.txt in the
@@ -374,6 +599,9 @@ protected:
     void SetUp() override {
         setenv("GLIMBY_RENDERER", "software", 1);
         WindowBackend::SetUp();
+        WindowConfig config;
+        config.scale = 2;
+        reopen(config);
     }
     void TearDown() override {
         WindowBackend::TearDown();

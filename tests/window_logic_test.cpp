@@ -18,9 +18,13 @@
 #include "host/common/recorder.h"
 #include "host/common/replay.h"
 #include "host/desktop/config.h"
+#include "host/desktop/config_edit.h"
 #include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/overlay.h"
+#include "host/desktop/pacing.h"
+#include "host/desktop/pad_pointer.h"
+#include "host/desktop/quit_prompt.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/video_driver.h"
 #include "host/desktop/window_layout.h"
@@ -210,8 +214,11 @@ TEST(Overlay, TextPanel) {
     const Rect bottom = panel_rect(panel, 60, 960, PanelPlace::Bottom);
     EXPECT_EQ(bottom.w, 28) << "factor 1: 2 would not leave the margin";
     EXPECT_EQ(bottom.y, 960 - 8 - 30);
+    // Never below factor 1, which would drop rows and columns of the text:
+    // too big a panel is cut by the output's edges.
     const Rect squeezed = panel_rect(panel, 30, 100, PanelPlace::Centre);
-    EXPECT_EQ(squeezed.w, 14);
+    EXPECT_EQ(squeezed.w, 28);
+    EXPECT_EQ(squeezed.h, 30);
 }
 
 TEST(KeyLatch, KeyboardHeldState) {
@@ -298,6 +305,33 @@ TEST(WindowLayout, FitFillsTheOutput) {
     EXPECT_EQ(area.y, 0);
     EXPECT_EQ(area.w, 640);
     EXPECT_EQ(area.h, 768);
+}
+
+// Auto scaling: the largest whole scale where it uses at least 85% of the
+// room in the direction that bounds it, else all the room. Stacked (400 x
+// 480) on 1920 x 1080 fits 2.25 times: 2 uses 89%. On 1366 x 768 it fits
+// 1.6 times: 1 would use 62% (and 18% of the screen's area). Side (720 x
+// 240) on 1080p fits 8/3: 2 would use 75%.
+TEST(WindowLayout, AutoTakesWholeScalesThatUseMostOfTheRoom) {
+    const struct {
+        Layout layout;
+        int w, h;
+        double scale;
+    } cases[] = {
+        {Layout::Stacked, 1920, 1080, 2.0},       {Layout::Stacked, 1366, 768, 1.6},
+        {Layout::Stacked, 1280, 720, 1.5},        {Layout::Stacked, 1280, 1024, 2.0},
+        {Layout::Side, 1920, 1080, 1920.0 / 720}, {Layout::Large, 1920, 1080, 1920.0 / 1120},
+        {Layout::Stacked, 340, 408, 0.85},        {Layout::Stacked, 800, 960, 2.0},
+        {Layout::Stacked, 941, 1129, 2.0},        {Layout::Stacked, 942, 1131, 942.0 / 400},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(scale_in(c.layout, c.w, c.h, Scaling::Auto), c.scale) << c.w << "x" << c.h;
+    }
+    EXPECT_EQ(scale_in(Layout::Stacked, 1366, 768, Scaling::Whole), 1.0);
+    EXPECT_DOUBLE_EQ(scale_in(Layout::Stacked, 1366, 768, Scaling::Fit), 1.6);
+    const Placement at = place_screens(Layout::Stacked, 1366, 768, Scaling::Auto);
+    EXPECT_EQ(at.top.w, 640) << "fullscreen on a laptop: 47% of the screen, not 18%";
+    EXPECT_EQ(at.bottom.h, 384);
 }
 
 TEST(WindowLayout, WindowPointToTouchPoint) {
@@ -613,6 +647,232 @@ TEST(RendererChoice, FromTheEnvironment) {
             EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         }
     }
+}
+
+// Vsync where the display runs within 1% of the game's 59.826 Hz: 60 Hz is
+// 0.29% off, 59 Hz 1.38%; on the processor's drawing path there is no
+// refresh to wait for. The reason goes into the help.
+TEST(Pacing, VsyncWhereTheDisplayRunsWithinOnePercent) {
+    const struct {
+        Vsync setting;
+        int display_hz;
+        bool can_wait;
+        bool vsync;
+        const char* reason;
+    } cases[] = {
+        {Vsync::Auto, 60, true, true,
+         "Vsync, one frame per refresh: the display's 60 Hz is within 1% of the game's 59.83"},
+        {Vsync::Auto, 59, true, false,
+         "Frames on the game's own clock (59.83 a second): the display's 59 Hz is not within 1% of it"},
+        {Vsync::Auto, 61, true, false,
+         "Frames on the game's own clock (59.83 a second): the display's 61 Hz is not within 1% of it"},
+        {Vsync::Auto, 75, true, false,
+         "Frames on the game's own clock (59.83 a second): the display's 75 Hz is not within 1% of it"},
+        {Vsync::Auto, 120, true, false,
+         "Frames on the game's own clock (59.83 a second): the display's 120 Hz is not within 1% of it"},
+        {Vsync::Auto, 0, true, false,
+         "Frames on the game's own clock (59.83 a second): the display's refresh rate is not known"},
+        {Vsync::Auto, 60, false, false,
+         "Frames on the game's own clock (59.83 a second): drawing on the processor cannot wait for the display"},
+        {Vsync::Off, 60, true, false, "Frames on the game's own clock (59.83 a second): vsync = off"},
+        {Vsync::On, 75, true, true, "Vsync, one frame per refresh of the display's 75 Hz: vsync = on"},
+        {Vsync::On, 0, true, false,
+         "Frames on the game's own clock (59.83 a second): the display's refresh rate is not known"},
+        {Vsync::On, 60, false, false,
+         "Frames on the game's own clock (59.83 a second): drawing on the processor cannot wait for the display"},
+    };
+    for (const auto& c : cases) {
+        const PacingChoice choice = choose_pacing(c.setting, c.display_hz, c.can_wait);
+        EXPECT_EQ(choice.vsync, c.vsync) << c.display_hz;
+        EXPECT_EQ(choice.reason, c.reason) << c.display_hz;
+    }
+}
+
+// Fast-forward and slow motion pace at multiples of the handheld's rate:
+// a frame every 16.713680 / 3 ms at 3x, 2 x 16.713680 ms at 0.5x; with
+// vsync a little faster than the display (60 Hz x 1.005: 16.583747 ms).
+TEST(Pacing, RatesOfTheSpeeds) {
+    EXPECT_EQ(frame_offset_ns(1, fast_rate(3)), 5571226);
+    EXPECT_EQ(frame_offset_ns(1, slow_rate(50)), 33427361);
+    EXPECT_EQ(frame_offset_ns(1, vsync_rate(60)), 16583747);
+    EXPECT_EQ(frame_offset_ns(3 * 16756991ull, fast_rate(3)), 280071LL * 1000000000) << "no drift at 3x either";
+    FramePacer pacer;
+    const int64_t start = 1'000'000'000;
+    pacer.next_due(start);
+    EXPECT_EQ(pacer.next_due(start), start + frame_offset_ns(1));
+    pacer.set_rate(fast_rate(3));
+    EXPECT_EQ(pacer.next_due(start + 5), start + 5) << "a new rate counts afresh";
+    EXPECT_EQ(pacer.next_due(start + 5), start + 5 + frame_offset_ns(1, fast_rate(3)));
+    pacer.set_rate(fast_rate(3));
+    EXPECT_EQ(pacer.next_due(start + 5), start + 5 + frame_offset_ns(2, fast_rate(3))) << "the same rate goes on";
+}
+
+// The pad pointer: off, the right stick is the C-stick and the trigger ZR;
+// on, the stick moves the pointer up to 5 pixels a frame, kept on the
+// bottom screen, and the trigger touches; the game sees them at rest.
+TEST(PadPointer, RightStickMovesTriggerTouches) {
+    PadPointer pointer;
+    uint16_t px = 0, py = 0;
+    const PadAxes pushed = {0, 0, 32767, -32768, 0, 32767};
+    EXPECT_EQ(keys_for_axes(pointer.step({pushed})[0]), KEY_CSTICK_RIGHT | KEY_CSTICK_UP | KEY_ZR);
+    EXPECT_FALSE(pointer.read(&px, &py));
+    pointer.toggle();
+    const std::vector<PadAxes> game = pointer.step({pushed});
+    EXPECT_EQ(keys_for_axes(game[0]), 0u);
+    ASSERT_TRUE(pointer.read(&px, &py));
+    EXPECT_EQ(px, 165);
+    EXPECT_EQ(py, 115);
+    // Halfway past the threshold: half speed. Two pads move it no faster.
+    const int half = axis_threshold + (32767 - axis_threshold) / 2;
+    pointer.step({{0, 0, half, 0, 0, 0}});
+    EXPECT_FALSE(pointer.read(&px, &py)) << "the trigger let go";
+    EXPECT_EQ(px, 167);
+    pointer.step({pushed, pushed});
+    pointer.read(&px, &py);
+    EXPECT_EQ(px, 172);
+    for (int i = 0; i < 100; i++) pointer.step({pushed});
+    pointer.read(&px, &py);
+    EXPECT_EQ(px, 319);
+    EXPECT_EQ(py, 0);
+    pointer.toggle();
+    EXPECT_EQ(keys_for_axes(pointer.step({pushed})[0]), KEY_CSTICK_RIGHT | KEY_CSTICK_UP | KEY_ZR);
+}
+
+TEST(QuitPrompt, SecondStartWithinTheTimeQuits) {
+    QuitPrompt prompt;
+    const int64_t t = 5'000'000'000;
+    EXPECT_FALSE(prompt.start_pressed(t)) << "the first START asks";
+    EXPECT_TRUE(prompt.asking(t + QuitPrompt::answer_ns - 1));
+    EXPECT_TRUE(prompt.start_pressed(t + QuitPrompt::answer_ns - 1)) << "the second quits";
+    EXPECT_FALSE(prompt.asking(t + QuitPrompt::answer_ns - 1));
+    EXPECT_FALSE(prompt.start_pressed(t));
+    EXPECT_TRUE(prompt.expired(t + QuitPrompt::answer_ns));
+    EXPECT_FALSE(prompt.start_pressed(t + QuitPrompt::answer_ns)) << "too late: it asks again";
+    prompt.dismiss();
+    EXPECT_FALSE(prompt.asking(t + QuitPrompt::answer_ns));
+    EXPECT_FALSE(prompt.expired(t + 10 * QuitPrompt::answer_ns));
+}
+
+// Text over the screens is laid out for the room and drawn pixel for pixel:
+// never squeezed, so no row or column of a letter is lost. At the stacked
+// layout's smallest window (400 x 480) 46 characters and 45 rows fit; the
+// side layout's (720 x 240) holds 21 rows, so the help comes in pages.
+TEST(Overlay, TextFitsTheRoomPixelForPixel) {
+    EXPECT_EQ(text_room(400, 480).columns, 46);
+    EXPECT_EQ(text_room(400, 480).rows, 45);
+    EXPECT_EQ(text_room(720, 240).rows, 21);
+    EXPECT_EQ(wrapped({"Screenshot saved to /home/player/Pictures/glimby-pixel-20261223-101507-042.png"}, 30),
+              (std::vector<std::string>{"Screenshot saved to", "  /home/player/Pictures/glimby",
+                                        "  -pixel-20261223-101507-042.p", "  ng"}));
+    EXPECT_EQ(wrapped({"A: A, Space; pad b"}, 12), (std::vector<std::string>{"A: A, Space;", "  pad b"}));
+    const Bindings bindings = default_bindings();
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{400, 480}, {720, 240}, {640, 768}, {1120, 480}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const TextRoom room = text_room(w, h);
+        const std::vector<std::string> help =
+            help_lines(bindings, "/home/player/.local/share/glimby-pixel", "/home/player/Pictures",
+                       "Frames on the game's own clock", room.columns);
+        const int pages = page_count(help, room.rows);
+        int seen = 0;
+        for (int page = 0; page < pages; page++) {
+            const std::vector<std::string> lines = text_page(help, room.rows, page, "more", "last");
+            EXPECT_LE(static_cast<int>(lines.size()), room.rows);
+            EXPECT_EQ(lines.back(), page + 1 < pages ? "more" : "last");
+            seen += static_cast<int>(lines.size()) - 1;
+            const Panel panel = text_panel(lines);
+            const Rect at = panel_rect(panel, w, h, PanelPlace::Centre);
+            EXPECT_LE(panel.w, w) << "page " << page;
+            EXPECT_LE(panel.h, h) << "page " << page;
+            EXPECT_EQ(at.w % panel.w, 0) << "a whole factor";
+            EXPECT_GE(at.w, panel.w) << "never below 1:1";
+            EXPECT_GE(at.x, 0);
+            EXPECT_GE(at.y, 0);
+        }
+        EXPECT_EQ(seen, static_cast<int>(help.size())) << "every line on a page";
+        EXPECT_EQ(pages > 1, h == 240);
+    }
+}
+
+// Punctuation keys go by a word in the file and the help: a comma would end
+// the name in a list, and # and ; start comments.
+TEST(KeyMap, PunctuationKeysByAWord) {
+    const struct {
+        SDL_Keycode code;
+        const char* name;
+    } cases[] = {
+        {SDLK_COMMA, "Comma"},
+        {SDLK_PERIOD, "Period"},
+        {SDLK_SEMICOLON, "Semicolon"},
+        {SDLK_SLASH, "Slash"},
+        {SDLK_HASH, "Hash"},
+        {SDLK_KP_COMMA, "Keypad Comma"},
+        {SDLK_KP_PERIOD, "Keypad Period"},
+        {SDLK_SPACE, "Space"},
+        {SDLK_a, "A"},
+        {SDLK_RETURN, "Return"},
+        {SDLK_LSHIFT, "Left Shift"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(key_name(c.code), c.name);
+        EXPECT_EQ(key_from_name(c.name), c.code) << c.name;
+    }
+    EXPECT_EQ(key_from_name("comma"), SDLK_COMMA) << "any case";
+    EXPECT_EQ(key_from_name("."), SDLK_PERIOD) << "SDL's own name still";
+    EXPECT_EQ(key_from_name("Commaa"), SDLK_UNKNOWN);
+}
+
+// The controls page's changes go into the player's file: comments, blank
+// lines, CRLF, other sections and entries stay as they were; a changed
+// entry takes the new keys in place; an action the file did not name gets
+// an entry at the end of its section; read back, the file gives the page's
+// bindings.
+TEST(ConfigEdit, KeepsThePlayersFile) {
+    const std::string before =
+        "# mine\n"
+        "[window]\n"
+        "layout = side ; kept\n"
+        "\n"
+        "[keyboard]\n"
+        "; my keys\n"
+        "A = K, Space\r\n"
+        "frame_advance = N\n"
+        "\n"
+        "[gamepad]\n"
+        "# mine too\n";
+    Bindings bindings = default_bindings();
+    bindings.keys[static_cast<int>(Action::A)] = {SDLK_k};
+    bindings.keys[static_cast<int>(Action::FrameAdvance)] = {SDLK_n};
+    bindings.keys[static_cast<int>(Action::Pause)] = {SDLK_SPACE};
+    bindings.buttons[static_cast<int>(Action::B)] = {SDL_CONTROLLER_BUTTON_X};
+    bindings.buttons[static_cast<int>(Action::Y)] = {};
+    const std::string after = config_with_bindings(before, bindings);
+    EXPECT_EQ(after,
+              "# mine\n"
+              "[window]\n"
+              "layout = side ; kept\n"
+              "\n"
+              "[keyboard]\n"
+              "; my keys\n"
+              "A = K\r\n"
+              "frame_advance = N\n"
+              "pause = Space\n"
+              "\n"
+              "[gamepad]\n"
+              "# mine too\n"
+              "B = x\n"
+              "Y =\n");
+    WindowConfig config;
+    std::vector<std::string> warnings;
+    parse_config(after, "f.ini", &config, &warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    for (int i = 0; i < action_count; i++) {
+        EXPECT_EQ(config.bindings.keys[i], bindings.keys[i]) << action_name(static_cast<Action>(i));
+        EXPECT_EQ(config.bindings.buttons[i], bindings.buttons[i]) << action_name(static_cast<Action>(i));
+    }
+    // No file yet: the written defaults with the change.
+    const std::string fresh = config_with_bindings("", bindings);
+    EXPECT_EQ(fresh.rfind(default_config_text().substr(0, 40), 0), 0u);
+    EXPECT_NE(fresh.find("\nA = K\n"), std::string::npos) << fresh;
 }
 
 }  // namespace

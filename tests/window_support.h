@@ -127,6 +127,25 @@ inline std::string start_xvfb(std::unique_ptr<Process>* server, const std::strin
     return end == std::string::npos ? "" : ":" + number.substr(0, end);
 }
 
+// Starts openbox on the display and waits until it manages windows (its
+// check window is named on the root); null when it did not come up in time.
+// Its configuration and session stay under dir.
+inline std::unique_ptr<Process> start_window_manager(const std::string& display, const std::string& dir) {
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "DISPLAY=" + display, "HOME=" + dir,
+                                          "XDG_CONFIG_HOME=" + dir + "/.wm-config"};
+    auto wm = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, env, dir + "/wm.out",
+                                        dir + "/wm.err");
+    const auto until = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() < until) {
+        Process query({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, env, dir + "/wm-query.out", "/dev/null");
+        if (query.wait_for(10) == 0 && read_file(dir + "/wm-query.out").find("window id") != std::string::npos) {
+            return wm;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return nullptr;
+}
+
 // A display name that no X server answers while this lives. Servers take
 // display N by binding its socket in the abstract namespace (Xvfb
 // -displayfd goes up from 0 to the first it can bind, the lock files

@@ -11,143 +11,11 @@
 #include <cstdlib>
 
 #include "tests/test_support.h"
-#include "tests/window_support.h"
+#include "tests/window_fixture.h"
 
 namespace {
 
 using namespace window_test;
-
-struct Image {
-    int w = 0, h = 0;
-    std::string rgb;
-    std::string at(int x, int y) const {
-        if (x < 0 || y < 0 || x >= w || y >= h) return "outside";
-        const size_t i = (static_cast<size_t>(y) * w + x) * 3;
-        return std::to_string(static_cast<uint8_t>(rgb[i])) + "," + std::to_string(static_cast<uint8_t>(rgb[i + 1])) +
-               "," + std::to_string(static_cast<uint8_t>(rgb[i + 2]));
-    }
-};
-
-// A binary PPM as ImageMagick writes it.
-Image read_ppm(const std::string& path) {
-    Image image;
-    const std::string data = read_file(path);
-    std::istringstream in(data);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> image.w >> image.h >> maxval;
-    if (magic != "P6" || maxval != 255) return Image{};
-    in.get();
-    image.rgb = data.substr(static_cast<size_t>(in.tellg()));
-    if (image.rgb.size() < static_cast<size_t>(image.w) * image.h * 3) return Image{};
-    return image;
-}
-
-class WindowOnXvfb : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char dir_template[] = "/tmp/glimby-window-XXXXXX";
-        ASSERT_NE(mkdtemp(dir_template), nullptr);
-        dir_ = dir_template;
-        display_ = start_xvfb(&xvfb_, dir_, screen());
-        ASSERT_NE(display_, "") << "Xvfb did not start: " << read_file(dir_ + "/xvfb.err");
-        ASSERT_EQ(mkdir((dir_ + "/sd").c_str(), 0755), 0);
-    }
-
-    virtual std::string screen() const { return "1280x1024x24"; }
-
-    void TearDown() override {
-        game_.reset();
-        xvfb_.reset();
-        if (!HasFailure()) {
-            std::system(("rm -rf " + dir_).c_str());
-        } else {
-            std::fprintf(stderr, "files kept in %s\n", dir_.c_str());
-        }
-    }
-
-    std::vector<std::string> env() const {
-        // Leak reports from the X and SDL libraries are not the game's. Mesa
-        // keeps its shader cache in the home directory of the user's passwd
-        // entry, not $HOME, unless XDG_CACHE_HOME says where.
-        return {"PATH=/usr/bin:/bin",
-                "DISPLAY=" + display_,
-                "HOME=" + dir_,
-                "XDG_CACHE_HOME=" + dir_ + "/cache",
-                "XDG_PICTURES_DIR=" + dir_,
-                "ASAN_OPTIONS=detect_leaks=0"};
-    }
-
-    void start_game(const std::vector<std::string>& options) {
-        std::vector<std::string> args = {GLIMBY_BINARY, "--sd", dir_ + "/sd"};
-        args.insert(args.end(), options.begin(), options.end());
-        game_ = std::make_unique<Process>(args, env(), dir_ + "/game.out", dir_ + "/game.err");
-    }
-
-    // Runs a tool to its end; its exit status, -1 on a timeout.
-    int tool(const std::vector<std::string>& args, std::string* out = nullptr) {
-        Process p(args, env(), dir_ + "/tool.out", dir_ + "/tool.err");
-        const int status = p.wait_for(10);
-        if (out != nullptr) *out = read_file(dir_ + "/tool.out");
-        return status;
-    }
-
-    std::string find_window() {
-        const auto until = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < until) {
-            std::string out;
-            if (tool({"xdotool", "search", "--name", "Glimby Pixel"}, &out) == 0 && !out.empty()) {
-                return out.substr(0, out.find('\n'));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return "";
-    }
-
-    Image capture(const std::string& window) {
-        const std::string path = dir_ + "/shot.ppm";
-        std::remove(path.c_str());
-        if (tool({"import", "-window", window, "-depth", "8", "ppm:" + path}) != 0) return Image{};
-        return read_ppm(path);
-    }
-
-    // The window's size as the X server has it, "WxH".
-    std::string geometry(const std::string& window) {
-        std::string out;
-        tool({"xdotool", "getwindowgeometry", window}, &out);
-        const size_t at = out.find("Geometry: ");
-        return at == std::string::npos ? "" : out.substr(at + 10, out.find('\n', at) - at - 10);
-    }
-
-    // Waits until the window has the size, or a few seconds went by; the
-    // last size seen.
-    std::string wait_for_geometry(const std::string& window, const std::string& wanted) {
-        std::string seen;
-        for (int i = 0; i < 50 && (seen = geometry(window)) != wanted; i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return seen;
-    }
-
-    int count_in_errors(const std::string& text) {
-        const std::string said = read_file(dir_ + "/game.err");
-        int n = 0;
-        for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) n++;
-        return n;
-    }
-
-    std::string dir_;
-    std::string display_;
-    std::unique_ptr<Process> xvfb_;
-    std::unique_ptr<Process> game_;
-};
-
-// A desktop of the usual size, on which the large layout at scale 2 does
-// not fit.
-class WindowOnFullHd : public WindowOnXvfb {
-protected:
-    std::string screen() const override { return "1920x1080x24"; }
-};
 
 // F10 through the three layouts and back: each at the player's scale, the
 // one that does not fit lowered (and said so), and the scale is not lost.
@@ -165,23 +33,32 @@ TEST_F(WindowOnFullHd, LayoutChangesKeepTheScale) {
         << read_file(dir_ + "/game.err");
 }
 
-// The window comes back as it was left: layout, scale and size, kept in
-// $XDG_STATE_HOME/glimby-pixel/window.ini (here under HOME); the command
-// line wins over it.
+// The window comes back as it was left: layout, scale, size and place,
+// kept in $XDG_STATE_HOME/glimby-pixel/window.ini (here under HOME); the
+// command line wins over it. Without a scale asked for, each layout takes
+// the largest size that fits the desktop, and stays inside it.
 TEST_F(WindowOnFullHd, WindowComesBackAsLeft) {
     const std::string state = dir_ + "/.local/state/glimby-pixel/window.ini";
     start_game({});
     std::string window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "800x960"), "800x960");
     ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F10"}), 0);
-    EXPECT_EQ(wait_for_geometry(window, "1440x480"), "1440x480");
+    // 720 x 240 at 8/3: whole scale 2 would use 3/4 of the room.
+    EXPECT_EQ(wait_for_geometry(window, "1920x640"), "1920x640");
     ASSERT_EQ(tool({"xdotool", "windowsize", window, "1000", "600"}), 0);
     EXPECT_EQ(wait_for_geometry(window, "1000x600"), "1000x600");
     game_->signal(SIGTERM);
     ASSERT_EQ(game_->wait_for(10), 143);
+    // Centred at first ((1920 - 800) / 2, (1080 - 960) / 2), then moved in
+    // to x 0 as the side layout grew to the desktop's width.
     EXPECT_EQ(read_file(state),
               "# How the window was left; written by glimby-pixel as it ends.\n"
-              "[window]\nlayout = side\nscale = 1\nwidth = 1000\nheight = 600\nfullscreen = no\n");
+              "[window]\nlayout = side\nscale = 1\nscaling = auto\nwidth = 1000\nheight = 600\nx = 0\ny = 60\n"
+              "fullscreen = no\n"
+              "# What the configuration file said of these then: an entry of it that\n"
+              "# says otherwise now was edited since, and wins.\n"
+              "[configuration]\nlayout = stacked\nscale = none\nscaling = auto\nfullscreen = no\n");
     std::string listing;
     tool({"ls", "-A", dir_ + "/.local/state/glimby-pixel"}, &listing);
     EXPECT_EQ(listing, "window.ini\n") << "no temporary file left";
@@ -192,15 +69,15 @@ TEST_F(WindowOnFullHd, WindowComesBackAsLeft) {
     window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     EXPECT_EQ(wait_for_geometry(window, "1000x600"), "1000x600");
+    EXPECT_EQ(position(window), "0,60");
     ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F10", "F10"}), 0);
     EXPECT_EQ(wait_for_geometry(window, "400x480"), "400x480");
     game_->signal(SIGTERM);
     ASSERT_EQ(game_->wait_for(10), 143);
 
-    // So does a configuration file edited since.
+    // A configuration file whose scale was edited since wins with it.
     game_.reset();
     write_file(dir_ + "/edited.ini", "[window]\nlayout = stacked\nscale = 2\n");
-    ASSERT_EQ(tool({"touch", "-d", "now + 10 seconds", dir_ + "/edited.ini"}), 0);
     start_game({"--config", dir_ + "/edited.ini"});
     window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
@@ -214,6 +91,41 @@ TEST_F(WindowOnFullHd, WindowComesBackAsLeft) {
     window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     EXPECT_EQ(wait_for_geometry(window, "1440x480"), "1440x480");
+}
+
+// Edits of the configuration file are never lost to the window's state:
+// an edit of the keys alone keeps the layout and size the player left, and
+// an edit made while the game runs wins at the next start, though the state
+// is written after it.
+TEST_F(WindowOnFullHd, ConfigurationEditsWinWheneverMade) {
+    const std::string ini = dir_ + "/mine.ini";
+    write_file(ini, "[window]\nlayout = stacked\n");
+    start_game({"--config", ini});
+    std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F10"}), 0);
+    EXPECT_EQ(wait_for_geometry(window, "1920x640"), "1920x640");
+    ASSERT_EQ(tool({"xdotool", "windowsize", window, "1000", "600"}), 0);
+    EXPECT_EQ(wait_for_geometry(window, "1000x600"), "1000x600");
+    game_->signal(SIGTERM);
+    ASSERT_EQ(game_->wait_for(10), 143);
+
+    write_file(ini, "[window]\nlayout = stacked\n[keyboard]\nA = K\n");
+    game_.reset();
+    start_game({"--config", ini});
+    window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "1000x600"), "1000x600") << "a keys-only edit keeps the window as left";
+    write_file(ini, "[window]\nlayout = large\n[keyboard]\nA = K\n");
+    game_->signal(SIGTERM);
+    ASSERT_EQ(game_->wait_for(10), 143);
+
+    game_.reset();
+    start_game({"--config", ini});
+    window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    // The large layout, at the scale the player chose by resizing (1).
+    EXPECT_EQ(wait_for_geometry(window, "1120x480"), "1120x480") << "the edit made while the game ran wins";
 }
 
 // Fit scaling fills a window that whole scales would leave half empty:
@@ -481,7 +393,8 @@ TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
     // 400,700 is bottom pixel 160,110), then START (Enter).
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "space", "space", "x"}), 0);
     ASSERT_EQ(tool({"xdotool", "mousemove", "--window", window, "400", "700", "click", "1"}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Up", "q", "e", "l", "r", "Return"}), 0);
+    // START asks first; the second is the answer, the one that reaches the game.
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Up", "q", "e", "l", "r", "Return", "Return"}), 0);
     ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
 
     const std::string recording = read_file(dir_ + "/live.replay");
@@ -528,7 +441,7 @@ TEST_F(WindowOnXvfb, EscapePausesAndEnterIsStart) {
     const Image shot = capture(window);
     EXPECT_NE(top_pixel(shot, 10, 10), "150,150,255");
     ASSERT_EQ(tool({"xdotool", "key", "p"}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "Return"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Return", "Return"}), 0);
     ASSERT_EQ(game_->wait_for(10), 0) << read_file(dir_ + "/game.err");
 
     std::istringstream log(read_file(dir_ + "/window.log"));
@@ -587,7 +500,7 @@ TEST_F(WindowOnXvfb, ConfigurationFileRebindsKeys) {
     EXPECT_EQ(read_file(dir_ + "/game.err"),
               "glimby-pixel: " + ini + ":" + std::to_string(line) + ": B = Nope: no key called 'Nope'\n");
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "space", "k", "Return"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "space", "k", "Return", "Return"}), 0);
     ASSERT_EQ(game_->wait_for(10), 0) << read_file(dir_ + "/game.err");
     const std::vector<bool> a = a_held_per_frame(read_file(dir_ + "/live.replay"));
     int presses = 0;
@@ -633,7 +546,7 @@ TEST_F(WindowOnXvfb, FailedOutputIsSaidOnceAndTheGameGoesOn) {
     EXPECT_EQ(said.rfind("glimby-pixel: /dev/full: cannot write the frame log", 0), 0u) << said;
     EXPECT_EQ(game_->wait_for(2), -1) << "the game goes on";
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "Return"}), 0);  // START
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Return", "Return"}), 0);  // START, asked and answered
     EXPECT_EQ(game_->wait_for(20), 1);
     EXPECT_EQ(read_file(dir_ + "/game.err"), said) << "said once";
 }

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/common/report.h"
 #include "platform/file_replace.h"
 
 namespace host {
@@ -43,6 +45,16 @@ std::string xdg_directory(const char* variable, const char* below_home) {
 }
 
 std::string data_directory() { return xdg_directory("XDG_DATA_HOME", ".local/share"); }
+
+std::string directory_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 bool read_small_file(const std::string& path, size_t limit, std::string* text, std::string* problem) {
     text->clear();
@@ -88,6 +100,30 @@ bool read_small_file(const std::string& path, size_t limit, std::string* text, s
     return true;
 }
 
+bool replace_file(const std::string& given, const std::string& text, std::string* error) {
+    std::string path = given;
+    struct stat st;
+    if (::lstat(given.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char target[PATH_MAX];
+        if (::realpath(given.c_str(), target) == nullptr) {
+            *error = shown(given) + ": " + std::strerror(errno);
+            return false;
+        }
+        path = target;
+    }
+    const std::string dir = directory_of(path);
+    if (!make_directories(dir)) {
+        *error = shown(dir) + ": cannot create the directory";
+        return false;
+    }
+    std::string problem;
+    if (!platform::replace_file(dir, name_of(path), text, nullptr, &problem)) {
+        *error = shown(path) + ": " + problem;
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 // Whether the file is the one standard output or standard error writes.
@@ -104,6 +140,9 @@ bool written_by_standard_streams(const struct stat& st) {
 }  // namespace
 
 int open_output(const std::string& path) {
+    if (path == standard_stream) {
+        return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    }
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) {
         return fd;
@@ -120,19 +159,18 @@ int open_output(const std::string& path) {
     }
     // Something stands under the name (a file, a link, a directory): a new
     // file takes its place, which a directory refuses.
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir_fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) {
         return -1;
     }
-    fd = platform::new_file_in_place(dir_fd, name);
+    fd = platform::new_file_in_place(dir_fd, name_of(path));
     const int error_number = errno;
     ::close(dir_fd);
     errno = error_number;
     return fd;
 }
+
+std::string output_name(const std::string& path) { return path == standard_stream ? "standard output" : path; }
 
 bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* out) {
     if (text.empty() || text.size() > 20) {

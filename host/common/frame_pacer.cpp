@@ -8,27 +8,28 @@ namespace host {
 
 namespace {
 
-// A frame lasts period_ns / period_parts ns: denominator * 10^9 / numerator
-// in lowest terms, 280071 * 10^9 / 16756991 (the rate's terms share only
-// 16). That is frame_ns whole nanoseconds and frame_ns_part parts.
-constexpr uint64_t rate_gcd = std::gcd(display_rate_denominator * 1000000000u, display_rate_numerator);
-constexpr uint64_t period_ns = display_rate_denominator * 1000000000u / rate_gcd;
-constexpr uint64_t period_parts = display_rate_numerator / rate_gcd;
-static_assert(period_ns == 280071000000000u && period_parts == 16756991u);
-constexpr uint64_t frame_ns = period_ns / period_parts;
-constexpr uint64_t frame_ns_part = period_ns % period_parts;
-
 // Further behind than this (a stalled process, a debugger) the count starts
 // afresh instead of running the missed frames back to back.
 constexpr uint64_t most_frames_behind = 3;
 
 }  // namespace
 
-// n * period_ns / period_parts in 64 bits, which 32-bit targets have: with
-// n = q * period_parts + r, that is n * frame_ns + q * frame_ns_part +
-// r * frame_ns_part / period_parts, and r * frame_ns_part < 2^49. The first
-// two terms wrap as the 64-bit result of the whole product would.
-int64_t frame_offset_ns(uint64_t n) {
+// A frame lasts period_ns / period_parts ns: denominator * 10^9 / numerator
+// in lowest terms (for the handheld's rate 280071 * 10^9 / 16756991, its
+// terms sharing only 16), which is frame_ns whole nanoseconds and
+// frame_ns_part parts. n * period_ns / period_parts then goes in 64 bits,
+// which 32-bit targets have: with n = q * period_parts + r, that is
+// n * frame_ns + q * frame_ns_part + r * frame_ns_part / period_parts, and
+// r * frame_ns_part < period_parts^2, under 2^64 for every rate the hosts
+// pace at (period_parts below 2^32). The first two terms wrap as the 64-bit
+// result of the whole product would.
+int64_t frame_offset_ns(uint64_t n, FrameRate rate) {
+    const uint64_t whole = rate.denominator * 1000000000u;
+    const uint64_t gcd = std::gcd(whole, rate.numerator);
+    const uint64_t period_ns = whole / gcd;
+    const uint64_t period_parts = rate.numerator / gcd;
+    const uint64_t frame_ns = period_ns / period_parts;
+    const uint64_t frame_ns_part = period_ns % period_parts;
     const uint64_t q = n / period_parts;
     const uint64_t r = n % period_parts;
     return static_cast<int64_t>(n * frame_ns + q * frame_ns_part + r * frame_ns_part / period_parts);
@@ -43,8 +44,8 @@ int64_t monotonic_ns() {
 int64_t FramePacer::next_due(int64_t now_ns) {
     if (started_) {
         frame_++;
-        const int64_t due = start_ns_ + frame_offset_ns(frame_);
-        if (now_ns - due <= frame_offset_ns(most_frames_behind)) {
+        const int64_t due = start_ns_ + frame_offset_ns(frame_, rate_);
+        if (now_ns - due <= frame_offset_ns(most_frames_behind, rate_)) {
             return due;
         }
     }
@@ -55,5 +56,12 @@ int64_t FramePacer::next_due(int64_t now_ns) {
 }
 
 void FramePacer::restart() { started_ = false; }
+
+void FramePacer::set_rate(FrameRate rate) {
+    if (rate.numerator != rate_.numerator || rate.denominator != rate_.denominator) {
+        rate_ = rate;
+        restart();
+    }
+}
 
 }  // namespace host

@@ -29,12 +29,12 @@ constexpr int poll_ms = 100;
 
 bool OutputFile::open(const std::string& path, const char* what, std::string* error) {
     discard();
-    path_ = path;
+    path_ = output_name(path);
     what_ = what;
     failed_ = false;
     fd_ = open_output(path);
     if (fd_ < 0) {
-        *error = shown(path) + ": cannot write " + what + ": " + std::strerror(errno);
+        *error = shown(path_) + ": cannot write " + what + ": " + std::strerror(errno);
         return false;
     }
     struct stat st;

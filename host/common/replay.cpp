@@ -218,17 +218,17 @@ bool ReplayReader::read_line(std::string* line, bool* too_long) {
     return true;
 }
 
-bool ReplayReader::open(const std::string& path, std::string* error) {
-    path_ = path;
+bool ReplayReader::open(const std::string& path, std::string* error, const std::string& name) {
+    path_ = name.empty() ? path : name;
     // Read twice, so it must be a plain file; a pipe would also block here.
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        *error = shown(path) + ": not a plain file (a replay is read twice)";
+        *error = shown(path_) + ": not a plain file (a replay is read twice)";
         return false;
     }
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) {
-        *error = shown(path) + ": cannot open replay: " + std::strerror(errno);
+        *error = shown(path_) + ": cannot open replay: " + std::strerror(errno);
         return false;
     }
     std::string line;
@@ -245,11 +245,11 @@ bool ReplayReader::open(const std::string& path, std::string* error) {
         } else {
             continue;
         }
-        *error = shown(path) + ":" + std::to_string(number) + ": " + what;
+        *error = shown(path_) + ":" + std::to_string(number) + ": " + what;
         return false;
     }
     if (std::ferror(file_)) {
-        *error = shown(path) + ": cannot read replay: " + std::strerror(errno);
+        *error = shown(path_) + ": cannot read replay: " + std::strerror(errno);
         return false;
     }
     checked_lines_ = lines_read_;

@@ -48,8 +48,9 @@ public:
     ~ReplayReader();
 
     // Opens and checks the whole file. On failure *error is one line,
-    // "FILE:LINE: what is wrong" (or "FILE: ..." when it cannot be read).
-    bool open(const std::string& path, std::string* error);
+    // "FILE:LINE: what is wrong" (or "FILE: ..." when it cannot be read),
+    // FILE being the path, or `name` when one is given.
+    bool open(const std::string& path, std::string* error, const std::string& name = "");
     // Whether no frame is left.
     bool exhausted();
     // The next frame's held input and clock; false once none is left.

@@ -1,5 +1,11 @@
 #include "host/common/run.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include "game/frame_loop.h"
 #include "host/common/files.h"
 #include "host/common/frame_output.h"
@@ -15,12 +21,53 @@ Run::Run() { session_reset(); }
 
 Run::~Run() { session_reset(); }
 
+// Standard input as a replay: read once, whole, into a file of its own, as
+// a replay is read twice. The file has no name left once it is open.
 bool Run::open_replay(const std::string& path, Error* error) {
+    if (path == standard_stream) {
+        return open_standard_input_replay(error);
+    }
     if (!replay_.open(path, &error->message)) {
         error->located = true;
         return false;
     }
     replay_path_ = path;
+    set_replay(&replay_);
+    return true;
+}
+
+bool Run::open_standard_input_replay(Error* error) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string temp = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/glimby-pixel-replay.XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error->message = "--replay -: cannot keep standard input (" + std::string(std::strerror(errno)) + ")";
+        return false;
+    }
+    char buffer[65536];
+    ssize_t got = 0;
+    bool written = true;
+    while (written && (got = ::read(STDIN_FILENO, buffer, sizeof buffer)) != 0) {
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        written = ::write(fd, buffer, static_cast<size_t>(got)) == got;
+    }
+    const int read_errno = errno;
+    ::close(fd);
+    const std::string name = "standard input";
+    bool opened = false;
+    if (got < 0 || !written) {
+        error->message = "--replay -: cannot read standard input (" + std::string(std::strerror(read_errno)) + ")";
+    } else if (!(opened = replay_.open(temp, &error->message, name))) {
+        error->located = true;
+    }
+    ::unlink(temp.c_str());
+    if (!opened) {
+        return false;
+    }
+    replay_path_ = name;
     set_replay(&replay_);
     return true;
 }

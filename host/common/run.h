@@ -27,7 +27,8 @@ public:
     Run& operator=(const Run&) = delete;
 
     // Each false with a one-line message in *error. A replay error names
-    // its file and line.
+    // its file and line. "-" is standard input for the replay, standard
+    // output for the recording and the frame log.
     bool open_replay(const std::string& path, Error* error);
     bool open_recording(const std::string& path, Error* error);
     bool open_frame_log(const std::string& path, Error* error);
@@ -48,6 +49,8 @@ public:
     std::vector<std::string> finish(bool* complete);
 
 private:
+    bool open_standard_input_replay(Error* error);
+
     std::string replay_path_;
     ReplayReader replay_;
     Recorder recorder_;

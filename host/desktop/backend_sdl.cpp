@@ -41,7 +41,10 @@ void close() {
     input_close();
     SDL_Window* window = sdl_window();
     view_close();
-    if (window != nullptr) SDL_DestroyWindow(window);
+    if (window != nullptr) {
+        x11_before_destroy();
+        SDL_DestroyWindow(window);
+    }
     settle_x11_errors();
     SDL_Quit();
     stop_watching_x11();
@@ -99,14 +102,14 @@ bool open(const WindowConfig& config, std::string* error) {
     }
     input_open(config);
     state_file = config.state_file;
-    const Size size = sizing_open(config);
+    const WindowPlace place = sizing_open(config);
+    const int x = place.has_position ? place.x : SDL_WINDOWPOS_UNDEFINED;
+    const int y = place.has_position ? place.y : SDL_WINDOWPOS_UNDEFINED;
     const Uint32 probe = probe_window_flags(choice);
-    SDL_Window* window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.w,
-                                          size.h, SDL_WINDOW_RESIZABLE | probe);
+    SDL_Window* window = SDL_CreateWindow(window_title, x, y, place.size.w, place.size.h, SDL_WINDOW_RESIZABLE | probe);
     if (window == nullptr && probe != 0) {
         // No OpenGL at all.
-        window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.w, size.h,
-                                  SDL_WINDOW_RESIZABLE);
+        window = SDL_CreateWindow(window_title, x, y, place.size.w, place.size.h, SDL_WINDOW_RESIZABLE);
     }
     if (window == nullptr) {
         *error = std::string("cannot create the window: ") + SDL_GetError();
@@ -120,6 +123,8 @@ bool open(const WindowConfig& config, std::string* error) {
     }
     // After the renderer, which may have made the window anew for OpenGL.
     watch_x11_window(window);
+    sizing_attach();
+    loop_open(config);
     if (config.fullscreen) {
         toggle_fullscreen();
     }
@@ -136,7 +141,7 @@ const Backend& window_backend() { return sdl_backend; }
 void close_window() {
     if (!state_file.empty() && sdl_window() != nullptr) {
         std::string error;
-        if (!save_window_state(state_file, sizing_state_text(), &error)) {
+        if (!save_window_state(state_file, window_state_text(sizing_state()), &error)) {
             report("the window's state is not kept: " + error);
         }
     }

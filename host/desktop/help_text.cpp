@@ -4,6 +4,7 @@
 #include <SDL_keyboard.h>
 
 #include "host/desktop/key_map.h"
+#include "host/desktop/overlay.h"
 
 namespace host {
 
@@ -26,7 +27,7 @@ std::string joined(const std::vector<std::string>& names) {
 std::string key_names(const Bindings& bindings, Action action) {
     std::vector<std::string> names;
     for (int32_t code : bindings.keys[static_cast<int>(action)]) {
-        names.push_back(SDL_GetKeyName(code));
+        names.push_back(key_name(code));
     }
     return joined(names);
 }
@@ -34,49 +35,66 @@ std::string key_names(const Bindings& bindings, Action action) {
 std::string button_names(const Bindings& bindings, Action action) {
     std::vector<std::string> names;
     for (int button : bindings.buttons[static_cast<int>(action)]) {
-        const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
-        names.push_back(name != nullptr ? name : "?");
+        names.push_back(button_name(static_cast<SDL_GameControllerButton>(button)));
     }
     return joined(names);
 }
 
 std::vector<std::string> help_lines(const Bindings& bindings, const std::string& save_dir,
-                                    const std::string& screenshot_dir) {
+                                    const std::string& screenshot_dir, const std::string& pacing, int columns) {
     constexpr size_t name_width = 22, key_width = 22;
-    std::vector<std::string> lines = {
-        "Glimby Pixel: the controls",
-        "",
-        padded("", name_width) + padded("Keyboard", key_width) + "Gamepad",
+    // Three columns where they fit; else each action on a line of its own,
+    // wrapped.
+    const bool table = columns >= static_cast<int>(name_width + key_width) + 18;
+    std::vector<std::string> lines = {"Glimby Pixel: the controls", ""};
+    const auto row = [&](const std::string& name, const std::string& keys, const std::string& pad) {
+        if (table) {
+            lines.push_back(padded(name, name_width) + padded(keys, key_width) + pad);
+        } else {
+            lines.push_back(name + ": " + keys + (pad.empty() ? "" : "; pad " + pad));
+        }
     };
+    if (table) {
+        lines.push_back(padded("", name_width) + padded("Keyboard", key_width) + "Gamepad");
+    }
     for (int i = 0; i < action_count; i++) {
         const Action action = static_cast<Action>(i);
         if (action == Action::Pause) {
             lines.push_back("");
         }
-        lines.push_back(padded(action_label(action), name_width) + padded(key_names(bindings, action), key_width) +
-                        button_names(bindings, action));
+        row(action_label(action), key_names(bindings, action), button_names(bindings, action));
     }
-    lines.push_back(padded("Circle Pad, C-stick", name_width) + padded("", key_width) + "left, right stick");
-    lines.push_back(padded("ZL, ZR", name_width) + padded("", key_width) + "triggers too");
-    lines.push_back(padded("Stylus", name_width) + "left mouse button on the bottom screen");
-    lines.push_back(padded("Fullscreen", name_width) + "Alt+Enter too");
+    row("Circle Pad, C-stick", "", "left, right stick");
+    row("ZL, ZR", "", "triggers too");
+    row("Stylus", "left mouse button or a finger on the bottom screen", "");
+    row("Pad pointer", "", "right stick moves it, right trigger touches");
+    row("Fullscreen", "Alt+Enter too", "");
+    row("Quit", "START, then START again (or close the window)", "");
     lines.push_back("");
+    lines.push_back(pacing.empty() ? "" : pacing);
     lines.push_back("Highscore:   " + (save_dir.empty() ? std::string("not kept") : save_dir));
     lines.push_back("Screenshots: " + (screenshot_dir.empty() ? std::string("nowhere") : screenshot_dir));
-    lines.push_back("");
-    lines.push_back("Any key closes this help.");
-    return lines;
+    return wrapped(lines, columns);
 }
 
-std::vector<std::string> pause_lines(const Bindings& bindings) {
-    return {
-        "Paused",
-        "",
-        "Resume: " + key_names(bindings, Action::Pause) + " (pad: " + button_names(bindings, Action::Pause) + ")",
-        "One frame: " + key_names(bindings, Action::FrameAdvance),
-        "Quit: close the window",
-        "Help: " + key_names(bindings, Action::Help),
-    };
+std::vector<std::string> pause_lines(const Bindings& bindings, int columns) {
+    return wrapped(
+        {
+            "Paused",
+            "",
+            "Resume: " + key_names(bindings, Action::Pause) + " (pad: " + button_names(bindings, Action::Pause) + ")",
+            "or a click on the window",
+            "One frame: " + key_names(bindings, Action::FrameAdvance),
+            "Fast, slow (held): " + key_names(bindings, Action::FastForward) + "; " +
+                key_names(bindings, Action::SlowMotion),
+            "Quit: START twice, or close the window",
+            "Help: " + key_names(bindings, Action::Help) + "; controls: " + key_names(bindings, Action::Controls),
+        },
+        columns);
+}
+
+std::vector<std::string> quit_lines(int columns) {
+    return wrapped({quit_question, "", "Any other key, or a click: back to the game"}, columns);
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // The words over the screens: the help (F1) with the controls as bound,
-// and the notice while paused. Text only, so it is tested without a display.
+// the notice while paused and the question before quitting. Text only, so
+// it is tested without a display.
 #pragma once
 
 #include <string>
@@ -15,10 +16,15 @@ std::string key_names(const Bindings& bindings, Action action);
 std::string button_names(const Bindings& bindings, Action action);
 
 // The help: every handheld button and window action with its keys and pad
-// buttons, then where the highscore and the screenshots go.
+// buttons, then how the frames are paced (and why), where the highscore and
+// the screenshots go; laid out for lines of `columns` characters.
 std::vector<std::string> help_lines(const Bindings& bindings, const std::string& save_dir,
-                                    const std::string& screenshot_dir);
-// While paused: how to resume, step, quit and get help.
-std::vector<std::string> pause_lines(const Bindings& bindings);
+                                    const std::string& screenshot_dir, const std::string& pacing = "",
+                                    int columns = 80);
+// While paused: how to resume, step, run fast or slow, quit and get help.
+std::vector<std::string> pause_lines(const Bindings& bindings, int columns = 80);
+// START during live play, answered by a second START.
+constexpr const char* quit_question = "Press START again to quit";
+std::vector<std::string> quit_lines(int columns = 80);
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/common/handheld_keys.h"
 
@@ -24,11 +25,15 @@ struct WindowAction {
 constexpr WindowAction window_actions[] = {
     {Action::Pause, "pause", "Pause / resume", {"Escape", "P"}},
     {Action::Help, "help", "This help", {"F1"}},
+    {Action::Controls, "controls", "Change the controls", {"F2"}},
     {Action::Layout, "layout", "Layout", {"F10"}},
+    {Action::Scaling, "scaling", "Scaling", {"F9"}},
     {Action::Fullscreen, "fullscreen", "Fullscreen", {"F11"}},
     {Action::Screenshot, "screenshot", "Screenshot", {"F12"}},
     {Action::FrameAdvance, "frame_advance", "One frame (paused)", {"."}},
     {Action::FastForward, "fast_forward", "Fast (held)", {"Tab"}},
+    {Action::SlowMotion, "slow_motion", "Slow (held)", {"Left Shift"}},
+    {Action::Pointer, "pointer", "Pad pointer on/off", {}},
 };
 static_assert(bindable_key_count + sizeof window_actions / sizeof window_actions[0] == action_count,
               "every action is a handheld key or a window action");
@@ -62,6 +67,42 @@ constexpr ButtonEntry button_table[] = {
     {SDL_CONTROLLER_BUTTON_RIGHTSTICK, PadButton::RightStick},
 };
 
+// The punctuation keys by a word, at the end of SDL's name.
+struct KeyWord {
+    char key;
+    const char* word;
+};
+constexpr KeyWord key_words[] = {
+    {',', "Comma"},
+    {'.', "Period"},
+    {';', "Semicolon"},
+    {'\'', "Apostrophe"},
+    {'/', "Slash"},
+    {'\\', "Backslash"},
+    {'-', "Minus"},
+    {'=', "Equals"},
+    {'[', "Left Bracket"},
+    {']', "Right Bracket"},
+    {'`', "Backquote"},
+    {'#', "Hash"},
+    {'+', "Plus"},
+    {'*', "Asterisk"},
+    {'!', "Exclamation"},
+    {'&', "Ampersand"},
+    {'(', "Left Parenthesis"},
+    {')', "Right Parenthesis"},
+    {':', "Colon"},
+    {'<', "Less"},
+    {'>', "Greater"},
+    {'?', "Question"},
+    {'@', "At"},
+    {'^', "Caret"},
+    {'_', "Underscore"},
+    {'$', "Dollar"},
+    {'%', "Percent"},
+    {'"', "Quote"},
+};
+
 template <typename Code>
 bool bound(const std::vector<Code>& codes, Code code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -73,7 +114,50 @@ void add_keys(std::vector<int32_t>* keys, const char* const* names, int count) {
     }
 }
 
+// Where a gamepad control with no handheld key sits by default.
+struct DefaultButton {
+    Action action;
+    SDL_GameControllerButton button;
+};
+constexpr DefaultButton window_buttons[] = {
+    {Action::Pause, SDL_CONTROLLER_BUTTON_GUIDE},
+    {Action::Pointer, SDL_CONTROLLER_BUTTON_RIGHTSTICK},
+};
+
 }  // namespace
+
+std::string key_name(SDL_Keycode keycode) {
+    std::string name = SDL_GetKeyName(keycode);
+    if (!name.empty()) {
+        for (const KeyWord& entry : key_words) {
+            if (name.back() == entry.key && (name.size() == 1 || name[name.size() - 2] == ' ')) {
+                name.replace(name.size() - 1, 1, entry.word);
+                break;
+            }
+        }
+    }
+    return name;
+}
+
+SDL_Keycode key_from_name(const std::string& name) {
+    for (const KeyWord& entry : key_words) {
+        const size_t length = std::strlen(entry.word);
+        if (name.size() >= length && strcasecmp(name.c_str() + name.size() - length, entry.word) == 0 &&
+            (name.size() == length || name[name.size() - length - 1] == ' ')) {
+            return SDL_GetKeyFromName((name.substr(0, name.size() - length) + entry.key).c_str());
+        }
+    }
+    return SDL_GetKeyFromName(name.c_str());
+}
+
+std::string button_name(SDL_GameControllerButton button) {
+    const char* name = SDL_GameControllerGetStringForButton(button);
+    return name != nullptr ? name : "?";
+}
+
+SDL_GameControllerButton button_from_name(const std::string& name) {
+    return SDL_GameControllerGetButtonFromString(name.c_str());
+}
 
 Bindings default_bindings() {
     Bindings bindings;
@@ -92,7 +176,9 @@ Bindings default_bindings() {
             }
         }
     }
-    bindings.buttons[index_of(Action::Pause)].push_back(SDL_CONTROLLER_BUTTON_GUIDE);
+    for (const DefaultButton& entry : window_buttons) {
+        bindings.buttons[index_of(entry.action)].push_back(entry.button);
+    }
     return bindings;
 }
 

@@ -7,6 +7,7 @@
 #include <SDL_keycode.h>
 
 #include <cstdint>
+#include <string>
 
 #include "host/common/pad_map.h"
 #include "host/desktop/window_config.h"
@@ -22,6 +23,19 @@ const char* action_name(Action action);
 bool action_for_name(const char* name, Action* out);
 // What the help calls the action ("D-pad up", "Pause / resume").
 const char* action_label(Action action);
+
+// A key as the configuration file and the help name it: SDL's name, but
+// for the punctuation keys, which go by a word ("Comma", "Period",
+// "Keypad Comma"): a comma would end the name in a list, and # and ; start
+// comments.
+std::string key_name(SDL_Keycode keycode);
+// The key of such a name or of SDL's own, in any case; SDLK_UNKNOWN for
+// none.
+SDL_Keycode key_from_name(const std::string& name);
+// A gamepad button by SDL's name ("a", "leftshoulder"), and back;
+// SDL_CONTROLLER_BUTTON_INVALID for none.
+std::string button_name(SDL_GameControllerButton button);
+SDL_GameControllerButton button_from_name(const std::string& name);
 
 // The key bits a keyboard key or gamepad button stands for under the
 // bindings.

@@ -10,6 +10,9 @@ namespace {
 
 constexpr int margin = 6;
 constexpr int line_height = 10;
+constexpr int glyph_size = 8;
+// The room left around a panel in the output.
+constexpr int edge = 8;
 constexpr uint8_t background[4] = {16, 16, 24, 224};
 constexpr uint8_t border[4] = {96, 96, 112, 255};
 constexpr uint8_t ink[4] = {255, 255, 255, 255};
@@ -56,23 +59,86 @@ Panel text_panel(const std::vector<std::string>& lines) {
     return panel;
 }
 
+const Panel& pointer_mark(bool touching) {
+    static Panel marks[2];
+    Panel& mark = marks[touching ? 1 : 0];
+    if (mark.w == 0) {
+        constexpr int size = 9, middle = 4;
+        constexpr uint8_t clear[4] = {0, 0, 0, 0}, dark[4] = {0, 0, 0, 255};
+        mark.w = mark.h = size;
+        mark.rgba.resize(size * size * 4);
+        static uint64_t marks_made = 0;
+        mark.id = ~(++marks_made);  // apart from the text panels' ids
+        for (int y = 0; y < size; y++) {
+            for (int x = 0; x < size; x++) {
+                const int dx = x - middle, dy = y - middle;
+                const bool arm = (dx == 0 || dy == 0) && (touching || dx * dx + dy * dy > 1);
+                const bool edge = !arm && ((dx >= -1 && dx <= 1) || (dy >= -1 && dy <= 1));
+                put(&mark, x, y, arm ? ink : edge ? dark : clear);
+            }
+        }
+    }
+    return mark;
+}
+
 Rect panel_rect(const Panel& panel, int output_w, int output_h, PanelPlace place) {
-    constexpr int edge = 8;
     if (panel.w <= 0 || panel.h <= 0 || output_w <= 0 || output_h <= 0) {
         return {0, 0, 0, 0};
     }
     const int room_w = std::max(output_w - 2 * edge, 1);
     const int room_h = std::max(output_h - 2 * edge, 1);
-    const int whole = std::min({2, room_w / panel.w, room_h / panel.h});
-    int w = panel.w * whole, h = panel.h * whole;
-    if (whole < 1) {
-        const double s = std::min(static_cast<double>(room_w) / panel.w, static_cast<double>(room_h) / panel.h);
-        w = std::max(1, static_cast<int>(panel.w * s));
-        h = std::max(1, static_cast<int>(panel.h * s));
-    }
+    const int whole = std::max(1, std::min({2, room_w / panel.w, room_h / panel.h}));
+    const int w = panel.w * whole, h = panel.h * whole;
     const int x = (output_w - w) / 2;
-    const int y = place == PanelPlace::Centre ? (output_h - h) / 2 : output_h - edge - h;
-    return {x, y, w, h};
+    const int y = place == PanelPlace::Centre ? (output_h - h) / 2 : std::max(0, output_h - edge - h);
+    return {std::max(0, x), std::max(0, y), w, h};
+}
+
+TextRoom text_room(int output_w, int output_h) {
+    return {std::max(1, (output_w - 2 * edge - 2 * margin) / glyph_size),
+            std::max(1, (output_h - 2 * edge - 2 * margin + line_height - glyph_size) / line_height)};
+}
+
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, int columns) {
+    const size_t width = static_cast<size_t>(std::max(columns, 4));
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        std::string rest = line;
+        bool first = true;
+        while (rest.size() > width) {
+            size_t cut = rest.find_last_of(" ,", width);
+            if (cut == std::string::npos || cut < 3) {
+                cut = width;
+            } else if (rest[cut] == ',') {
+                cut++;  // the comma stays with its word
+            }
+            out.push_back(rest.substr(0, cut));
+            const size_t next = rest.find_first_not_of(' ', cut);
+            rest = "  " + (next == std::string::npos ? std::string() : rest.substr(next));
+            first = false;
+        }
+        if (first || rest.find_first_not_of(' ') != std::string::npos) {
+            out.push_back(rest);
+        }
+    }
+    return out;
+}
+
+int page_count(const std::vector<std::string>& lines, int rows) {
+    const int per_page = std::max(1, rows - 1);
+    return std::max(1, (static_cast<int>(lines.size()) + per_page - 1) / per_page);
+}
+
+std::vector<std::string> text_page(const std::vector<std::string>& lines, int rows, int page,
+                                   const std::string& more_line, const std::string& last_line) {
+    const int count = page_count(lines, rows);
+    const long per_page = std::max(1, rows - 1);
+    page = std::clamp(page, 0, count - 1);
+    const long from = std::min(static_cast<long>(lines.size()), page * per_page);
+    const long to = std::min(static_cast<long>(lines.size()), (page + 1) * per_page);
+    std::vector<std::string> out(lines.begin() + from, lines.begin() + to);
+    out.push_back(page + 1 < count ? more_line : last_line);
+    return out;
 }
 
 }  // namespace host

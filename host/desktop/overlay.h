@@ -25,11 +25,33 @@ struct Panel {
 // of 6 pixels. No lines, no panel (0 x 0).
 Panel text_panel(const std::vector<std::string>& lines);
 
+// The pad pointer's mark: a small cross, white on black, 9 x 9, its centre
+// at (4, 4); touching, it is filled.
+const Panel& pointer_mark(bool touching);
+
 enum class PanelPlace { Centre, Bottom };
 // Where a panel goes in an output of the given size: at the largest whole
-// factor up to 2 that leaves a margin of 8 pixels, or when not even factor 1
-// does, shrunk to fit; centred, or near the bottom edge.
+// factor up to 2 that leaves a margin of 8 pixels, centred or near the
+// bottom edge. Never below factor 1 and never at a fraction, which would
+// drop rows and columns of the text: a panel too big even at 1 is cut by
+// the output's edges (text_room says how much text fits).
 Rect panel_rect(const Panel& panel, int output_w, int output_h, PanelPlace place);
+
+// How much text a panel in an output of the given size holds at factor 1.
+struct TextRoom {
+    int columns, rows;
+};
+TextRoom text_room(int output_w, int output_h);
+// The lines, each longer than columns broken at its last blank (or comma)
+// that fits, the rest indented by two; a word longer than a line is cut.
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, int columns);
+// Page `page` (from 0; past the last, the last) of the lines when rows of
+// them fit, its last row saying how to go on: more_line on all but the
+// last page, last_line on the last.
+std::vector<std::string> text_page(const std::vector<std::string>& lines, int rows, int page,
+                                   const std::string& more_line, const std::string& last_line);
+// How many pages text_page makes of the lines.
+int page_count(const std::vector<std::string>& lines, int rows);
 
 // What the host lays over the screens: the whole window dimmed, and text
 // panels drawn pixel for pixel into their rectangles.

@@ -30,6 +30,9 @@ public:
     // each, and the overlay over them; black and the overlay only while top
     // is null (no frame yet).
     void present(const Placement& at, const uint8_t* top, const uint8_t* bottom_rgb, const Overlay& overlay = {});
+    // Presenting waits for the display's refresh, or not; false when the
+    // renderer cannot do that.
+    bool set_vsync(bool on) { return SDL_RenderSetVSync(renderer_, on ? 1 : 0) == 0; }
     // The size of what the renderer draws, in pixels.
     Size output_size() const;
 

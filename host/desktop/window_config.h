@@ -11,13 +11,19 @@ namespace host {
 
 enum class Layout { Stacked, Side, Large };
 
-// How the screens fill the window: the largest whole-number scale, or all
-// the room there is with sharp pixels (whole-number scaling up, smooth
-// scaling down the rest of the way).
-enum class Scaling { Whole, Fit };
+// How the screens fill the window: the largest whole-number scale; all the
+// room there is with sharp pixels (whole-number scaling up, smooth scaling
+// down the rest of the way); or, automatically, whole numbers where they
+// use most of the room and all of it otherwise.
+enum class Scaling { Auto, Whole, Fit };
 
-// What a key or a gamepad button does in the window: a handheld button, or
-// one of the window's own actions.
+// Presenting each frame at the display's refresh (one game frame per
+// refresh) or on the game's own clock.
+enum class Vsync { Auto, On, Off };
+
+// What a key or a gamepad button does in the window: a handheld button
+// (the first ones, in the key table's order), or one of the window's own
+// actions.
 enum class Action {
     A,
     B,
@@ -35,13 +41,17 @@ enum class Action {
     DRight,
     Pause,
     Help,
+    Controls,
     Layout,
+    Scaling,
     Fullscreen,
     Screenshot,
     FrameAdvance,
     FastForward,
+    SlowMotion,
+    Pointer,
 };
-constexpr int action_count = static_cast<int>(Action::FastForward) + 1;
+constexpr int action_count = static_cast<int>(Action::Pointer) + 1;
 
 // The keys (SDL keycodes) and gamepad buttons (SDL game-controller buttons)
 // bound to each action; several may share one action, and an action may
@@ -60,24 +70,51 @@ struct WindowSize {
     int w, h;
 };
 
+// What the window state keeps that the configuration file sets too.
+struct KeptSettings {
+    Layout layout = Layout::Stacked;
+    int scale = 0;  // screen pixels to window pixels (window_settings.h); 0: the largest that fits
+    Scaling scaling = Scaling::Auto;
+    bool fullscreen = false;
+    bool operator==(const KeptSettings&) const = default;
+};
+
+// Fast-forward runs this many frames for one at the normal pace; 0 as many
+// as the machine can.
+constexpr int unlimited_rate = 0;
+
 struct WindowConfig {
     Layout layout = Layout::Stacked;
-    int scale = 2;  // screen pixels to window pixels (window_settings.h)
-    Scaling scaling = Scaling::Whole;
+    int scale = 0;  // screen pixels to window pixels (window_settings.h); 0: the largest that fits
+    Scaling scaling = Scaling::Auto;
     bool fullscreen = false;
     bool pause_on_focus_loss = true;  // and on minimising
+    // START during live play first asks whether to quit.
+    bool confirm_quit = true;
+    int fast_forward_rate = 3;
+    // Slow motion's pace, in hundredths of the normal one.
+    int slow_motion_percent = 50;
+    Vsync vsync = Vsync::Auto;
     Bindings bindings = default_bindings();
+    // The configuration file, for the controls page to write; empty for
+    // none.
+    std::string config_file;
     // Where gamecontrollerdb.txt is looked for; empty for nowhere.
     std::string config_dir;
     // Where the highscore is kept, for the help; empty when it is not.
     std::string save_dir;
     // The pictures folder user-dirs.dirs names (screenshot.h), read once.
     std::string named_pictures;
-    // The size the window was left at, {0, 0} for the layout's size at the
-    // scale.
+    // The size and place the window was left at; {0, 0} for the size that
+    // follows from the layout and scale, no place for the desktop's choice.
     WindowSize window_size{0, 0};
+    bool has_position = false;
+    int x = 0, y = 0;
     // Where the window's state is written as it closes; empty for nowhere.
     std::string state_file;
+    // What the configuration file said of the settings the state keeps, for
+    // the state to remember.
+    KeptSettings configured;
 };
 
 }  // namespace host

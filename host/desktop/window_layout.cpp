@@ -53,17 +53,30 @@ Layout next_layout(Layout layout) {
     return Layout::Stacked;
 }
 
+double scale_in(Layout layout, int room_w, int room_h, Scaling scaling) {
+    if (room_w <= 0 || room_h <= 0) {
+        return 0.0;
+    }
+    const Size unit = layout_size(layout);
+    const double fit = std::min(static_cast<double>(room_w) / unit.w, static_cast<double>(room_h) / unit.h);
+    const double whole = std::floor(fit);
+    // Whole-number scales keep every screen pixel the same size; below
+    // scale 1 that cannot be had, so the picture just fits.
+    if (whole < 1 || scaling == Scaling::Fit) {
+        return fit;
+    }
+    if (scaling == Scaling::Whole || whole >= auto_whole_share * fit) {
+        return whole;
+    }
+    return fit;
+}
+
 Placement place_screens(Layout layout, int output_w, int output_h, Scaling scaling) {
-    if (output_w <= 0 || output_h <= 0) {
+    const double s = scale_in(layout, output_w, output_h, scaling);
+    if (s <= 0) {
         return {{0, 0, 0, 0}, {0, 0, 0, 0}, 0.0, layout};
     }
     const Size unit = layout_size(layout);
-    const int whole = std::min(output_w / unit.w, output_h / unit.h);
-    // Whole-number scales keep every screen pixel the same size; below
-    // scale 1 that cannot be had, so the picture just fits.
-    const double s = whole >= 1 && scaling == Scaling::Whole
-                         ? whole
-                         : std::min(static_cast<double>(output_w) / unit.w, static_cast<double>(output_h) / unit.h);
     const int ox = (output_w - static_cast<int>(std::lround(s * unit.w))) / 2;
     const int oy = (output_h - static_cast<int>(std::lround(s * unit.h))) / 2;
     const Placement unit_screens = unit_placement(layout);

@@ -29,10 +29,17 @@ struct Placement {
 Size layout_size(Layout layout);
 // F10 goes through the layouts in this order.
 Layout next_layout(Layout layout);
-// The screens in an output of the given size on a black surround, centred.
-// Whole scaling: the largest whole-number scale that fits, or, when not
-// even scale 1 fits, the largest fraction that does. Fit: the largest scale
-// that fits, whole or not.
+// Auto scaling takes the largest whole-number scale where it uses at least
+// this share of the room (in width or height, whichever bounds it), as the
+// web page does.
+constexpr double auto_whole_share = 0.85;
+// The scale of the layout in a room of the given size. Whole: the largest
+// whole-number scale that fits, or, when not even scale 1 fits, the largest
+// fraction that does. Fit: the largest scale that fits, whole or not.
+// Auto: whole where that uses most of the room, else fit.
+double scale_in(Layout layout, int room_w, int room_h, Scaling scaling);
+// The screens in an output of the given size on a black surround, centred,
+// at that scale.
 Placement place_screens(Layout layout, int output_w, int output_h, Scaling scaling = Scaling::Whole);
 // The rectangle the layout takes up in a placement: around both screens.
 Rect layout_area(const Placement& at);

@@ -1,18 +1,31 @@
-// The window's size: the layout at the player's scale, made smaller where
-// the desktop has no room for it, the size the player gives it by hand,
-// fullscreen, and where the screens go in it.
+// The window's size and place: at first the largest that fits the desktop
+// (or the layout at the scale asked for, made smaller where the desktop has
+// no room for it, or as the last run left it), never smaller than the
+// screens pixel for pixel; the size the player gives it by hand;
+// fullscreen; the scaling; and where the screens go in it.
 #pragma once
 
 #include <string>
 
 #include "host/desktop/window_config.h"
 #include "host/desktop/window_layout.h"
+#include "host/desktop/window_state.h"
 
 namespace host {
 
+// Where and how big to make the window.
+struct WindowPlace {
+    Size size;
+    bool has_position;  // false: where the desktop puts it
+    int x, y;
+};
+
 // Before the window is made: the layout, scale and scaling it opens with,
-// and the size to make it at.
-Size sizing_open(const WindowConfig& config);
+// and where and how big to make it.
+WindowPlace sizing_open(const WindowConfig& config);
+// Once the window is made and shown: its smallest size, and its size and
+// place once the desktop's frame around it is known.
+void sizing_attach();
 Layout current_layout();
 // The screens in a drawing of this size, as the layout and scaling place
 // them.
@@ -20,11 +33,14 @@ Placement current_placement(const Size& out);
 // F10: the next layout, at the player's scale unless the window is
 // fullscreen or maximised.
 void change_layout();
+// The scaling hotkey: the next scaling, said in a notice.
+void change_scaling();
 bool fullscreen();
 void toggle_fullscreen();
-// The window was resized, by the player or by the program.
+// The window was resized or moved, by the player or by the program.
 void on_resized(int w, int h);
-// How the window is left, as the window state keeps it.
-std::string sizing_state_text();
+void on_moved(int x, int y);
+// How the window is left, for the next run.
+WindowState sizing_state();
 
 }  // namespace host

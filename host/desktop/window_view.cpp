@@ -1,5 +1,6 @@
 #include "host/desktop/window_view.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -8,9 +9,11 @@
 #include "host/desktop/overlay.h"
 #include "host/desktop/renderer_view.h"
 #include "host/desktop/surface_view.h"
+#include "host/desktop/window_actions.h"
 #include "host/desktop/window_input.h"
 #include "host/desktop/window_sizing.h"
 #include "host/desktop/x11_watch.h"
+#include "platform/screens.h"
 
 namespace host {
 
@@ -113,17 +116,28 @@ void redraw_window() {
     }
     const Size out = view_output_size();
     const Placement at = current_placement(out);
+    const TextRoom room = text_room(out.w, out.h);
     Overlay overlay;
     overlay.dimmed = window_dimmed();
-    const std::vector<std::string> centre = centre_lines();
+    const std::vector<std::string> centre = centre_lines(room.columns, room.rows);
     if (!centre.empty()) {
         const Panel& panel = view.centre.of(centre);
         overlay.panels.push_back({&panel, panel_rect(panel, out.w, out.h, PanelPlace::Centre)});
     }
     view.notice_drawn = notice_showing();
     if (view.notice_drawn) {
-        const Panel& panel = view.notice_panel.of({view.notice});
+        const Panel& panel = view.notice_panel.of(wrapped({view.notice}, room.columns));
         overlay.panels.push_back({&panel, panel_rect(panel, out.w, out.h, PanelPlace::Bottom)});
+    }
+    uint16_t px = 0, py = 0;
+    bool touching = false;
+    if (pad_pointer_at(&px, &py, &touching) && at.bottom.w > 0) {
+        // At the bottom screen's whole scale, its centre on the pixel.
+        const Panel& mark = pointer_mark(touching);
+        const int k = std::max(1, at.bottom.w / platform::bottom_width);
+        const int cx = at.bottom.x + static_cast<int>((px + 0.5) * at.bottom.w / platform::bottom_width);
+        const int cy = at.bottom.y + static_cast<int>((py + 0.5) * at.bottom.h / platform::bottom_height);
+        overlay.panels.push_back({&mark, {cx - mark.w / 2 * k, cy - mark.h / 2 * k, mark.w * k, mark.h * k}});
     }
     if (view.surface != nullptr) {
         if (view.top == nullptr) {
@@ -135,6 +149,10 @@ void redraw_window() {
         view.renderer->present(at, view.top, view.bottom, overlay);
     }
 }
+
+bool view_can_wait_for_display() { return view.renderer != nullptr; }
+
+bool view_set_vsync(bool on) { return view.renderer != nullptr && view.renderer->set_vsync(on); }
 
 void view_resized() {
     if (view.surface != nullptr) {

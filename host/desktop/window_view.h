@@ -36,6 +36,11 @@ void redraw_window();
 // The window's size or contents changed under the drawing: the next
 // drawing sends everything.
 void view_resized();
+// Whether the drawing can wait for the display's refresh (SDL's renderer
+// can, the processor's surface cannot), and turning that on and off; false
+// when it cannot be had.
+bool view_can_wait_for_display();
+bool view_set_vsync(bool on);
 // Whether a notice was drawn whose time is up, so the window wants drawing.
 bool notice_expired();
 

@@ -52,6 +52,18 @@ bool x11_destroyed(const SDL_Event& event) {
 
 bool x11_window_gone() { return gone; }
 
+void x11_before_destroy() {
+    if (!watching || !gone) {
+        return;
+    }
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = display;
+    unmapped.xunmap.event = watched;
+    unmapped.xunmap.window = watched;
+    XPutBackEvent(display, &unmapped);
+}
+
 void settle_x11_errors() {
     if (watching) {
         XSync(display, False);

@@ -14,6 +14,10 @@ bool x11_destroyed(const SDL_Event& event);
 // Whether the watched window is gone: destroyed, or the X server refuses
 // requests about it.
 bool x11_window_gone();
+// Called just before the window is destroyed. SDL then waits for the X
+// server to say that the window is unmapped, which it never says of a
+// window that is gone: that news is handed to it here instead.
+void x11_before_destroy();
 // Called when the window is destroyed, before SDL_Quit: the X server's
 // answers to the last requests come in while the errors are still taken
 // here; SDL puts Xlib's handler back when it closes the display.

@@ -37,8 +37,8 @@ std::string usage_text() {
     }
 #if GLIMBY_WINDOW
     text += "  --scale N             window scale, " + std::to_string(smallest_scale) + " to " +
-            std::to_string(largest_scale) + " (default " + std::to_string(WindowConfig{}.scale) +
-            ")\n"
+            std::to_string(largest_scale) +
+            " (default: the largest that fits)\n"
             "  --layout L            stacked (default), side or large\n"
             "  --config FILE         the configuration file (default:\n"
             "                        $XDG_CONFIG_HOME/glimby-pixel/glimby-pixel.ini)\n"
@@ -52,15 +52,19 @@ std::string usage_text() {
     text +=
         "\n"
         "Keys: A, B, X, Y, L, R on the same letters; Space is A as well; arrows are the\n"
-        "D-pad; Q and E are ZL and ZR; Enter is START (ends the game); Backspace is\n"
-        "SELECT. The left mouse button on the bottom screen is the stylus. Gamepads:\n"
-        "face buttons where the handheld has them (east A, south B, north X, west Y),\n"
-        "shoulders L and R, triggers ZL and ZR, Start is START, Back is SELECT, the\n"
-        "left stick the Circle Pad, the right stick the C-stick.\n"
-        "Escape or P (the pad's guide button) pauses and resumes; while paused, '.'\n"
-        "runs one frame; Tab, held, runs the game fast. F1 shows the controls, F10\n"
-        "changes the layout, F11 or Alt+Enter toggles fullscreen, F12 saves a\n"
-        "screenshot. Every key and button can be changed in the configuration file.\n";
+        "D-pad; Q and E are ZL and ZR; Enter is START (pressed twice, it ends the\n"
+        "game); Backspace is SELECT. The left mouse button on the bottom screen is the\n"
+        "stylus. Gamepads: face buttons where the handheld has them (east A, south B,\n"
+        "north X, west Y), shoulders L and R, triggers ZL and ZR, Start is START, Back\n"
+        "is SELECT, the left stick the Circle Pad, the right stick the C-stick (or,\n"
+        "after a click of it, a pointer on the bottom screen that the right trigger\n"
+        "touches with).\n"
+        "Escape or P (the pad's guide button) pauses and resumes, and so does a click;\n"
+        "while paused, '.' runs one frame. Tab, held, runs the game fast, Left Shift\n"
+        "slow. F1 shows the controls, F2 changes them, F9 the scaling, F10 the layout,\n"
+        "F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot. Every key and\n"
+        "button can be changed in the configuration file. A FILE of '-' is standard\n"
+        "output (standard input for --replay).\n";
 #endif
     return text;
 }

@@ -34,10 +34,16 @@ bool is_null_device(const struct stat& st) {
 // (a dangling link goes on to its target), the same for the directory it
 // would be made in, and its name.
 std::string file_identity(std::string path, int links = 0) {
+    struct stat st;
+    if (path == standard_stream) {
+        // Standard output for an output, standard input for the replay;
+        // here only outputs come, the replay is asked for below.
+        return ::fstat(STDOUT_FILENO, &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                                : "standard output";
+    }
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
-    struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
         return is_null_device(st) ? null_identity : std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
     }
@@ -99,8 +105,12 @@ bool outputs_apart(const Options& options, const std::string& save_dir, std::str
     // The files they must not be, with what a clash is said as.
     std::vector<std::pair<Output, const char*>> others;
     if (!options.replay.empty()) {
-        others.push_back(
-            {{"--replay", options.replay, file_identity(options.replay)}, "that is the replay being read"});
+        struct stat st;
+        const std::string identity = options.replay != standard_stream ? file_identity(options.replay)
+                                     : ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)
+                                         ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                         : "standard input";
+        others.push_back({{"--replay", options.replay, identity}, "that is the replay being read"});
     }
     if (!save_dir.empty()) {
         const std::string save = save_dir + "/" + save_file_name;

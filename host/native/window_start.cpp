@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,13 +19,20 @@
 namespace host {
 
 bool write_default_config(const std::string& path, std::string* error) {
+    const std::string text = default_config_text();
+    if (path == standard_stream) {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+            *error = "--write-config -: cannot write standard output";
+            return false;
+        }
+        return true;
+    }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         *error = "--write-config " + shown(path) + ": " +
                  (errno == EEXIST ? std::string("the file exists; it is left as it is") : std::strerror(errno));
         return false;
     }
-    const std::string text = default_config_text();
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (::close(fd) != 0 || !written) {
         ::unlink(path.c_str());
@@ -58,15 +66,12 @@ WindowConfig window_config(const Options& options) {
         report(warning);
     }
     config.named_pictures = pictures_named_in_user_dirs();
-    // An edited configuration file wins over the state saved before the edit.
+    // The state the last run left wins over the file, but for the entries
+    // of the file edited since.
+    config.configured = {config.layout, config.scale, config.scaling, config.fullscreen};
+    config.config_file = path;
     config.state_file = window_state_path();
-    struct stat config_st, state_st;
-    const bool edited_since = ::stat(path.c_str(), &config_st) == 0 &&
-                              ::stat(config.state_file.c_str(), &state_st) == 0 &&
-                              config_st.st_mtime > state_st.st_mtime;
-    if (!edited_since) {
-        load_window_state(config.state_file, &config);
-    }
+    apply_window_state(load_window_state(config.state_file), &config);
     if (options.scale_given) {
         config.scale = options.window.scale;
     }

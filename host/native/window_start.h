@@ -11,8 +11,9 @@
 
 namespace host {
 
-// --write-config: the defaults, with comments, into a new file; a file
-// already there is the player's and stays as it is. False with a message.
+// --write-config: the defaults, with comments, into a new file (or to
+// standard output for "-"); a file already there is the player's and stays
+// as it is. False with a message.
 bool write_default_config(const std::string& path, std::string* error);
 // Opens the window; false with a message when it cannot be opened. save_dir
 // is where the highscore is kept, for the help. The frames then run in it

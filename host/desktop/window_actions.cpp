@@ -1,0 +1,311 @@
+#include "host/desktop/window_actions.h"
+
+#include "host/common/frame_pacer.h"
+#include "host/common/handheld_keys.h"
+#include "host/common/pause.h"
+#include "host/desktop/controls_page.h"
+#include "host/desktop/help_text.h"
+#include "host/desktop/key_map.h"
+#include "host/desktop/overlay.h"
+#include "host/desktop/quit_prompt.h"
+#include "host/desktop/screenshot.h"
+#include "host/desktop/window_input.h"
+#include "host/desktop/window_loop.h"
+#include "host/desktop/window_sizing.h"
+#include "host/desktop/window_view.h"
+#include "platform/input.h"
+
+namespace host {
+
+namespace {
+
+struct Controls {
+    Bindings bindings;
+    bool pause_on_focus_loss = true;
+    bool confirm_quit = true;
+    std::string save_dir;        // for the help
+    std::string named_pictures;  // what user-dirs.dirs names, read at start-up
+    std::string config_file;     // for the controls page
+    bool quit = false;
+    Pause pause;
+    QuitPrompt question;
+    bool quitting_start = false;  // the START that answered it, for the next frame
+    bool help_shown = false;
+    int help_page = 0;
+    bool fast = false;  // the fast-forward key is held
+    bool slow = false;  // the slow-motion key is held
+};
+
+Controls controls;
+
+// Pausing and resuming let go of everything held, so that nothing held
+// across the pause, and not the key that resumes, reaches the game.
+void toggle_pause() {
+    controls.pause.toggle();
+    release_live_input();
+    redraw_window();
+}
+
+void resume() {
+    if (controls.pause.paused()) {
+        controls.pause.toggle();
+    }
+    controls.question.dismiss();
+    release_live_input();
+    redraw_window();
+}
+
+void show_help() {
+    controls.help_shown = true;
+    controls.help_page = 0;
+    release_live_input();
+    redraw_window();
+}
+
+std::vector<std::string> help_text(int columns) {
+    return help_lines(controls.bindings, controls.save_dir, screenshot_directory(controls.named_pictures),
+                      pacing_reason(), columns);
+}
+
+// Any key turns the help's page, and closes it after the last; the controls
+// key goes to the controls page.
+void help_key(bool to_controls) {
+    const Size out = view_output_size();
+    const TextRoom room = text_room(out.w, out.h);
+    controls.help_page++;
+    if (to_controls || controls.help_page >= page_count(help_text(room.columns), room.rows)) {
+        controls.help_shown = false;
+        if (to_controls) {
+            controls_page_open(&controls.bindings, controls.config_file);
+        }
+    }
+    release_live_input();
+    redraw_window();
+}
+
+void do_action(Action action) {
+    const uint8_t *top = nullptr, *bottom = nullptr;
+    switch (action) {
+        case Action::Pause: toggle_pause(); break;
+        case Action::Help: show_help(); break;
+        case Action::Controls:
+            controls_page_open(&controls.bindings, controls.config_file);
+            release_live_input();
+            redraw_window();
+            break;
+        case Action::Layout:
+            change_layout();
+            lift_styluses();
+            break;
+        case Action::Scaling:
+            change_scaling();
+            redraw_window();
+            break;
+        case Action::Fullscreen: toggle_fullscreen(); break;
+        case Action::Screenshot:
+            if (view_frame(&top, &bottom)) {
+                save_screenshot(current_layout(), top, bottom, screenshot_directory(controls.named_pictures));
+            }
+            break;
+        case Action::FrameAdvance: controls.pause.step(); break;
+        case Action::FastForward: controls.fast = true; break;
+        case Action::SlowMotion: controls.slow = true; break;
+        case Action::Pointer: toggle_pad_pointer(); break;
+        default: break;
+    }
+}
+
+// The window's actions a key or button is bound to, done; false when it is
+// bound to none (it is then a handheld key, or nothing).
+template <typename Does>
+bool window_actions(Does does) {
+    bool any = false;
+    for (int i = bindable_key_count; i < action_count; i++) {
+        if (does(static_cast<Action>(i))) {
+            do_action(static_cast<Action>(i));
+            any = true;
+        }
+    }
+    return any;
+}
+
+// START during live play asks first; the second START is the answer and
+// reaches the game, which ends on it.
+void start_pressed() {
+    if (controls.question.start_pressed(monotonic_ns())) {
+        controls.quitting_start = true;
+        if (controls.pause.paused()) {
+            controls.pause.toggle();
+        }
+    }
+    release_live_input();
+    redraw_window();
+}
+
+// While the question shows, START (or Enter, whatever START is on) quits
+// and anything else resumes.
+bool answer(bool start) {
+    if (start) {
+        start_pressed();
+    } else {
+        resume();
+    }
+    return true;
+}
+
+}  // namespace
+
+void actions_open(const WindowConfig& config) {
+    controls = Controls{};
+    controls.bindings = config.bindings;
+    controls.pause_on_focus_loss = config.pause_on_focus_loss;
+    controls.confirm_quit = config.confirm_quit;
+    controls.save_dir = config.save_dir;
+    controls.named_pictures = config.named_pictures;
+    controls.config_file = config.config_file;
+}
+
+const Bindings& window_bindings() { return controls.bindings; }
+
+bool action_key_down(SDL_Keycode code, uint16_t modifiers, bool live) {
+    if (controls_page_showing()) {
+        controls_page_key(code);
+        redraw_window();
+        return true;
+    }
+    if (controls.help_shown) {
+        help_key(key_does(controls.bindings, code, Action::Controls));
+        return true;
+    }
+    const bool enter = code == SDLK_RETURN || code == SDLK_KP_ENTER;
+    if (enter && (modifiers & KMOD_ALT)) {
+        toggle_fullscreen();
+        return true;
+    }
+    const bool start = (keys_for_keycode(controls.bindings, code) & platform::KEY_START) != 0;
+    if (controls.question.asking(monotonic_ns())) {
+        return answer(start || enter);
+    }
+    if (window_actions([&](Action a) { return key_does(controls.bindings, code, a); })) {
+        return true;
+    }
+    if (start && controls.confirm_quit && live) {
+        start_pressed();
+        return true;
+    }
+    return false;
+}
+
+bool action_button_down(SDL_GameControllerButton button, bool live) {
+    if (controls_page_showing()) {
+        controls_page_button(button);
+        redraw_window();
+        return true;
+    }
+    if (controls.help_shown) {
+        help_key(button_does(controls.bindings, button, Action::Controls));
+        return true;
+    }
+    const bool start = (keys_for_button(controls.bindings, button) & platform::KEY_START) != 0;
+    if (controls.question.asking(monotonic_ns())) {
+        return answer(start);
+    }
+    if (window_actions([&](Action a) { return button_does(controls.bindings, button, a); })) {
+        return true;
+    }
+    if (start && controls.confirm_quit && live) {
+        start_pressed();
+        return true;
+    }
+    return false;
+}
+
+void action_key_up(SDL_Keycode code) {
+    controls.fast = controls.fast && !key_does(controls.bindings, code, Action::FastForward);
+    controls.slow = controls.slow && !key_does(controls.bindings, code, Action::SlowMotion);
+}
+
+void action_button_up(SDL_GameControllerButton button) {
+    controls.fast = controls.fast && !button_does(controls.bindings, button, Action::FastForward);
+    controls.slow = controls.slow && !button_does(controls.bindings, button, Action::SlowMotion);
+}
+
+bool action_click() {
+    if (controls_page_showing()) {
+        return true;
+    }
+    if (controls.help_shown) {
+        help_key(false);
+        return true;
+    }
+    if (controls.question.asking(monotonic_ns()) || controls.pause.paused()) {
+        resume();
+        return true;
+    }
+    return false;
+}
+
+void hold_for_focus() {
+    controls.fast = controls.slow = false;
+    if (controls.pause_on_focus_loss && !controls.pause.paused()) {
+        controls.pause.hold();
+        redraw_window();
+    }
+}
+
+void check_timers() {
+    if (controls.question.expired(monotonic_ns())) {
+        controls.question.forget();
+        controls.pause.hold();
+        redraw_window();
+    }
+}
+
+bool window_quit_asked() { return controls.quit; }
+
+void ask_quit() { controls.quit = true; }
+
+bool frame_may_run() {
+    if (controls.help_shown || controls_page_showing() || controls.question.asking(monotonic_ns())) {
+        return false;
+    }
+    if (controls.pause.paused() && (controls.fast || controls.slow)) {
+        return true;
+    }
+    return controls.pause.frame_may_run();
+}
+
+Speed held_speed() { return controls.fast ? Speed::Fast : controls.slow ? Speed::Slow : Speed::Normal; }
+
+bool take_quitting_start() {
+    const bool start = controls.quitting_start;
+    controls.quitting_start = false;
+    return start;
+}
+
+bool window_dimmed() {
+    return controls.help_shown || controls_page_showing() || controls.pause.paused() ||
+           controls.question.asking(monotonic_ns());
+}
+
+std::vector<std::string> centre_lines(int columns, int rows) {
+    if (controls_page_showing()) {
+        return controls_page_lines(columns, rows);
+    }
+    if (controls.help_shown) {
+        const std::vector<std::string> help = help_text(columns);
+        const std::string controls_key = key_names(controls.bindings, Action::Controls);
+        const auto fitted = [columns](const std::string& line) { return line.substr(0, columns); };
+        return text_page(help, rows, controls.help_page, fitted("Any key: more; " + controls_key + ": controls"),
+                         fitted("Any key closes the help; " + controls_key + ": controls"));
+    }
+    if (controls.question.asking(monotonic_ns())) {
+        return quit_lines(columns);
+    }
+    if (controls.pause.paused()) {
+        return pause_lines(controls.bindings, columns);
+    }
+    return {};
+}
+
+}  // namespace host

@@ -1,0 +1,49 @@
+// What the window's own controls do: the actions (pause, help, the
+// controls page, layout, scaling, fullscreen, screenshot, frame advance,
+// fast-forward and slow motion, the pad pointer), the question before
+// quitting, and what they hold the game for and lay over the screens.
+// window_input.cpp brings the keys, buttons and clicks here first.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "host/desktop/window_config.h"
+
+namespace host {
+
+void actions_open(const WindowConfig& config);
+const Bindings& window_bindings();
+// A key or pad button pressed: true when the window took it, so that it
+// does not reach the game. live: the game reads the player's input (no
+// replay feeds it), for START's question.
+bool action_key_down(SDL_Keycode code, uint16_t modifiers, bool live);
+bool action_button_down(SDL_GameControllerButton button, bool live);
+void action_key_up(SDL_Keycode code);
+void action_button_up(SDL_GameControllerButton button);
+// A mouse click: true when it resumed the game or closed what showed.
+bool action_click();
+// The focus was lost or the window minimised.
+void hold_for_focus();
+// Called often: a question whose time is up becomes a plain pause.
+void check_timers();
+
+bool window_quit_asked();
+void ask_quit();
+// Whether the next frame may run: not held by a pause (but for a frame
+// step, or fast-forward or slow motion held), the help, the controls page
+// or the question.
+bool frame_may_run();
+enum class Speed { Normal, Fast, Slow };
+Speed held_speed();
+// The START that answered the question, once, for the next frame.
+bool take_quitting_start();
+
+// What lies over the screens: dimmed while the game is held, and the lines
+// of what holds it, laid out for the room; none when empty.
+bool window_dimmed();
+std::vector<std::string> centre_lines(int columns, int rows);
+
+}  // namespace host

@@ -1,0 +1,422 @@
+// The window on desktops of the sizes players have, with a window manager
+// (openbox) and without one: the first size, which fills the desktop, and
+// the scaling hotkey; fullscreen where no window manager grants it; the
+// window destroyed from outside in every state; the smallest size; and the
+// place the window comes back at. Each test starts its own Xvfb.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/port.h"
+#include "tests/window_fixture.h"
+
+namespace {
+
+using namespace window_test;
+
+class WindowOnLaptop : public WindowOnXvfb {
+protected:
+    std::string screen() const override { return "1366x768x24"; }
+};
+
+// A panel of text over the screens as the window shows it, read back from
+// a capture: where it is, at which factor it is drawn, and its rows as
+// text, each cell matched against the console's font pixel for pixel.
+struct ShownPanel {
+    int x = 0, y = 0, k = 0, w = 0, h = 0;
+    std::vector<std::string> rows;
+};
+
+// The panel whose grey border has its top left corner highest and
+// leftmost at or below `from_y`; k 0 when there is none.
+ShownPanel read_panel(const Image& shot, int from_y = 0) {
+    const std::string border = "96,96,112";
+    ShownPanel p;
+    for (int y = from_y; y < shot.h && p.k == 0; y++) {
+        for (int x = 0; x < shot.w && p.k == 0; x++) {
+            if (shot.at(x, y) == border && shot.at(x + 1, y) == border && shot.at(x, y + 1) == border) {
+                p.x = x;
+                p.y = y;
+                p.k = shot.at(x + 1, y + 1) == border ? 2 : 1;
+            }
+        }
+    }
+    if (p.k == 0) return p;
+    while (shot.at(p.x + p.w, p.y) == border) p.w++;
+    while (shot.at(p.x, p.y + p.h) == border) p.h++;
+    const int columns = (p.w / p.k - 12) / 8, rows = (p.h / p.k - 12 + 2) / 10;
+    for (int row = 0; row < rows; row++) {
+        std::string text;
+        for (int column = 0; column < columns; column++) {
+            char seen = '?';
+            for (int c = 32; c < 127 && seen == '?'; c++) {
+                const uint8_t* glyph = platform::console_glyph(static_cast<char>(c));
+                bool same = true;
+                for (int gy = 0; gy < 8 && same; gy++) {
+                    for (int gx = 0; gx < 8 && same; gx++) {
+                        const bool ink = shot.at(p.x + (6 + column * 8 + gx) * p.k, p.y + (6 + row * 10 + gy) * p.k) ==
+                                         "255,255,255";
+                        same = ink == ((glyph[gy] & (0x80 >> gx)) != 0);
+                    }
+                }
+                if (same) seen = static_cast<char>(c);
+            }
+            text += seen;
+        }
+        p.rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    return p;
+}
+
+class WindowOnSmallLaptop : public WindowOnXvfb {
+protected:
+    std::string screen() const override { return "1280x720x24"; }
+};
+
+// Without a scale asked for, the first window is the largest that fits the
+// desktop, with auto scaling: on a laptop the stacked screens at 768 / 480
+// = 1.6 (whole scale 1 would use 62% of the room), on 1280 x 720 at 1.5.
+TEST_F(WindowOnLaptop, FirstWindowFillsTheDesktop) {
+    start_game({});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "640x768"), "640x768");
+    EXPECT_EQ(read_file(dir_ + "/game.err"), "");
+}
+
+TEST_F(WindowOnSmallLaptop, FirstWindowFillsTheDesktop) {
+    start_game({});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "600x720"), "600x720");
+}
+
+// --layout large on 1080p: 1120 x 480 at 12/7, not at scale 1.
+TEST_F(WindowOnFullHd, LargeLayoutFillsTheDesktop) {
+    start_game({"--layout", "large"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "1920x823"), "1920x823");
+}
+
+// F9 goes through the scalings, auto, whole, fit, and says which: on the
+// laptop's 640 x 768 the stacked screens fill the window at 1.6 (auto and
+// fit), or sit at scale 1 in the middle (whole).
+TEST_F(WindowOnLaptop, ScalingHotkeyCyclesTheScaling) {
+    write_file(dir_ + "/still.replay", "- *100000\n");
+    start_game({"--replay", dir_ + "/still.replay"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(wait_for_geometry(window, "640x768"), "640x768");
+    const auto corner_is = [&](const std::string& rgb) {
+        Image shot;
+        for (int i = 0; i < 50 && shot.at(10, 10) != rgb; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            shot = capture(window);
+        }
+        return shot.at(10, 10);
+    };
+    const std::string sky = "150,150,255", black = "0,0,0";
+    EXPECT_EQ(corner_is(sky), sky) << "auto: the top screen reaches the corner";
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F9"}), 0);
+    EXPECT_EQ(corner_is(black), black) << "whole: scale 1, centred";
+    // The notice says so, in white near the bottom.
+    Image shot = capture(window);
+    int white = 0;
+    for (int y = 700; y < 768; y++) {
+        for (int x = 0; x < 640; x++) white += shot.at(x, y) == "255,255,255";
+    }
+    EXPECT_GT(white, 50) << "no notice of the scaling";
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F9"}), 0);
+    EXPECT_EQ(corner_is(sky), sky) << "fit";
+}
+
+// The help and the notices are drawn pixel for pixel at whatever size the
+// window has: on a laptop at the smallest stacked window (400 x 480) the
+// help is laid out for 46 columns, every letter whole; in the side
+// layout's smallest window (720 x 240) it comes in pages. They were once
+// squeezed until "the controls" read "Lhe cuulruls".
+TEST_F(WindowOnLaptop, HelpAndNoticesDrawnPixelForPixel) {
+    write_file(dir_ + "/still.replay", "- *100000\n");
+    start_game({"--replay", dir_ + "/still.replay", "--scale", "1"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F1"}), 0);
+    ShownPanel help;
+    for (int i = 0; i < 50 && (help.rows.empty() || help.rows[0] != "Glimby Pixel: the controls"); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        help = read_panel(capture(window));
+    }
+    ASSERT_FALSE(help.rows.empty());
+    EXPECT_EQ(help.rows[0], "Glimby Pixel: the controls");
+    EXPECT_EQ(help.k, 1);
+    EXPECT_LE(help.w, 400 - 16);
+    for (const std::string& row : help.rows) {
+        EXPECT_EQ(row.find('?'), std::string::npos) << "a letter not whole: " << row;
+    }
+    EXPECT_EQ(help.rows.back(), "Any key closes the help; F2: controls");
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "Escape"}), 0);  // closes the help
+
+    // The screenshot's notice, a long path, wrapped near the bottom.
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F12"}), 0);
+    ShownPanel notice;
+    for (int i = 0; i < 50 && (notice.rows.empty() || notice.rows[0] != "Screenshot saved to"); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        notice = read_panel(capture(window), 240);
+    }
+    ASSERT_FALSE(notice.rows.empty());
+    EXPECT_EQ(notice.rows[0], "Screenshot saved to");
+    ASSERT_GE(notice.rows.size(), 2u);
+    EXPECT_EQ(notice.rows[1].rfind("  " + dir_.substr(0, 20), 0), 0u) << notice.rows[1];
+
+    // Side by side the help takes pages; a key turns them.
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F10"}), 0);
+    ASSERT_EQ(wait_for_geometry(window, "720x240"), "720x240");
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F1"}), 0);
+    help = ShownPanel{};
+    const std::string more = "Any key: more; F2: controls";
+    for (int i = 0; i < 50 && (help.rows.empty() || help.rows.back() != more); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        help = read_panel(capture(window));
+    }
+    ASSERT_FALSE(help.rows.empty());
+    EXPECT_EQ(help.rows[0], "Glimby Pixel: the controls");
+    EXPECT_EQ(help.rows.back(), more);
+    EXPECT_LE(help.h, 240 - 16);
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "space"}), 0);
+    for (int i = 0; i < 50 && !help.rows.empty() && help.rows[0] == "Glimby Pixel: the controls"; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        help = read_panel(capture(window));
+    }
+    ASSERT_FALSE(help.rows.empty());
+    EXPECT_NE(help.rows[0], "Glimby Pixel: the controls") << "the next page";
+}
+
+// The controls page (F2): Down to B, Enter, then the new key N, Escape to
+// leave: the configuration file gets B = N, its comments and other entries
+// as they were, and N is B at once. A run with it all, fast-forward and
+// slow motion held, the scaling and the layout changed, and START asked
+// and answered, is recorded and replays headless to the same frame log.
+TEST_F(WindowOnXvfb, ControlsPageAndEveryFeatureReplayAlike) {
+    const std::string ini = dir_ + "/mine.ini";
+    const std::string mine =
+        "# my own\n"
+        "[window]\n"
+        "layout = stacked ; as I like it\n"
+        "\n"
+        "[keyboard]\n"
+        "# jump on K too\n"
+        "A = K, Space\n";
+    write_file(ini, mine);
+    start_game(
+        {"--config", ini, "--scale", "1", "--record", dir_ + "/live.replay", "--frame-log", dir_ + "/window.log"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "200", "F2", "Down", "Return", "n", "Escape"}), 0);
+    for (int i = 0; i < 50 && read_file(ini) == mine; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(read_file(ini), mine + "B = N\n");
+    EXPECT_NE(read_file(dir_ + "/game.err").find("the controls are kept in " + ini), std::string::npos)
+        << read_file(dir_ + "/game.err");
+    // Start a flight with K, flap with N (B now) and a tap, fast and slow.
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "k", "n", "n"}), 0);
+    ASSERT_EQ(tool({"xdotool", "keydown", "Tab", "sleep", "0.5", "keyup", "Tab"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "n", "F9", "n"}), 0);
+    ASSERT_EQ(tool({"xdotool", "keydown", "shift", "sleep", "0.5", "keyup", "shift"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "n", "F10", "n", "Return", "y", "n", "Return", "Return"}), 0);
+    ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+    const std::string recording = read_file(dir_ + "/live.replay");
+    EXPECT_TRUE(recording.find("\nB ") != std::string::npos || recording.find("\nB\n") != std::string::npos)
+        << "N is B: " << recording;
+    EXPECT_EQ(recording.find("START"), recording.rfind("START")) << "only the START that reached the game";
+    EXPECT_EQ(replays_alike(dir_ + "/live.replay", dir_ + "/window.log"), "");
+}
+
+// A key named for two actions is said with its FILE:LINE, and the later
+// entry keeps it: Space pauses, and is A no more.
+TEST_F(WindowOnXvfb, KeyClashIsSaidAndTheLaterEntryWins) {
+    const std::string ini = dir_ + "/clash.ini";
+    write_file(ini, "[keyboard]\n# Space pauses\npause = Space\n");
+    start_game({"--config", ini, "--scale", "1", "--record", dir_ + "/live.replay"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(read_file(dir_ + "/game.err"),
+              "glimby-pixel: " + ini + ":3: pause = Space: Space was A's; now it is pause's only\n");
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
+    // Space pauses, a click resumes, A still starts; then START, answered.
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "space"}), 0);
+    ASSERT_EQ(tool({"xdotool", "mousemove", "--window", window, "200", "100", "click", "1"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "Return", "Return"}), 0);
+    ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+    const std::string recording = read_file(dir_ + "/live.replay");
+    int a_lines = 0;
+    std::istringstream lines(recording);
+    for (std::string line; std::getline(lines, line);) a_lines += line.rfind("A ", 0) == 0 || line == "A";
+    EXPECT_EQ(a_lines, 1) << "only the A key was A: " << recording;
+}
+
+// START read from a replay reaches the game at once: the window ends with
+// the replay's START, asking nothing.
+TEST_F(WindowOnXvfb, StartFromAReplayEndsAtOnce) {
+    write_file(dir_ + "/short.replay", "- *30\nSTART\n");
+    start_game(
+        {"--replay", dir_ + "/short.replay", "--record", dir_ + "/live.replay", "--frame-log", dir_ + "/window.log"});
+    EXPECT_EQ(game_->wait_for(30), 0) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(replays_alike(dir_ + "/live.replay", dir_ + "/window.log"), "");
+    EXPECT_NE(read_file(dir_ + "/live.replay").find("START"), std::string::npos);
+}
+
+// xdotool windowclose destroys the window under the program's feet, in
+// either way of drawing, windowed or fullscreen, with a window manager or
+// none: it ends as if closed, with status 0, the recording and the frame
+// log whole. It once hung for good in SDL's wait for the window to be
+// unmapped, deaf to SIGTERM.
+TEST_F(WindowOnXvfb, DestroyedFromOutsideInEveryStateEndsLikeClosing) {
+    for (const bool managed : {false, true}) {
+        if (managed) {
+            ASSERT_TRUE(start_wm()) << read_file(dir_ + "/wm.err");
+        }
+        for (const char* renderer : {"software", "accelerated"}) {
+            for (const char* fullscreen : {"no", "yes"}) {
+                SCOPED_TRACE(std::string(managed ? "openbox, " : "no window manager, ") + renderer + ", fullscreen " +
+                             fullscreen);
+                write_file(dir_ + "/c.ini", std::string("[window]\nscale = 1\nfullscreen = ") + fullscreen + "\n");
+                std::vector<std::string> vars = env();
+                vars.push_back(std::string("GLIMBY_RENDERER=") + renderer);
+                game_ = std::make_unique<Process>(
+                    std::vector<std::string>{GLIMBY_BINARY, "--sd", dir_ + "/sd", "--config", dir_ + "/c.ini",
+                                             "--record", dir_ + "/live.replay", "--frame-log", dir_ + "/window.log"},
+                    vars, dir_ + "/game.out", dir_ + "/game.err");
+                const std::string window = find_window();
+                ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+                const bool full = fullscreen[0] == 'y';
+                const std::string size = full ? "1280x1024" : "400x480";
+                EXPECT_EQ(wait_for_geometry(window, size), size);
+                // Frames have run once the top screen's sky shows.
+                Image shot;
+                for (int i = 0; i < 100 && shot.at(full ? 640 : 200, full ? 272 : 100) != "150,150,255"; i++) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    shot = capture(window);
+                }
+                ASSERT_EQ(tool({"xdotool", "windowclose", window}), 0);
+                EXPECT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+                EXPECT_EQ(read_file(dir_ + "/game.err"), "");
+                EXPECT_EQ(replays_alike(dir_ + "/live.replay", dir_ + "/window.log"), "");
+                game_.reset();
+                std::system(("rm -rf '" + dir_ + "/.local/state'").c_str());
+            }
+        }
+    }
+}
+
+// With no window manager SDL once took the window for fullscreen while the
+// X server left it as it was: black, and F11 could not undo it. The window
+// now covers the display itself, shows the screens there, and F11 puts it
+// back where and as big as it was.
+TEST_F(WindowOnXvfb, FullscreenWithoutWindowManager) {
+    write_file(dir_ + "/still.replay", "- *100000\n");
+    start_game({"--replay", dir_ + "/still.replay", "--scale", "1"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+    const std::string before = position(window);
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F11"}), 0);
+    EXPECT_EQ(wait_for_geometry(window, "1280x1024"), "1280x1024");
+    EXPECT_EQ(position(window), "0,0");
+    // The stacked screens at whole scale 2 in the middle: the sky of the top
+    // screen at its centre.
+    Image shot;
+    for (int i = 0; i < 50 && shot.at(640, 272) != "150,150,255"; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        shot = capture(window);
+    }
+    EXPECT_EQ(shot.at(640, 272), "150,150,255");
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F11"}), 0);
+    EXPECT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+    EXPECT_EQ(position(window), before);
+    EXPECT_EQ(read_file(dir_ + "/game.err"), "");
+}
+
+// The window is never smaller than the screens pixel for pixel (the layout
+// at scale 1), with a window manager that holds it there or none; and a
+// state file that keeps a smaller size is damaged and left alone.
+TEST_F(WindowOnXvfb, NeverSmallerThanTheScreensPixelForPixel) {
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "openbox" : "no window manager");
+        if (managed) {
+            ASSERT_TRUE(start_wm()) << read_file(dir_ + "/wm.err");
+        }
+        start_game({"--scale", "1"});
+        const std::string window = find_window();
+        ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+        ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+        ASSERT_EQ(tool({"xdotool", "windowsize", window, "8", "8"}), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+        game_->signal(SIGTERM);
+        EXPECT_EQ(game_->wait_for(10), 143);
+        game_.reset();
+        for (int i = 0; i < 50 && tool({"xdotool", "search", "--name", "Glimby Pixel"}) == 0; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    std::system(("mkdir -p '" + dir_ + "/.local/state/glimby-pixel'").c_str());
+    write_file(dir_ + "/.local/state/glimby-pixel/window.ini", "[window]\nlayout = stacked\nwidth = 1\nheight = 1\n");
+    start_game({});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_NE(geometry(window), "1x1");
+    EXPECT_EQ(wait_for_geometry(window, "800x960"), "800x960") << "the first size, as with no state";
+}
+
+// The window comes back where it was left, under a window manager too (its
+// own area where it was, the frame around it); a place that is no longer on
+// the desktop (a screen unplugged) is moved onto it.
+TEST_F(WindowOnXvfb, PlaceComesBackInsideTheDesktop) {
+    ASSERT_TRUE(start_wm()) << read_file(dir_ + "/wm.err");
+    start_game({"--scale", "1"});
+    std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+    ASSERT_EQ(tool({"xdotool", "windowmove", window, "300", "200"}), 0);
+    std::string left;
+    for (int i = 0; i < 50 && (left = position(window)) == "?,?"; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    left = position(window);
+    game_->signal(SIGTERM);
+    ASSERT_EQ(game_->wait_for(10), 143);
+    game_.reset();
+    start_game({});
+    window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+    EXPECT_EQ(position(window), left);
+    game_->signal(SIGTERM);
+    ASSERT_EQ(game_->wait_for(10), 143);
+    game_.reset();
+
+    // Left on a screen to the right that is gone now: back on this one, at
+    // its right edge (the frame inside too).
+    const std::string state = read_file(dir_ + "/.local/state/glimby-pixel/window.ini");
+    const size_t x = state.find("\nx = ");
+    ASSERT_NE(x, std::string::npos) << state;
+    write_file(dir_ + "/.local/state/glimby-pixel/window.ini",
+               state.substr(0, x) + "\nx = 3000" + state.substr(state.find('\n', x + 1)));
+    start_game({});
+    window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+    const std::string place = position(window);
+    const int placed_x = std::stoi(place.substr(0, place.find(',')));
+    EXPECT_GE(placed_x, 1280 - 400 - 8) << place;
+    EXPECT_LE(placed_x + 400, 1280) << place;
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The window tests' fixture: a private Xvfb (and, where asked, a window
+// manager on it), the game started on it as a user starts it, the tools
+// that read it from outside (xdotool, ImageMagick), and the headless replay
+// of what a window run recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/window_support.h"
+
+namespace window_test {
+
+struct Image {
+    int w = 0, h = 0;
+    std::string rgb;
+    std::string at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= w || y >= h) return "outside";
+        const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+        return std::to_string(static_cast<uint8_t>(rgb[i])) + "," + std::to_string(static_cast<uint8_t>(rgb[i + 1])) +
+               "," + std::to_string(static_cast<uint8_t>(rgb[i + 2]));
+    }
+};
+
+// A binary PPM as ImageMagick writes it.
+inline Image read_ppm(const std::string& path) {
+    Image image;
+    const std::string data = read_file(path);
+    std::istringstream in(data);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> image.w >> image.h >> maxval;
+    if (magic != "P6" || maxval != 255) return Image{};
+    in.get();
+    image.rgb = data.substr(static_cast<size_t>(in.tellg()));
+    if (image.rgb.size() < static_cast<size_t>(image.w) * image.h * 3) return Image{};
+    return image;
+}
+
+class WindowOnXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir_template[] = "/tmp/glimby-window-XXXXXX";
+        ASSERT_NE(mkdtemp(dir_template), nullptr);
+        dir_ = dir_template;
+        display_ = start_xvfb(&xvfb_, dir_, screen());
+        ASSERT_NE(display_, "") << "Xvfb did not start: " << read_file(dir_ + "/xvfb.err");
+        ASSERT_EQ(mkdir((dir_ + "/sd").c_str(), 0755), 0);
+    }
+
+    virtual std::string screen() const { return "1280x1024x24"; }
+
+    void TearDown() override {
+        game_.reset();
+        wm_.reset();
+        xvfb_.reset();
+        if (!HasFailure()) {
+            std::system(("rm -rf " + dir_).c_str());
+        } else {
+            std::fprintf(stderr, "files kept in %s\n", dir_.c_str());
+        }
+    }
+
+    std::vector<std::string> env() const {
+        // Leak reports from the X and SDL libraries are not the game's. Mesa
+        // keeps its shader cache in the home directory of the user's passwd
+        // entry, not $HOME, unless XDG_CACHE_HOME says where.
+        return {"PATH=/usr/bin:/bin",
+                "DISPLAY=" + display_,
+                "HOME=" + dir_,
+                "XDG_CACHE_HOME=" + dir_ + "/cache",
+                "XDG_PICTURES_DIR=" + dir_,
+                "ASAN_OPTIONS=detect_leaks=0"};
+    }
+
+    void start_game(const std::vector<std::string>& options) {
+        std::vector<std::string> args = {GLIMBY_BINARY, "--sd", dir_ + "/sd"};
+        args.insert(args.end(), options.begin(), options.end());
+        game_ = std::make_unique<Process>(args, env(), dir_ + "/game.out", dir_ + "/game.err");
+    }
+
+    // Runs a tool to its end; its exit status, -1 on a timeout.
+    int tool(const std::vector<std::string>& args, std::string* out = nullptr) {
+        Process p(args, env(), dir_ + "/tool.out", dir_ + "/tool.err");
+        const int status = p.wait_for(10);
+        if (out != nullptr) *out = read_file(dir_ + "/tool.out");
+        return status;
+    }
+
+    std::string find_window() {
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < until) {
+            std::string out;
+            if (tool({"xdotool", "search", "--name", "Glimby Pixel"}, &out) == 0 && !out.empty()) {
+                return out.substr(0, out.find('\n'));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
+
+    Image capture(const std::string& window) {
+        const std::string path = dir_ + "/shot.ppm";
+        std::remove(path.c_str());
+        if (tool({"import", "-window", window, "-depth", "8", "ppm:" + path}) != 0) return Image{};
+        return read_ppm(path);
+    }
+
+    // The window's size as the X server has it, "WxH".
+    std::string geometry(const std::string& window) {
+        std::string out;
+        tool({"xdotool", "getwindowgeometry", window}, &out);
+        const size_t at = out.find("Geometry: ");
+        return at == std::string::npos ? "" : out.substr(at + 10, out.find('\n', at) - at - 10);
+    }
+
+    // Where the window's own area (inside any frame) is on the screen,
+    // "X,Y", as xwininfo has it: under a window manager xdotool adds the
+    // frame's offset in once more.
+    std::string position(const std::string& window) {
+        std::string out;
+        tool({"xwininfo", "-id", window}, &out);
+        const auto field = [&out](const std::string& name) {
+            const size_t at = out.find(name);
+            if (at == std::string::npos) return std::string("?");
+            const size_t from = out.find_first_not_of(' ', at + name.size());
+            return out.substr(from, out.find('\n', from) - from);
+        };
+        return field("Absolute upper-left X:") + "," + field("Absolute upper-left Y:");
+    }
+
+    // Waits until the window has the size, or a few seconds went by; the
+    // last size seen.
+    std::string wait_for_geometry(const std::string& window, const std::string& wanted) {
+        std::string seen;
+        for (int i = 0; i < 50 && (seen = geometry(window)) != wanted; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return seen;
+    }
+
+    // openbox on the display, until the test ends.
+    bool start_wm() {
+        wm_ = start_window_manager(display_, dir_);
+        return wm_ != nullptr;
+    }
+
+    // Whether the recording, played headless on a card as empty as the
+    // window's was, gives the same frame log as the window run; a message
+    // when not.
+    std::string replays_alike(const std::string& recording, const std::string& window_log) {
+        const std::string card = dir_ + "/replay-card";
+        std::system(("rm -rf '" + card + "'").c_str());
+        mkdir(card.c_str(), 0755);
+        Process headless(
+            {GLIMBY_BINARY, "--headless", "--sd", card, "--replay", recording, "--frame-log", dir_ + "/headless.log"},
+            env(), dir_ + "/headless.out", dir_ + "/headless.err");
+        if (headless.wait_for(60) != 0) return "the headless run failed: " + read_file(dir_ + "/headless.err");
+        const std::string log = read_file(window_log);
+        if (log.empty()) return "no frame log from the window";
+        if (log != read_file(dir_ + "/headless.log")) return "frame logs differ; see " + dir_;
+        return "";
+    }
+
+    int count_in_errors(const std::string& text) {
+        const std::string said = read_file(dir_ + "/game.err");
+        int n = 0;
+        for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) n++;
+        return n;
+    }
+
+    std::string dir_;
+    std::string display_;
+    std::unique_ptr<Process> xvfb_;
+    std::unique_ptr<Process> wm_;
+    std::unique_ptr<Process> game_;
+};
+
+// A desktop of the usual size, on which the large layout at scale 2 does
+// not fit.
+class WindowOnFullHd : public WindowOnXvfb {
+protected:
+    std::string screen() const override { return "1920x1080x24"; }
+};
+
+}  // namespace window_test
