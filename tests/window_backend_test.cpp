@@ -429,6 +429,29 @@ TEST_F(WindowBackend, PadStartAsksAndPadPointerTouches) {
     SDL_JoystickDetachVirtual(index);
 }
 
+// A configuration file that is no plain, small file (here a pipe without a
+// writer) is neither read nor replaced when the controls page leaves: one
+// line, and the window goes on.
+TEST_F(WindowBackend, ControlsPageLeavesAFileThatIsNoFileAlone) {
+    WindowConfig config;
+    config.config_file = dir_ + "/controls.ini";
+    ASSERT_EQ(mkfifo(config.config_file.c_str(), 0644), 0);
+    reopen(config);
+    ASSERT_TRUE(window_may_run());
+    tap(SDLK_F2);
+    tap(SDLK_RETURN);
+    tap(SDLK_k);  // A on K
+    testing::internal::CaptureStderr();
+    tap(SDLK_ESCAPE);
+    handle_pending_events();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "glimby-pixel: the controls are not kept: " + config.config_file + ": not a plain file\n");
+    struct stat st;
+    ASSERT_EQ(lstat(config.config_file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(window_may_run());
+}
+
 // The controls page: a key bound there leaves the action that had it, and
 // the page says so; F5 puts every default back; the pad works it too; the
 // game is held meanwhile, and the page's keys reach no frame. Leaving

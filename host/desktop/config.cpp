@@ -27,9 +27,6 @@ namespace {
 constexpr size_t largest_user_dirs = 64 << 10;
 // Longer lines than inih takes whole are refused rather than cut.
 constexpr size_t longest_line = INI_MAX_LINE - 2;
-// A configuration file is a few kilobytes; anything much bigger is no
-// configuration file.
-constexpr size_t largest_file = 1 << 20;
 
 // The entry that last set an action's keys (or buttons): where, and as
 // written.
@@ -309,7 +306,7 @@ void load_config(const std::string& path, WindowConfig* config, std::vector<std:
     // Not blocking on a pipe or a device named by mistake, nor filling the
     // memory with a huge file.
     std::string text, problem;
-    if (read_small_file(path, largest_file, &text, &problem)) {
+    if (read_small_file(path, largest_config_file, &text, &problem)) {
         parse_config(text, path, config, warnings);
     } else if (!problem.empty()) {
         warnings->push_back(path + ": " + problem + "; the configuration is not read");

@@ -11,6 +11,7 @@
 // rest of the file still counts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ namespace host {
 std::string config_directory();
 // The configuration file in it: glimby-pixel.ini.
 constexpr const char* config_file_name = "glimby-pixel.ini";
+// A configuration file is a few kilobytes; anything much bigger is no
+// configuration file.
+constexpr size_t largest_config_file = 1 << 20;
 
 // Applies the entries of a configuration text over *config. One message
 // "FILE:LINE: what is wrong" per bad entry in *warnings, file_name naming
