@@ -103,7 +103,8 @@ bench: build
 # The web page with Debian's emscripten. Everything the page serves, and
 # only that, goes to $(WEB_SITE): index.html, the .js and .wasm it loads, the
 # manifest, the icons and the service worker. The icons are drawn by the
-# native icon writer, built first. Debian's emscripten keeps its JavaScript
+# native icon writer, the manifest's screenshot by the native program, both
+# built first. Debian's emscripten keeps its JavaScript
 # modules in /usr/share/nodejs, where a Node.js from elsewhere does not look.
 WEB_BUILD := build-web
 WEB_SITE := $(WEB_BUILD)/site
@@ -113,9 +114,10 @@ WEB_PORT ?= 8000
 web:
 	@tools/ensure-deps.sh build web
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS) --target glimby-icon-writer
+	cmake --build $(BUILD) -j $(JOBS) --target glimby-icon-writer glimby-pixel
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DGLIMBY_ICON_WRITER="$(abspath $(BUILD))/glimby-icon-writer"
+	  -DGLIMBY_ICON_WRITER="$(abspath $(BUILD))/glimby-icon-writer" \
+	  -DGLIMBY_NATIVE_PROGRAM="$(abspath $(BUILD))/glimby-pixel"
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-serve: web
@@ -131,7 +133,7 @@ tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/pack
 web-test: build tests/web/node_modules/.package-lock.json
 	@tools/ensure-deps.sh test
 	$(MAKE) --no-print-directory web
-	timeout 300 node tests/web/web_test.mjs $(WEB_SITE) $(BUILD)/glimby-pixel
+	timeout 600 node tests/web/web_test.mjs $(WEB_SITE) $(BUILD)/glimby-pixel
 
 # What is handed out: the Debian package and the web page's archive, both in
 # $(DIST)/ and named with the version of CMakeLists.txt's project().

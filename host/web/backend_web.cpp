@@ -1,7 +1,8 @@
 // The web page: both screens in one frame (the top screen above the bottom
 // one, centred), which the page lays out and scales as it likes; the page's
 // keyboard, pointer and gamepads as the buttons and the stylus. Frames run
-// in the browser's animation frames, when they are due.
+// in the browser's animation frames, when they are due, or when a test asks
+// for them.
 #include "host/web/backend_web.h"
 
 #include <emscripten.h>
@@ -36,6 +37,13 @@ constexpr int bottom_top = top_height;
 // page stays responsive.
 constexpr double fast_slice_ms = 12.0;
 
+// A display this close to the handheld's rate (in parts of it) is taken as
+// the handheld's: one frame per refresh, as emulators do, so that the
+// refresh times' jitter never shows two frames or none. The rate is the
+// median of the last refresh intervals.
+constexpr double locked_rate_tolerance = 0.01;
+constexpr int rate_intervals = 31;
+
 // Keys by the browser's name for them, as the key table has them. A key's
 // source in the latch is its entry and which of its names it is.
 constexpr int browser_names = sizeof handheld_keys[0].browser_keys / sizeof handheld_keys[0].browser_keys[0];
@@ -65,15 +73,53 @@ struct PadReading {
     PadAxes axes;
 };
 
+// The display's refresh rate, from the intervals between refreshes.
+class RefreshRate {
+public:
+    void refreshed(double time_ms) {
+        if (last_ms_ >= 0 && time_ms > last_ms_) {
+            intervals_[next_] = time_ms - last_ms_;
+            next_ = (next_ + 1) % rate_intervals;
+            count_ = std::min(count_ + 1, rate_intervals);
+        }
+        last_ms_ = time_ms;
+    }
+    // After a hold the next interval is no refresh interval.
+    void held() { last_ms_ = -1; }
+    // Whether enough refreshes were seen and their rate is the handheld's.
+    bool is_handhelds() const {
+        if (count_ < rate_intervals) {
+            return false;
+        }
+        double sorted[rate_intervals];
+        std::copy(intervals_, intervals_ + rate_intervals, sorted);
+        std::nth_element(sorted, sorted + rate_intervals / 2, sorted + rate_intervals);
+        const double rate = 1000.0 / sorted[rate_intervals / 2];
+        const double handhelds = static_cast<double>(display_rate_numerator) / display_rate_denominator;
+        return std::fabs(rate - handhelds) <= locked_rate_tolerance * handhelds;
+    }
+
+private:
+    double intervals_[rate_intervals] = {};
+    int next_ = 0;
+    int count_ = 0;
+    double last_ms_ = -1;
+};
+
 struct Page {
     WebPace pace = WebPace::Display;
+    bool date_held = false;  // the game's clock stands at held_date_ms
+    uint64_t held_date_ms = 0;
+    RefreshRate rate;
     uint8_t rgba[frame_width * frame_height * 4];
     FramePacer pacer;
     bool due_known = false;  // the next frame's due time has been taken
     double due_ms = 0;
     Pause pause;
-    bool held = false;  // hidden or paused at the last refresh
-    KeyLatch keyboard;  // keys by their entry in the key table
+    bool held = false;        // hidden or paused at the last refresh
+    KeyLatch keyboard;        // keys by their entry in the key table
+    KeyLatch top_tap;         // a finger or the mouse on the top screen: A
+    bool quit_asked = false;  // the player confirmed START: the next frame reads it
     Stylus pointer;
     PadReading pads[max_pads];
     uint64_t console_shown = 0;  // the console's version last handed to the page
@@ -92,7 +138,7 @@ EM_JS(void, page_console_text, (const char* text, int rows, int columns), {
     for (let row = 0; row < rows; row++) {
         lines.push(UTF8ToString(text + row * columns, columns).trim());
     }
-    Module.page.consoleText(lines.filter(line => line.length > 0).join('\n'));
+    Module.page.consoleText(lines.join('\n'));
 });
 EM_JS(int, page_hidden, (), { return document.hidden ? 1 : 0; });
 EM_JS(void, page_paused, (int paused), { Module.page.paused(paused !== 0); });
@@ -102,6 +148,7 @@ EM_JS(void, page_game_ended, (), { Module.page.ended(); });
 
 void release_everything() {
     page.keyboard.release_all();
+    page.top_tap.release_all();
     page.pointer.lift();
 }
 
@@ -145,12 +192,19 @@ uint32_t pad_keys() {
     return keys;
 }
 
+// START from the player reaches the game only once the page has asked
+// (page/input.js asks, as the window does); from a replay it passes at
+// once.
 void read_input(HeldInput* out) {
-    out->keys = page.keyboard.read() | pad_keys();
+    out->keys = (page.keyboard.read() | pad_keys() | page.top_tap.read()) & ~KEY_START;
+    if (page.quit_asked) {
+        out->keys |= KEY_START;
+        page.quit_asked = false;
+    }
     out->touched = page.pointer.read(&out->px, &out->py);
 }
 
-uint64_t date_ms() { return static_cast<uint64_t>(page_date_ms()); }
+uint64_t date_ms() { return page.date_held ? page.held_date_ms : static_cast<uint64_t>(page_date_ms()); }
 
 const Backend live_backend = {show, read_input, date_ms};
 // A replay brings its own input and clock, and the run ends with it.
@@ -158,8 +212,10 @@ const Backend replay_backend = {show, nullptr, date_ms};
 
 }  // namespace
 
-const Backend* open_page(WebPace pace, bool live_input) {
+const Backend* open_page(WebPace pace, bool live_input, const uint64_t* held_date_ms) {
     page.pace = pace;
+    page.date_held = held_date_ms != nullptr;
+    page.held_date_ms = held_date_ms != nullptr ? *held_date_ms : 0;
     page.pacer.restart();
     page.due_known = false;
     page.held = false;
@@ -172,13 +228,18 @@ const Backend* open_page(WebPace pace, bool live_input) {
     return live_input ? &live_backend : &replay_backend;
 }
 
-bool page_refresh(Run* run, double refresh_ms) {
+namespace {
+
+// Whether frames may run now; the page is told when the game is held and
+// when it goes on, and a frame after a hold reads no input from before it.
+bool may_run() {
     if (held_now()) {
         if (!page.held) {
             page.held = true;
+            page.rate.held();
             release_everything();
         }
-        return true;
+        return false;
     }
     if (page.held) {
         page.held = false;
@@ -187,31 +248,56 @@ bool page_refresh(Run* run, double refresh_ms) {
         page.pacer.restart();
         page.due_known = false;
     }
+    return true;
+}
+
+}  // namespace
+
+int page_refresh(Run* run, double refresh_ms) {
+    if (!may_run()) {
+        return 0;
+    }
     if (page.pace == WebPace::Fast) {
+        int frames = 0;
         do {
             if (!run->frame()) {
-                return false;
+                return -1;
             }
+            frames++;
         } while (emscripten_get_now() - refresh_ms < fast_slice_ms);
-        return true;
+        return frames;
     }
-    if (!page.due_known) {
-        page.due_ms = static_cast<double>(page.pacer.next_due(std::llround(refresh_ms * 1e6))) / 1e6;
-        page.due_known = true;
+    page.rate.refreshed(refresh_ms);
+    if (!page.rate.is_handhelds()) {
+        if (!page.due_known) {
+            page.due_ms = static_cast<double>(page.pacer.next_due(std::llround(refresh_ms * 1e6))) / 1e6;
+            page.due_known = true;
+        }
+        // The first refresh no more than half a frame before the frame is due.
+        if (page.due_ms - static_cast<double>(frame_offset_ns(1)) / 2e6 > refresh_ms) {
+            return 0;
+        }
+        page.due_known = false;
     }
-    // The first refresh no more than half a frame before the frame is due.
-    if (page.due_ms - static_cast<double>(frame_offset_ns(1)) / 2e6 > refresh_ms) {
-        return true;
+    return run->frame() ? 1 : -1;
+}
+
+int page_steps(Run* run, int count) {
+    int frames = 0;
+    while (frames < count && may_run()) {
+        if (!run->frame()) {
+            return -1;
+        }
+        frames++;
     }
-    page.due_known = false;
-    return run->frame();
+    return frames;
 }
 
 void close_page() { page_game_ended(); }
 
 }  // namespace host
 
-// --- called by the page's event handlers (page.js) ---
+// --- called by the page's event handlers (host/web/page/) ---
 
 extern "C" {
 
@@ -253,6 +339,27 @@ EMSCRIPTEN_KEEPALIVE int glimby_key(int down) {
 
 // The page's pause button.
 EMSCRIPTEN_KEEPALIVE void glimby_pause_toggle() { host::toggle_pause(); }
+
+// Whether the game is paused now (the page shows it from the next refresh).
+EMSCRIPTEN_KEEPALIVE int glimby_paused() { return host::page.pause.paused() ? 1 : 0; }
+
+// The player pressed START again, or Quit, when the page asked: the game
+// goes on for the frame that reads START.
+EMSCRIPTEN_KEEPALIVE void glimby_quit() {
+    host::page.quit_asked = true;
+    if (host::page.pause.paused()) {
+        host::toggle_pause();
+    }
+}
+
+// A finger or the mouse down (1) or up (0) on the top screen: A.
+EMSCRIPTEN_KEEPALIVE void glimby_top_tap(int down) {
+    if (down) {
+        host::page.top_tap.press(0, platform::KEY_A);
+    } else {
+        host::page.top_tap.release(0);
+    }
+}
 
 // Pointer positions in frame pixels.
 EMSCRIPTEN_KEEPALIVE void glimby_pointer_down(double x, double y) {

@@ -12,15 +12,20 @@ enum class WebPace {
 };
 
 // Called by the page's start-up code before the game starts.
-// Without live input the run ends when the replay does.
-const Backend* open_page(WebPace pace, bool live_input);
-// Called at every display refresh, with its time: runs the frames due then.
-// At the display's pace a frame goes to the refresh nearest the time it is
-// due, so a display a little faster than the game shows one new frame per
-// refresh and now and then none, never two; fast, as many frames run as fit
-// in a slice of the refresh. A hidden page and a paused game run none. False
-// once the run is over.
-bool page_refresh(Run* run, double refresh_ms);
+// Without live input the run ends when the replay does. With a held date
+// the game's clock stands at it, so that a run the page steps through plays
+// the same every time.
+const Backend* open_page(WebPace pace, bool live_input, const uint64_t* held_date_ms);
+// Called at every display refresh, with its time: runs the frames due then,
+// and tells how many (-1 once the run is over). At the display's pace a
+// display within 1% of the handheld's rate shows one frame per refresh;
+// any other gets each frame at the refresh nearest the time it is due,
+// never two in one refresh. Fast, as many frames run as fit in a slice of
+// the refresh. A hidden page and a paused game run none.
+int page_refresh(Run* run, double refresh_ms);
+// Runs up to `count` frames at once, whatever the time (a hidden page and a
+// paused game run none): how many ran, -1 once the run is over.
+int page_steps(Run* run, int count);
 // Called by the page's start-up code after the last frame: the page says
 // the game has ended.
 void close_page();

@@ -1,9 +1,11 @@
 // The web page's start-up code: the page calls main with what it was asked
 // for (play on the card it mounted with --card DIR, play without a card, or
-// a replay with --replay FILE, --fast to run it unpaced); main sets up the SD
-// card and the backend and starts the game. From then on the page calls
-// glimby_refresh at every display refresh, which runs the frames due; when
-// the run is over it is finished and its end reported to the page.
+// a replay with --replay FILE, --fast to run it unpaced; --date MS holds the
+// game's clock for a run the page steps through); main sets up the SD card
+// and the backend and starts the game. From then on the page calls
+// glimby_refresh at every display refresh, which runs the frames due, or
+// glimby_steps to run frames at once; when the run is over it is finished
+// and its end reported to the page.
 //
 // The card of a live game is a directory the page keeps in the browser's
 // IndexedDB, filled before main and written back after every save. A replay
@@ -13,6 +15,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -55,6 +58,8 @@ int main(int argc, char** argv) {
     std::string replay_path;
     std::string card;
     host::WebPace pace = host::WebPace::Display;
+    bool date_held = false;
+    uint64_t held_date_ms = 0;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
             replay_path = argv[++i];
@@ -62,6 +67,9 @@ int main(int argc, char** argv) {
             card = argv[++i];
         } else if (std::strcmp(argv[i], "--fast") == 0) {
             pace = host::WebPace::Fast;
+        } else if (std::strcmp(argv[i], "--date") == 0 && i + 1 < argc) {
+            date_held = true;
+            held_date_ms = std::strtoull(argv[++i], nullptr, 10);
         } else {
             page_error((std::string("unknown start-up argument ") + argv[i]).c_str());
             return 2;
@@ -87,7 +95,7 @@ int main(int argc, char** argv) {
         platform::sd_set_directory(card.c_str());
     }
     run = &the_run;
-    run->start(host::open_page(pace, !replaying));
+    run->start(host::open_page(pace, !replaying, date_held ? &held_date_ms : nullptr));
     return 0;
 }
 
@@ -95,11 +103,22 @@ int main(int argc, char** argv) {
 
 extern "C" {
 
-// At every display refresh, with its time in milliseconds.
-EMSCRIPTEN_KEEPALIVE void glimby_refresh(double time_ms) {
-    if (run != nullptr && !host::page_refresh(run, time_ms)) {
+// At every display refresh, with its time in milliseconds: the frames run.
+EMSCRIPTEN_KEEPALIVE int glimby_refresh(double time_ms) {
+    const int frames = run != nullptr ? host::page_refresh(run, time_ms) : 0;
+    if (frames < 0) {
         end_run();
     }
+    return frames;
+}
+
+// Up to `count` frames at once: the frames run.
+EMSCRIPTEN_KEEPALIVE int glimby_steps(int count) {
+    const int frames = run != nullptr ? host::page_steps(run, count) : 0;
+    if (frames < 0) {
+        end_run();
+    }
+    return frames;
 }
 
 }  // extern "C"

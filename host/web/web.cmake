@@ -7,6 +7,10 @@ set(GLIMBY_ICON_WRITER "" CACHE FILEPATH "The native glimby-icon-writer, for the
 if(NOT EXISTS "${GLIMBY_ICON_WRITER}")
   message(FATAL_ERROR "GLIMBY_ICON_WRITER must name a native glimby-icon-writer (make web builds one)")
 endif()
+set(GLIMBY_NATIVE_PROGRAM "" CACHE FILEPATH "The native glimby-pixel, for the manifest's screenshot")
+if(NOT EXISTS "${GLIMBY_NATIVE_PROGRAM}")
+  message(FATAL_ERROR "GLIMBY_NATIVE_PROGRAM must name a native glimby-pixel (make web builds one)")
+endif()
 set(site_dir ${CMAKE_CURRENT_BINARY_DIR}/site)
 
 add_executable(glimby-pixel host/web/main.cpp host/web/backend_web.cpp)
@@ -18,11 +22,12 @@ target_link_options(glimby-pixel PRIVATE
   -sENVIRONMENT=web
   -sINVOKE_RUN=0
   -sEXPORTED_RUNTIME_METHODS=callMain,FS
-  -sFORCE_FILESYSTEM
-  -lidbfs.js)
+  -sFORCE_FILESYSTEM)
 
-set(site_files index.html page.js glimby-pixel.js glimby-pixel.wasm manifest.webmanifest)
-foreach(page_file index.html page.js manifest.webmanifest)
+set(page_files index.html manifest.webmanifest page/main.js page/ui.js page/screens.js page/input.js page/tools.js
+    page/card.js page/one_tab.js page/updates.js)
+set(site_files ${page_files} glimby-pixel.js glimby-pixel.wasm)
+foreach(page_file ${page_files})
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/host/web/${page_file} ${site_dir}/${page_file} COPYONLY)
 endforeach()
 
@@ -38,6 +43,31 @@ foreach(icon_size 32 192 512)
   list(APPEND icon_outputs ${icon_file})
   list(APPEND site_files icons/icon-${icon_size}.png)
 endforeach()
+# The maskable icon: the picture inside the middle of a larger square, its
+# edges carried out to the sides, so a launcher's mask cuts only sky and
+# grass.
+set(maskable_icon ${site_dir}/icons/icon-maskable-480.png)
+add_custom_command(OUTPUT ${maskable_icon}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${site_dir}/icons
+  COMMAND ${GLIMBY_ICON_WRITER} ${maskable_icon} 20 4
+  DEPENDS ${GLIMBY_ICON_WRITER}
+  VERBATIM)
+list(APPEND icon_outputs ${maskable_icon})
+list(APPEND site_files icons/icon-maskable-480.png)
+# The manifest's screenshot: a frame of a short flight, as the native
+# headless runner dumps it (on an empty card, as a replay runs in the page).
+set(screenshot_work ${CMAKE_CURRENT_BINARY_DIR}/screenshot)
+set(screenshot ${site_dir}/icons/screenshot-flight.png)
+add_custom_command(OUTPUT ${screenshot}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${screenshot_work}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${screenshot_work}/card ${site_dir}/icons
+  COMMAND ${GLIMBY_NATIVE_PROGRAM} --headless --replay ${CMAKE_CURRENT_SOURCE_DIR}/host/web/screenshot.replay
+          --sd ${screenshot_work}/card --dump-frames 125 --dump-dir ${screenshot_work}
+  COMMAND ${CMAKE_COMMAND} -E copy ${screenshot_work}/top-000125.png ${screenshot}
+  DEPENDS ${GLIMBY_NATIVE_PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/host/web/screenshot.replay
+  VERBATIM)
+list(APPEND icon_outputs ${screenshot})
+list(APPEND site_files icons/screenshot-flight.png)
 
 # The service worker caches the files above under a name made from their
 # contents, so a browser that has the page picks up a new build exactly when

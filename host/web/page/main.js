@@ -1,0 +1,225 @@
+// The page around the game: loads glimby-pixel.js in the one tab that runs
+// the game, passes it the page's input and shows how a run ended.
+//
+//   index.html                    play; the highscore is kept in the browser
+//   index.html?replay=URL         watch the replay at URL at the game's pace
+//   index.html?replay=URL&fast    run it as fast as the browser can
+//   index.html?steps=DATE         for tests: no frame runs by itself and the
+//                                 game's clock stands at DATE (ms since
+//                                 1970); window.glimbySteps runs frames
+//
+// After a replay, window.glimbyFrameLog holds its frame log (the format of
+// the native --frame-log), and <html data-state> says where the page is:
+// loading, waiting (the game runs in another tab), running, ended, elsewhere
+// (the game moved to another tab) or failed. The game's frame, as it drew
+// it, is on the hidden canvas #frame; #screens shows it.
+
+import {mountCard} from './card.js';
+import {pollGamepads, pressKey, session, showPaused} from './input.js';
+import {claimGame, playHereAfterReload} from './one_tab.js';
+import {showFrame} from './screens.js';
+import {button, closeHelp, consoleShows, playLink, reloadButton, setState, showBanner, showConsoleText,
+        showNotice, state} from './ui.js';
+import {watchForUpdates} from './updates.js';
+import './tools.js';
+
+const params = new URLSearchParams(location.search);
+const picked = 'picked';  // ?replay=picked: the file chosen on this page
+const stepping = params.has('steps');
+let letGo = () => {};  // gives up this tab's claim on the game
+
+// A flight is on while the bottom screen shows its score and nothing else.
+const inFlight = () => consoleShows(/^Score\n\d+$/);
+const betweenFlightWaiters = [];
+
+// What the game calls (backend_web.cpp, main.cpp).
+const page = {
+  show: showFrame,
+  paused: showPaused,
+  consoleText(text) {
+    showConsoleText(text);
+    if (!inFlight()) {
+      betweenFlightWaiters.splice(0).forEach(action => action());
+    }
+  },
+  noStorage() {
+    showBanner('storage', 'This browser keeps no storage for the page: the highscore will not be kept.');
+  },
+  frameLog(text) {
+    window.glimbyFrameLog = text;
+  },
+  ended() {
+    setState('ended');
+    session.stopped = true;
+    Promise.resolve(session.game?.cardWritten?.()).then(letGo);
+    if (params.has('replay')) {
+      const save = document.createElement('a');
+      save.textContent = 'Save the frame log';
+      save.download = 'frame.log';
+      save.href = URL.createObjectURL(new Blob([window.glimbyFrameLog || ''], {type: 'text/plain'}));
+      showNotice('The replay has ended.', [save, playLink()]);
+    } else {
+      showNotice('The game has ended.', [button('Play again', () => location.reload())]);
+    }
+  },
+  error(message) {
+    setState('failed');
+    showNotice(message, [playLink()]);
+  },
+};
+
+// A fault of what the page was asked for, said as it is.
+class RequestError extends Error {}
+
+// What went wrong, in plain words, and a way on.
+const failed = message => {
+  if (state() === 'failed') {
+    return;
+  }
+  setState('failed');
+  session.stopped = true;
+  const text = /fetch|wasm|glimby-pixel\.js|load/i.test(message)
+    ? 'The game\'s files could not be loaded. Check the network connection, or that the whole folder is ' +
+      'served, and reload.'
+    : 'The game stopped because of an internal fault. Reload the page to play again.';
+  console.error(`glimby-pixel: ${message}`);
+  showNotice(text, [reloadButton()]);
+};
+
+// --- the display refresh: the gamepads are read, then the game runs the
+// frames due (it keeps its own clock)
+
+const refresh = time => {
+  if (session.game && !session.stopped) {
+    pollGamepads();
+    session.game._glimby_refresh(time);
+  }
+  requestAnimationFrame(refresh);
+};
+
+// Stepping, for tests: frames run only when asked, so that a test advances
+// the game by frames, whatever the machine's speed.
+const steps = {
+  // Runs `count` frames with the named keys (the keyboard's names) held
+  // through them: the frames run (held ones not), -1 once the game ended.
+  run(count, keys = []) {
+    if (!session.game || session.stopped) {
+      return -1;
+    }
+    keys.forEach(key => pressKey(key, true));
+    pollGamepads();
+    const frames = session.game._glimby_steps(count);
+    keys.forEach(key => pressKey(key, false));
+    return frames;
+  },
+  // Settles once every save so far is written back (or dropped).
+  saved: () => Promise.resolve(session.game?.cardWritten?.()),
+  // A display refresh at `time` (ms): the frames the page ran in it.
+  refresh(time) {
+    if (!session.game || session.stopped) {
+      return -1;
+    }
+    pollGamepads();
+    return session.game._glimby_refresh(time);
+  },
+};
+
+// --- what the page was asked for
+
+const replayText = async () => {
+  const source = params.get('replay');
+  if (source === picked) {
+    const text = sessionStorage.getItem('glimby-replay');
+    if (text === null) {
+      throw new RequestError('The chosen replay is no longer there; choose it again.');
+    }
+    return text;
+  }
+  let response;
+  try {
+    response = await fetch(source);
+  } catch (offline) {
+    throw new RequestError(`${source}: cannot load the replay; check the network connection.`);
+  }
+  if (!response.ok) {
+    throw new RequestError(`${source}: cannot load the replay (${response.status} ${response.statusText})`);
+  }
+  return response.text();
+};
+
+const endHere = async () => {
+  session.stopped = true;
+  setState('elsewhere');
+  closeHelp();
+  await session.game?.cardWritten?.();
+  showNotice('The game is now open in another tab.', [button('Play here', playHereAfterReload)]);
+};
+
+const loadScript = src => new Promise((resolve, reject) => {
+  const script = document.createElement('script');
+  script.src = src;
+  script.onload = resolve;
+  script.onerror = () => reject(new Error(`${src} could not be loaded`));
+  document.head.appendChild(script);
+});
+
+const start = async () => {
+  setState('loading');
+  const args = [];
+  let replay = null;
+  if (params.has('replay')) {
+    replay = await replayText();
+    args.push('--replay', '/replay.txt');
+    if (params.has('fast')) {
+      args.push('--fast');
+    }
+  } else {
+    letGo = await claimGame(endHere);
+  }
+  if (stepping) {
+    args.push('--date', String(Math.max(0, Math.floor(Number(params.get('steps')) || 0))));
+  }
+  await loadScript('glimby-pixel.js');
+  const module = await createGlimby({page, onAbort: what => failed(String(what))});
+  if (replay !== null) {
+    module.FS.writeFile('/replay.txt', replay);
+  } else if (await mountCard(module, '/card', () => showBanner(
+    'storage', 'The highscore could not be kept: this browser refused to store it.'))) {
+    args.push('--card', '/card');
+  } else {
+    page.noStorage();
+  }
+  session.game = module;
+  setState('running');
+  module.callMain(args);
+  if (stepping) {
+    window.glimbySteps = steps;
+  } else {
+    requestAnimationFrame(refresh);
+  }
+};
+
+// Anything thrown from the game once it runs (a trap in its code, say)
+// leaves it stopped: say so rather than show a frozen frame.
+const uncaught = message => {
+  if (session.game && !session.stopped) {
+    failed(message);
+  }
+};
+window.addEventListener('error', event => uncaught(event.message));
+window.addEventListener('unhandledrejection', event => uncaught(String(event.reason?.message ?? event.reason)));
+
+start().catch(error => {
+  if (error instanceof RequestError) {
+    page.error(error.message);
+  } else {
+    failed(error.message || String(error));
+  }
+});
+
+// A reload for a new build waits for the save of the flight that ended.
+const reload = () => Promise.resolve(session.game?.cardWritten?.()).then(() => location.reload());
+watchForUpdates({
+  reloadNow: () => !inFlight() && (reload(), true),
+  reloadAfterFlight: () => betweenFlightWaiters.push(reload),
+});

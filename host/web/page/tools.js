@@ -1,0 +1,85 @@
+// The tool buttons beside the screens: pause, help, fullscreen, install,
+// the touch buttons shown or hidden; and the replay picked in the help.
+
+import {openHelp} from './ui.js';
+import {pauseGame, togglePause} from './input.js';
+
+const root = document.documentElement;
+
+document.getElementById('pause-button').addEventListener('click', togglePause);
+document.getElementById('help-button').addEventListener('click', () => openHelp(pauseGame));
+// A tool clicked with the mouse or a finger keeps no focus, so that Space
+// and Enter stay the game's; one pressed from the keyboard keeps it.
+for (const tool of document.querySelectorAll('#tools button')) {
+  tool.addEventListener('click', event => {
+    if (event.detail > 0) {
+      tool.blur();
+    }
+  });
+}
+
+// Fullscreen; on a phone also held in the orientation it is in, where the
+// browser allows.
+const fullscreenButton = document.getElementById('fullscreen-button');
+fullscreenButton.hidden = !document.fullscreenEnabled;
+fullscreenButton.addEventListener('click', async () => {
+  if (document.fullscreenElement) {
+    await document.exitFullscreen();
+    return;
+  }
+  try {
+    await root.requestFullscreen({navigationUI: 'hide'});
+    await screen.orientation?.lock?.(screen.orientation.type);
+  } catch (ignored) {
+    // Fullscreen or the orientation lock refused: the page plays as it is.
+  }
+});
+
+// Installing, where the browser offers it to the page.
+const installButton = document.getElementById('install-button');
+let installPrompt = null;
+window.addEventListener('beforeinstallprompt', event => {
+  event.preventDefault();
+  installPrompt = event;
+  installButton.hidden = false;
+});
+installButton.addEventListener('click', async () => {
+  installButton.hidden = true;
+  await installPrompt?.prompt();
+  installPrompt = null;
+});
+window.addEventListener('appinstalled', () => { installButton.hidden = true; });
+
+// The touch buttons can be hidden, so that the screens take their room: a
+// tap on the top screen is A, the bottom screen is the stylus. Remembered.
+const padsKey = 'glimby-pixel-pads-hidden';
+const padsButton = document.getElementById('pads-button');
+const showPads = hidden => {
+  root.classList.toggle('pads-hidden', hidden);
+  padsButton.setAttribute('aria-pressed', String(hidden));
+};
+try {
+  showPads(localStorage.getItem(padsKey) === '1');
+} catch (ignored) {
+  showPads(false);
+}
+padsButton.addEventListener('click', () => {
+  const hidden = !root.classList.contains('pads-hidden');
+  showPads(hidden);
+  try {
+    localStorage.setItem(padsKey, hidden ? '1' : '0');
+  } catch (ignored) {
+    // Not remembered: the page still works.
+  }
+});
+
+// A replay chosen on the page runs after a reload, like one from a URL.
+const replayFile = document.getElementById('replay-file');
+document.getElementById('replay-button').addEventListener('click', () => replayFile.click());
+replayFile.addEventListener('change', async () => {
+  const file = replayFile.files[0];
+  if (file) {
+    sessionStorage.setItem('glimby-replay', await file.text());
+    location.search = '?replay=picked';
+  }
+});

@@ -1,0 +1,44 @@
+// New builds: the service worker (service-worker.js) keeps the served files
+// of one build; the worker of a new build takes over once it has every file
+// of that build. An open page looks for one when it becomes visible, at
+// most every few minutes, and then offers to reload: between flights, never
+// in the middle of one.
+
+import {button, showBanner} from './ui.js';
+
+const checkEveryMs = 5 * 60 * 1000;
+
+// `reloadNow()` reloads unless a flight is on (and says whether it did);
+// `reloadAfterFlight()` reloads once it is over.
+export const watchForUpdates = ({reloadNow, reloadAfterFlight}) => {
+  if (!('serviceWorker' in navigator) || location.protocol === 'file:') {
+    return;
+  }
+  const hadWorker = navigator.serviceWorker.controller !== null;
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (!hadWorker) {
+      return;
+    }
+    const reload = button('Reload', () => {
+      if (!reloadNow()) {
+        reload.textContent = 'Reloads after this flight';
+        reload.disabled = true;
+        reloadAfterFlight();
+      }
+    });
+    showBanner('update', 'A new version is ready.', [reload]);
+  });
+  let registration = null;
+  let checked = Date.now();
+  navigator.serviceWorker.register('service-worker.js', {updateViaCache: 'none'}).then(r => {
+    registration = r;
+  }).catch(() => {
+    // No worker (a private window, say): the page works, online only.
+  });
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible' && registration && Date.now() - checked >= checkEveryMs) {
+      checked = Date.now();
+      registration.update().catch(() => {});
+    }
+  });
+};

@@ -1,0 +1,126 @@
+// The page in WebKitGTK (Debian's MiniBrowser through WebKitWebDriver, on
+// an X server of the test's own): it loads and plays, stepped frame by
+// frame as in the other engines.
+import assert from 'node:assert/strict';
+import {spawn} from 'node:child_process';
+import net from 'node:net';
+import test from 'node:test';
+
+import {browserHome, heldDate, origin} from './harness.mjs';
+import {consoleLines, glimbyTop, screensInPage, sky} from './screens.mjs';
+
+// An X server on a display number it picks itself.
+const startX = () => new Promise((resolve, reject) => {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                       {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
+  server.on('error', reject);
+  server.stdio[3].once('data', data => resolve({server, display: `:${String(data).trim()}`}));
+});
+
+const stop = child => new Promise(resolve => {
+  child.once('exit', resolve);
+  child.kill();
+});
+
+const freePort = () => new Promise(resolve => {
+  const probe = net.createServer().listen(0, '127.0.0.1', () => {
+    const {port} = probe.address();
+    probe.close(() => resolve(port));
+  });
+});
+
+// The little of WebDriver the test needs.
+const webDriver = async (display) => {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {env: {...browserHome(), DISPLAY: display, MESA_SHADER_CACHE_DISABLE: 'true'}, stdio: 'ignore'});
+  const base = `http://127.0.0.1:${port}`;
+  const call = async (method, path, body) => {
+    const response = await fetch(base + path, {method, headers: {'content-type': 'application/json'},
+                                               body: body && JSON.stringify(body)});
+    const {value} = await response.json();
+    if (!response.ok) {
+      throw new Error(`WebDriver ${path}: ${value.error}: ${value.message}`);
+    }
+    return value;
+  };
+  for (let tries = 0; ; tries++) {
+    try {
+      await call('GET', '/status');
+      break;
+    } catch (notYet) {
+      if (tries >= 100) {
+        throw notYet;
+      }
+      await new Promise(resolve => setTimeout(resolve, 100));
+    }
+  }
+  const {sessionId} = await call('POST', '/session', {capabilities: {alwaysMatch: {
+    'webkitgtk:browserOptions': {args: ['--automation']}}}});
+  const session = `/session/${sessionId}`;
+  return {
+    goto: url => call('POST', `${session}/url`, {url}),
+    evaluate: (script, ...args) => call('POST', `${session}/execute/sync`, {script, args}),
+    keys: value => call('POST', `${session}/actions`, {actions: [{type: 'key', id: 'keyboard', actions: [
+      {type: 'keyDown', value}, {type: 'keyUp', value}]}]}),
+    click: (x, y) => call('POST', `${session}/actions`, {actions: [{type: 'pointer', id: 'mouse',
+      parameters: {pointerType: 'mouse'}, actions: [
+        {type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport'},
+        {type: 'pointerDown', button: 0}, {type: 'pointerUp', button: 0}]}]}),
+    size: (width, height) => call('POST', `${session}/window/rect`, {width, height}),
+    close: async () => {
+      await call('DELETE', session).catch(() => {});
+      await stop(driver);
+    },
+  };
+};
+
+test('webkitgtk: the page loads, shows the title, starts a flight on A, flaps on a tap; START asks, then ends the game', {timeout: 90000}, async () => {
+  const x = await startX();
+  try {
+    const browser = await webDriver(x.display);
+    try {
+      await browser.size(1280, 800);
+      await browser.goto(`${origin}/index.html?steps=${heldDate}`);
+      const state = () => browser.evaluate('return document.documentElement.dataset.state');
+      for (let tries = 0; tries < 300 && (await state()) !== 'running'; tries++) {
+        await new Promise(resolve => setTimeout(resolve, 100));
+      }
+      assert.equal(await state(), 'running');
+      const run = (count, keys = []) => browser.evaluate('return window.glimbySteps.run(arguments[0], arguments[1])',
+                                                         count, keys);
+      const screens = (probes = []) => browser.evaluate(`return (${screensInPage})(arguments[0])`, probes);
+      await run(1);
+      const title = await screens([[0, 0], [200, 100]]);
+      assert.deepEqual(title.probes, [sky, sky], 'the sky');
+      assert.equal(consoleLines(title)[8].substr(13, 12), 'Glimby Pixel');
+
+      await browser.keys('a');
+      await run(1);
+      const flight = await screens();
+      assert.equal(consoleLines(flight)[8].substr(16, 5), 'Score');
+      await run(40);
+      const fallen = glimbyTop(await screens());
+      assert.ok(fallen > glimbyTop(flight), 'the glimby falls');
+      const [x, y] = await browser.evaluate(`
+        const screens = document.getElementById('screens');
+        const box = screens.getBoundingClientRect();
+        const [bx, by, bw, bh] = screens.dataset.bottom.split(' ').map(Number);
+        const ratio = box.width / screens.width;
+        return [box.x + (bx + bw / 2) * ratio, box.y + (by + bh * 0.8) * ratio];`);
+      await browser.click(x, y);
+      await run(6);
+      assert.ok(glimbyTop(await screens()) < fallen - 10, 'a tap on the bottom screen flaps');
+
+      await browser.keys('\uE007');  // Enter
+      assert.equal(await run(3), 0, 'the first START pauses');
+      assert.match(await browser.evaluate('return document.body.innerText'), /Press START again to quit/);
+      await browser.keys('\uE007');
+      await run(2);
+      assert.equal(await state(), 'ended');
+    } finally {
+      await browser.close();
+    }
+  } finally {
+    await stop(x.server);
+  }
+});
