@@ -31,12 +31,7 @@ using test_support::write_file;
 // The old highscore on the card: 1, which the first flight beats.
 const std::string old_save("\x01\x00", 2);
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using test_support::lines_of;
 
 // Three flights, each of which saves, on a card with the old highscore;
 // the frame log and what was said.

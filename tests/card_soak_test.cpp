@@ -91,12 +91,7 @@ private:
     int fd_;
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using test_support::lines_of;
 
 struct Started {
     std::unique_ptr<Program> program;

@@ -27,16 +27,9 @@ using test_support::TempDir;
 using test_support::time_bound;
 using test_support::write_file;
 
-struct Outcome {
-    int status;
-    std::string said;
-};
+using test_support::Outcome;
 
-Outcome run(const std::vector<std::string>& args, const TempDir& dir) {
-    Program program(args, dir.file("stderr"));
-    const int status = program.wait_for(time_bound);
-    return {status, program.error_output()};
-}
+Outcome run(const std::vector<std::string>& args, const TempDir& dir) { return test_support::run_program(args, dir); }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

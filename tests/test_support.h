@@ -193,6 +193,28 @@ private:
     int wait_status_ = 0;
 };
 
+// How a run of the program ended, and what it said on standard error.
+struct Outcome {
+    int status;
+    std::string said;
+};
+
+// Runs the program to its end (killed after time_bound), its standard error
+// into a file in `dir`.
+inline Outcome run_program(const std::vector<std::string>& args, const TempDir& dir) {
+    Program program(args, dir.file("stderr"));
+    const int status = program.wait_for(time_bound);
+    return {status, program.error_output()};
+}
+
+// A text's lines, without their line feeds.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 // Flights that each beat the last, so that every crash saves. Every clock
 // reads 44: srand(44) makes the first draw r with r % 115 = 50, so every
 // gap spans rows 70 to 140. Flapping every 35 frames from the first update
