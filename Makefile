@@ -43,9 +43,9 @@ test:
 # once more from a copy of the checkout (its files, not its builds) in such a
 # directory, mode 0700, under a name with a blank in it: nothing may depend
 # on where the checkout lives. Only what they need is built there.
-UNPRIVILEGED_TARGETS := glimby-pixel hostile-input-tests save-guard-tests run-fault-tests
+UNPRIVILEGED_TARGETS := glimby-pixel hostile-input-tests save-guard-tests run-fault-tests card-fault-tests
 UNPRIVILEGED_TESTS := HostileSaveFile.UnreadableLoadsAsZero SaveGuard.UnreadableFileIsKept \
-  RunFaults.UnusableCardSaysSoAndRunsWithout
+  RunFaults.UnusableCardSaysSoAndRunsWithout CardFaults.CardThatCannotBeWrittenSaysSoOnce
 
 private-checkout-test:
 	@tools/ensure-deps.sh build

@@ -195,7 +195,7 @@ void frame_log(benchmark::State& st) {
     for (auto _ : st) {
         host::frame_output_present(frame++, copy_source, bottom);
     }
-    host::frame_output_close(&error);
+    host::frame_output_close();
 }
 
 // The library's console table, then every measurement as a multiple of the

@@ -14,6 +14,7 @@ void screens_reset();
 void console_reset();
 void input_reset();
 void storage_reset();
+void replace_reset();
 
 // Each module's part of a snapshot.
 void console_save(Snapshot* out);
@@ -25,6 +26,13 @@ void screens_restore(const Snapshot& in);
 // Paints a grid of console_rows x console_columns characters as the bottom
 // image, as console_render does the console's own.
 void render_cells(const char* cells, uint8_t* rgb);
+
+// A temporary file of file_replace.cpp marked as this program's, whether
+// one is, and the mark taken off once it is renamed into place
+// (file_mark.cpp; on the page, file_mark_web.cpp).
+void mark_temporary(int fd);
+bool marked_temporary(int fd);
+void unmark_temporary(int fd);
 
 // Called by open_console: what the game prints to standard output reaches
 // the console, byte for byte and in order, by the next flush_screens,

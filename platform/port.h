@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/input.h"
@@ -104,12 +105,30 @@ void restore_snapshot(const Snapshot& snapshot);
 // --- storage ---
 
 // The directory that stands for the card; a directory that does not exist
-// is a missing card. Set by the host at start-up, before any thread runs.
+// is a missing card. Set by the host at start-up, before any save.
 void sd_set_directory(const char* path);
 // A file as a recorded session found it on its card, for a replay of that
 // session: opening `name` for reading gives these bytes instead of the
 // card's file, card or no card; writes go to the card as ever. Set by the
 // host before the game starts; platform_reset() forgets it.
 void sd_set_recorded_file(const char* name, const uint8_t* bytes, size_t size);
+// From now on saves are made on a thread of the platform's own, one after
+// another, so that a save waiting for the card's lock holds up no frame.
+// Without it each save is made before sd_close returns.
+void sd_save_in_background();
+// Waits until every save handed over so far is made or has failed (a save
+// waits about a second at most for the card's lock; after
+// give_up_lock_waits, not at all).
+void sd_finish_saves();
+
+// A save that could not be made: the card's directory and what went wrong.
+struct SaveFailure {
+    std::string directory;
+    std::string problem;
+};
+// The news of a failed save, once: true for the first save that failed,
+// and again only after one has been made since. Any thread may make saves
+// fail; the host asks between frames.
+bool sd_take_save_failure(SaveFailure* out);
 
 }  // namespace platform

@@ -1,15 +1,22 @@
 #include "platform/storage.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
+#include "platform/file_replace.h"
 #include "platform/internal.h"
 
 namespace platform {
@@ -17,17 +24,14 @@ namespace platform {
 namespace {
 
 std::string card_directory;
-// The process's umask, read once while no other thread runs: reading it
-// means setting it for a moment.
-mode_t file_mask = 022;
 
-// A stream from sd_open("w+b"): its temporary file, the file it replaces,
-// and the card directory, held open for its lock.
-struct PendingReplace {
-    FILE* stream;
-    std::string temp_path;
-    std::string final_path;
-    int card_fd;
+// A stream from sd_open("w+b"): what is written to it collects in memory,
+// and sd_close hands it to a save.
+struct Replacing {
+    FILE* stream = nullptr;
+    char* bytes = nullptr;
+    size_t size = 0;
+    std::string name;
 };
 
 // What sd_set_recorded_file gave: the name, and its bytes.
@@ -35,7 +39,32 @@ std::string recorded_name;
 std::string recorded_bytes;
 
 // The game keeps at most one file open at a time; a few slots spare.
-PendingReplace pending[4];
+Replacing replacing[4];
+
+struct Save {
+    std::string directory;
+    std::string name;
+    std::string contents;
+    ReplaceRule rule;
+};
+
+// Saves are made at once, or, once the host asks for it, one after another
+// on a thread of the platform's own, so that a save waiting for the card's
+// lock holds up no frame. The mutex guards everything below it.
+std::mutex mutex;
+std::condition_variable work_came;
+std::condition_variable work_done;
+std::deque<Save> queue;
+bool saving = false;  // the thread is making a save
+bool stopping = false;
+std::thread worker;
+// What became of the saves: the host is told of the first that fails, and
+// again only after one has worked since.
+bool failing = false;
+std::atomic<bool> untold{false};
+SaveFailure failure;
+
+std::string no_room() { return std::string("no room for the new contents (") + std::strerror(ENOMEM) + ")"; }
 
 bool card_present() {
     struct stat st;
@@ -48,103 +77,58 @@ bool bare_name(const char* name) {
            std::strcmp(name, "..") != 0;
 }
 
-// Programs that share a card take turns through an advisory lock on the card
-// directory itself, so no lock file shows on the card. A save holds it shared
-// while it creates and locks its temporary file, and exclusive while it reads
-// what the file holds now, compares and renames; the start-up clean-up holds
-// it exclusive. Every temporary file is locked by the save writing it, so an
-// unlocked one seen under the exclusive lock belongs to a program that died.
-int open_card_directory() { return ::open(card_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
-
-// A lock that cannot be had at all (a file system without locks) is no
-// reason to lose the save: it goes on unlocked.
-bool lock(int fd, int operation) {
-    int result;
-    do {
-        result = ::flock(fd, operation);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+// Called with the mutex held.
+void note(const std::string& directory, bool made, const std::string& problem) {
+    if (made) {
+        failing = false;
+    } else if (!failing) {
+        failing = true;
+        failure = SaveFailure{directory, problem};
+        untold = true;
+    }
 }
 
-// What a save file holds, read as the load reads it: a missing file counts
-// as 0, as does anything that is no plain file (a pipe, a device), which the
-// load reads as 0 too. False when a file is there that cannot be read.
-bool stored_value(const std::string& path, uint16_t* value) {
-    *value = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return errno == ENOENT;
-    }
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok && S_ISREG(st.st_mode)) {
-        uint8_t bytes[2] = {0, 0};
-        ok = ::pread(fd, bytes, 2, 0) >= 0;
-        *value = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-    }
-    ::close(fd);
-    return ok;
+void make(const Save& save) {
+    std::string problem;
+    const bool made = replace_file(save.directory, save.name, save.contents, save.rule, &problem);
+    const std::lock_guard<std::mutex> hold(mutex);
+    note(save.directory, made, problem);
 }
 
-// The value a replacing stream holds: its first two bytes.
-bool written_value(FILE* stream, uint16_t* value) {
-    uint8_t bytes[2] = {0, 0};
-    const bool ok = ::pread(::fileno(stream), bytes, 2, 0) >= 0;
-    *value = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-    return ok;
-}
-
-// Whether entry is a temporary file of a save of name: NAME.XXXXXX.
-bool is_temporary_of(const char* entry, const char* name) {
-    const size_t length = std::strlen(name);
-    if (std::strncmp(entry, name, length) != 0 || entry[length] != '.' || std::strlen(entry + length + 1) != 6) {
-        return false;
-    }
-    for (const char* c = entry + length + 1; *c != '\0'; c++) {
-        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z'))) {
-            return false;
+void work() {
+    std::unique_lock<std::mutex> hold(mutex);
+    while (true) {
+        work_came.wait(hold, [] { return stopping || !queue.empty(); });
+        if (queue.empty()) {
+            return;
         }
+        const Save save = std::move(queue.front());
+        queue.pop_front();
+        saving = true;
+        hold.unlock();
+        make(save);
+        hold.lock();
+        saving = false;
+        work_done.notify_all();
     }
-    return true;
 }
 
-// Temporary files of name left by programs that died in the middle of a
-// save. Those of a save in progress elsewhere are locked and stay.
-void remove_stale_temporaries(const char* name) {
-    const int card_fd = open_card_directory();
-    if (card_fd < 0) {
+void hand_over(Save save) {
+    std::unique_lock<std::mutex> hold(mutex);
+    if (!worker.joinable()) {
+        hold.unlock();
+        make(save);
         return;
     }
-    // A card busy with another program's save is left for the next start.
-    if (!lock(card_fd, LOCK_EX | LOCK_NB)) {
-        ::close(card_fd);
-        return;
+    // A later save of the same file makes one still waiting its turn pointless.
+    for (Save& waiting : queue) {
+        if (waiting.directory == save.directory && waiting.name == save.name) {
+            waiting = std::move(save);
+            return;
+        }
     }
-    const int listed_fd = ::dup(card_fd);
-    DIR* dir = listed_fd >= 0 ? ::fdopendir(listed_fd) : nullptr;
-    if (dir == nullptr) {
-        if (listed_fd >= 0) {
-            ::close(listed_fd);
-        }
-        ::close(card_fd);
-        return;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!is_temporary_of(entry->d_name, name)) {
-            continue;
-        }
-        const int fd = ::openat(card_fd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) {
-            continue;
-        }
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lock(fd, LOCK_EX | LOCK_NB)) {
-            (void)::unlinkat(card_fd, entry->d_name, 0);
-        }
-        ::close(fd);
-    }
-    ::closedir(dir);
-    ::close(card_fd);
+    queue.push_back(std::move(save));
+    work_came.notify_one();
 }
 
 FILE* open_for_reading(const std::string& path) {
@@ -164,81 +148,63 @@ FILE* open_for_reading(const std::string& path) {
     return f;
 }
 
-FILE* open_replacement(const std::string& path) {
-    for (PendingReplace& slot : pending) {
-        if (slot.stream != nullptr) {
-            continue;
+FILE* open_replacement(const char* name) {
+    for (Replacing& slot : replacing) {
+        if (slot.stream == nullptr) {
+            slot.stream = ::open_memstream(&slot.bytes, &slot.size);
+            if (slot.stream != nullptr) {
+                slot.name = name;
+                return slot.stream;
+            }
+            break;
         }
-        const int card_fd = open_card_directory();
-        if (card_fd < 0) {
-            return nullptr;
-        }
-        const bool card_locked = lock(card_fd, LOCK_SH);
-        std::string temp = path + ".XXXXXX";
-        const int fd = ::mkstemp(temp.data());
-        if (fd < 0) {
-            ::close(card_fd);
-            return nullptr;
-        }
-        // Nobody else locks a fresh file: this never waits.
-        (void)lock(fd, LOCK_EX);
-        if (card_locked) {
-            (void)lock(card_fd, LOCK_UN);
-        }
-        // mkstemp makes the file private; give it the usual permissions.
-        (void)::fchmod(fd, 0666 & ~file_mask);
-        FILE* f = ::fdopen(fd, "w+b");
-        if (f == nullptr) {
-            ::unlink(temp.c_str());
-            ::close(fd);
-            ::close(card_fd);
-            return nullptr;
-        }
-        slot = PendingReplace{f, temp, path, card_fd};
-        return f;
     }
+    const std::lock_guard<std::mutex> hold(mutex);
+    note(card_directory, false, no_room());
     return nullptr;
 }
 
-// A compare-and-replace: the new file goes in only if the file holds no
-// higher value by now (another program on the card may have saved since
-// this one loaded) and can be read at all. Otherwise the save is dropped,
-// silently, like any failed save.
-void finish_replace(PendingReplace& slot) {
-    FILE* f = slot.stream;
-    slot.stream = nullptr;
-    bool ok = std::fflush(f) == 0 && std::ferror(f) == 0;
-    ok = ok && ::fsync(::fileno(f)) == 0;
-    uint16_t new_value = 0;
-    ok = ok && written_value(f, &new_value);
-    // From here to the rename no other program reads or replaces the file.
-    (void)lock(slot.card_fd, LOCK_EX);
-    ok = std::fclose(f) == 0 && ok;
-    uint16_t old_value = 0;
-    ok = ok && stored_value(slot.final_path, &old_value) && old_value <= new_value;
-    ok = ok && ::rename(slot.temp_path.c_str(), slot.final_path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(slot.temp_path.c_str());
+void finish_replacing(Replacing& slot, ReplaceRule rule) {
+    const bool written = std::ferror(slot.stream) == 0;
+    const bool closed = std::fclose(slot.stream) == 0;
+    if (written && closed) {
+        hand_over(Save{card_directory, slot.name, std::string(slot.bytes, slot.size), rule});
     } else {
-        (void)::fsync(slot.card_fd);
+        const std::lock_guard<std::mutex> hold(mutex);
+        note(card_directory, false, no_room());
     }
-    ::close(slot.card_fd);
+    std::free(slot.bytes);
+    slot = Replacing{};
 }
 
 }  // namespace
 
 void storage_reset() {
-    for (PendingReplace& slot : pending) {
+    sd_finish_saves();
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        stopping = true;
+        work_came.notify_all();
+    }
+    if (worker.joinable()) {
+        worker.join();
+    }
+    const std::lock_guard<std::mutex> hold(mutex);
+    stopping = false;
+    failing = false;
+    untold = false;
+    failure = SaveFailure{};
+    for (Replacing& slot : replacing) {
         if (slot.stream != nullptr) {
             std::fclose(slot.stream);
-            ::unlink(slot.temp_path.c_str());
-            ::close(slot.card_fd);
+            std::free(slot.bytes);
         }
-        slot = PendingReplace{};
+        slot = Replacing{};
     }
     card_directory.clear();
     recorded_name.clear();
     recorded_bytes.clear();
+    replace_reset();
 }
 
 void sd_set_recorded_file(const char* name, const uint8_t* bytes, size_t size) {
@@ -246,10 +212,37 @@ void sd_set_recorded_file(const char* name, const uint8_t* bytes, size_t size) {
     recorded_bytes.assign(reinterpret_cast<const char*>(bytes), size);
 }
 
-void sd_set_directory(const char* path) {
-    card_directory = path != nullptr ? path : "";
-    file_mask = ::umask(0);
-    ::umask(file_mask);
+void sd_set_directory(const char* path) { card_directory = path != nullptr ? path : ""; }
+
+void sd_save_in_background() {
+    if (worker.joinable()) {
+        return;
+    }
+    // Signals are for the host's own thread to take.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    try {
+        worker = std::thread(work);
+    } catch (const std::system_error&) {
+        // No thread to be had: the saves are made at once, as before.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void sd_finish_saves() {
+    std::unique_lock<std::mutex> hold(mutex);
+    work_done.wait(hold, [] { return queue.empty() && !saving; });
+}
+
+bool sd_take_save_failure(SaveFailure* out) {
+    if (!untold) {
+        return false;
+    }
+    const std::lock_guard<std::mutex> hold(mutex);
+    *out = failure;
+    untold = false;
+    return true;
 }
 
 FILE* sd_open(const char* name, const char* mode) {
@@ -260,26 +253,25 @@ FILE* sd_open(const char* name, const char* mode) {
     if (!card_present() || !bare_name(name) || mode == nullptr) {
         return nullptr;
     }
-    const std::string path = card_directory + "/" + name;
     if (std::strcmp(mode, "rb") == 0) {
-        // The load comes first in a run: the time to clear what crashed
+        // The load comes first in a run: the time to clear what killed
         // saves left behind.
-        remove_stale_temporaries(name);
-        return open_for_reading(path);
+        remove_stale_temporaries(card_directory, name);
+        return open_for_reading(card_directory + "/" + name);
     }
     if (std::strcmp(mode, "w+b") == 0) {
-        return open_replacement(path);
+        return open_replacement(name);
     }
     return nullptr;
 }
 
-void sd_close(FILE* stream) {
+void sd_close(FILE* stream, ReplaceRule rule) {
     if (stream == nullptr) {
         return;
     }
-    for (PendingReplace& slot : pending) {
+    for (Replacing& slot : replacing) {
         if (slot.stream == stream) {
-            finish_replace(slot);
+            finish_replacing(slot, rule);
             return;
         }
     }

@@ -289,7 +289,7 @@ TEST(Config, FilesMissingOrNotFiles) {
     for (const std::string name : {"/dir.ini", "/fifo.ini"}) {
         warnings.clear();
         load_config(d + name, &config, &warnings);
-        EXPECT_EQ(warnings, std::vector<std::string>{d + name + ": not a configuration file"});
+        EXPECT_EQ(warnings, std::vector<std::string>{d + name + ": not a plain file; the configuration is not read"});
         expect_default_settings(config, name);
     }
 

@@ -71,6 +71,33 @@ TEST(FrameSet, FirstFrom) {
     EXPECT_EQ(FrameSet{}.first_from(1), std::nullopt);
 }
 
+// What a run that ended early never reached, in the list's own form: the
+// frames asked for by number or by a closed range stay asked for even where
+// they merge with an open range, and an open range that starts after the
+// run is named by its start.
+TEST(FrameSet, UnreachedKeepsWhatWasAsked) {
+    const struct {
+        const char* text;
+        uint64_t last;
+        const char* unreached;
+    } cases[] = {
+        {"1-3,4-", 1, "2-3,4-"},   {"1-3,4-", 3, "4-"},
+        {"1-3,4-", 4, ""},         {"1-18446744073709551615", 1, "2-18446744073709551615"},
+        {"1-10,5-", 3, "4-10,5-"}, {"1-10,5-", 7, "8-10"},
+        {"3,1-", 1, "3"},          {"5,10-20,100-", 12, "13-20,100-"},
+        {"5,10-20,100-", 200, ""}, {"100,200-300", 50, "100,200-300"},
+        {"all", 0, "1-"},          {"all", 1, ""},
+        {"2-4,3", 3, "4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " ending at " + std::to_string(c.last));
+        FrameSet set;
+        std::string error;
+        ASSERT_TRUE(FrameSet::parse(c.text, &set, &error)) << error;
+        EXPECT_EQ(set.unreached_after(c.last), c.unreached);
+    }
+}
+
 // A bad list leaves one line that names the option and the bad item.
 TEST(FrameSet, BadListsNameTheItem) {
     const struct {

@@ -1,8 +1,10 @@
 // Odd and hostile files from outside, given to the built program: replay
-// files that are empty, huge, binary, overlong or not files at all, and save
-// files that are directories, links, pipes or of any length. Each gets its
-// documented behaviour, or a one-line error naming file and line with exit
-// status 2; none crashes or hangs.
+// files that are empty, huge, binary, overlong or not files at all, save
+// files that are directories, links, pipes or of any length, and the files
+// the window's start reads as pipes or a gigabyte. Each gets its documented
+// behaviour, or a one-line error naming file and line with exit status 2;
+// none crashes or hangs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -274,6 +276,47 @@ TEST(HostileSaveFile, SaveReplacesOnlyWithinTheCard) {
         EXPECT_EQ(entries, 1u) << "no temporary file left";
     }
     platform::sd_set_directory("");
+}
+
+// The files the window's start reads, each a pipe without a writer or a
+// file of a gigabyte: each is skipped with one line and the start goes on
+// (here to the missing display, status 2), without hanging and without
+// reading them into memory.
+TEST(HostileUserFiles, StartSkipsFilesThatAreNoFiles) {
+    if (!GLIMBY_WINDOW) GTEST_SKIP() << "built without the window, which reads these files";
+    const char* kinds[] = {"pipe", "gigabyte"};
+    for (const std::string kind : kinds) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        const std::vector<std::string> files = {dir.file("config/glimby-pixel/glimby-pixel.ini"),
+                                                dir.file("config/user-dirs.dirs"),
+                                                dir.file("state/glimby-pixel/window.ini")};
+        for (const std::string& file : files) {
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+            if (kind == "pipe") {
+                ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+            } else {
+                const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
+                ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+                ::close(fd);
+            }
+        }
+        setenv("HOME", dir.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+        setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        const Outcome outcome = test_support::run_binary({"--sd", dir.file("card")}, dir);
+        EXPECT_EQ(outcome.status, 2) << outcome.error_output;
+        for (const std::string& file : files) {
+            const size_t at = outcome.error_output.find("glimby-pixel: " + file + ": ");
+            EXPECT_NE(at, std::string::npos) << outcome.error_output;
+            EXPECT_EQ(at + std::string("glimby-pixel: ").size(), outcome.error_output.rfind(file)) << "once";
+        }
+        EXPECT_NE(outcome.error_output.find("glimby-pixel: no display"), std::string::npos) << outcome.error_output;
+        EXPECT_LT(outcome.max_rss_kb, 256 * 1024) << "peak " << outcome.max_rss_kb << " kB";
+    }
 }
 
 }  // namespace

@@ -24,79 +24,15 @@
 
 namespace {
 
+using test_support::Program;
 using test_support::read_file;
 using test_support::TempDir;
+using test_support::time_bound;
 using test_support::write_file;
 
-// The program started with the arguments, as `user` when given; its
-// standard error goes to a file, its standard output is dropped.
-class Program {
-public:
-    Program(const std::vector<std::string>& args, const std::string& error_path,
-            const test_support::Unprivileged* user = nullptr)
-        : error_path_(error_path) {
-        std::vector<std::string> all{user != nullptr ? user->program() : GLIMBY_BINARY};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int err = ::open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-            const int out = ::open("/dev/null", O_WRONLY);
-            if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0) _exit(120);
-            if (user != nullptr && !user->become()) _exit(121);
-            execv(argv[0], argv.data());
-            _exit(122);
-        }
-    }
-    ~Program() {
-        if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+using test_support::Outcome;
 
-    pid_t pid() const { return pid_; }
-    bool running() {
-        if (!ended_ && waitpid(pid_, &wait_status_, WNOHANG) == pid_) ended_ = true;
-        return !ended_;
-    }
-    // The exit status (128 + the signal when killed by one), or -1 when the
-    // program is still running after the given time; it is killed then.
-    int wait_for(double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (running()) {
-            if (std::chrono::steady_clock::now() > until) return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return WIFEXITED(wait_status_) ? WEXITSTATUS(wait_status_) : 128 + WTERMSIG(wait_status_);
-    }
-    std::string error_output() const { return read_file(error_path_); }
-
-private:
-    std::string error_path_;
-    pid_t pid_ = -1;
-    bool ended_ = false;
-    int wait_status_ = 0;
-};
-
-// Long enough for any of these runs on a loaded machine, far shorter than
-// any of the hangs they guard against.
-constexpr double time_bound = 60;
-
-struct Outcome {
-    int status;
-    std::string said;
-};
-
-Outcome run(const std::vector<std::string>& args, const TempDir& dir) {
-    Program program(args, dir.file("stderr"));
-    const int status = program.wait_for(time_bound);
-    return {status, program.error_output()};
-}
+Outcome run(const std::vector<std::string>& args, const TempDir& dir) { return test_support::run_program(args, dir); }
 
 Outcome run(const std::vector<std::string>& args, const test_support::Unprivileged& user) {
     Program program(args, user.file("stderr"), &user);

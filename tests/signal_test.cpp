@@ -1,8 +1,9 @@
-// SIGINT and SIGTERM during a headless run: the frame loop ends after the
-// frame in progress, the program shuts down cleanly (the frame log is
-// complete) and exits with 128 + the signal, so an interrupted replay never
-// looks like a finished one. A save in progress completes: the save file
-// always holds the last highscore the run reached, whole.
+// SIGINT, SIGTERM and SIGHUP during a headless run: the frame loop ends
+// after the frame in progress, the program shuts down cleanly (the frame log
+// and the recording are complete, in whole lines) and exits with 128 + the
+// signal, so an interrupted replay never looks like a finished one. A save in
+// progress completes: the save file always holds the last highscore the run
+// reached, whole.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -19,13 +20,15 @@
 
 namespace {
 
+using test_support::last_new_highscore;
+using test_support::scoring_flights;
 using test_support::TempDir;
 
 class ProgramRun {
 public:
     ProgramRun(const std::string& replay, const TempDir& dir) : log_(dir.file("log")) {
-        std::vector<std::string> args{GLIMBY_BINARY, "--headless", "--replay", replay,
-                                      "--frame-log", log_,         "--sd",     dir.file("card")};
+        std::vector<std::string> args{GLIMBY_BINARY, "--headless", "--replay",       replay,     "--frame-log",
+                                      log_,          "--sd",       dir.file("card"), "--record", dir.file("rec")};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -76,45 +79,34 @@ void expect_complete_log(const std::string& path) {
     }
 }
 
+// The recording plays again: whole lines only, as many frames as the log.
+void expect_complete_recording(const TempDir& dir) {
+    const std::string text = test_support::read_file(dir.file("rec"));
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    const test_support::RunResult replayed = test_support::run_binary(
+        {"--headless", "--replay", dir.file("rec"), "--sd", dir.file("card2"), "--frame-log", dir.file("log2")}, dir);
+    EXPECT_EQ(replayed.status, 0) << replayed.error_output;
+    EXPECT_EQ(test_support::read_frame_log(dir.file("log2")).size(),
+              test_support::read_frame_log(dir.file("log")).size());
+}
+
 TEST(Signals, StopTheRunWithStatus128PlusSignal) {
-    for (const int signal_number : {SIGINT, SIGTERM}) {
+    // SIGHUP comes when the terminal closes.
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal_number);
         TempDir dir;
-        test_support::write_file(dir.file("long.replay"), "- *100000000\n");
+        // Input that changes now and then, so the recording has many lines.
+        std::string replay;
+        for (int i = 0; i < 20000; i++) replay += "B\n- *7\nL R touch=12,34 *3\n";
+        test_support::write_file(dir.file("long.replay"), replay + "- *100000000\n");
         ProgramRun run(dir.file("long.replay"), dir);
         ASSERT_TRUE(run.wait_for_log(1));
         EXPECT_EQ(run.stop_with(signal_number), 128 + signal_number);
         EXPECT_EQ(test_support::read_file(dir.file("stderr")), "");
         expect_complete_log(dir.file("log"));
+        expect_complete_recording(dir);
     }
-}
-
-// Flights that each beat the last, so that every crash saves. Every clock
-// reads 44: srand(44) makes the first draw r with r % 115 = 50, so every
-// gap spans rows 70 to 140. Flapping every 35 frames from the first update
-// keeps the glimby's top edge between heights 120 and 165, its rows within
-// 75 to 133, inside the gap; flight k flaps for 5 + 2k periods, 70 updates
-// (more than one pipe) longer than the one before, then falls and crashes.
-std::string scoring_flights(int count) {
-    std::string replay = "A clock=44\n";
-    for (int k = 1; k <= count; k++) {
-        if (k > 1) replay += "Y clock=44\n";
-        for (int i = 0; i < 5 + 2 * k; i++) replay += "B clock=44\n- clock=44 *34\n";
-        replay += "- clock=44 *300\n";
-    }
-    return replay;
-}
-
-// The score of the last game-over page that announced a new highscore: the
-// highscore in memory when the run stopped. -1 when there was none.
-int last_new_highscore(const std::string& log) {
-    int last = -1;
-    for (const auto& frame : test_support::read_frame_log(log)) {
-        if (frame.text.size() == 30 && frame.text[15].find("NEW HIGHSCORE!") != std::string::npos) {
-            last = std::stoi(frame.text[11]);
-        }
-    }
-    return last;
 }
 
 TEST(Signals, SaveInProgressCompletes) {
@@ -152,23 +144,41 @@ TEST(Signals, SaveInProgressCompletes) {
 }
 
 // A file size limit (a full quota) raises SIGXFSZ at the save's write: the
-// game ignores it, the save fails and keeps the old file, and the run goes on
-// to its end.
+// game ignores it, the save fails and keeps the old file, which is said once
+// for both flights' saves, and the run goes on to its end, with status 1.
 TEST(Signals, FileSizeLimitDoesNotEndTheGame) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("card"));
     test_support::write_file(dir.file("card/glimbypixel.bin"), std::string("\x01\x00", 2));
     test_support::write_file(dir.file("flights.replay"), scoring_flights(2));
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit one_byte = saved;
+    rlimit one_byte{};
+    getrlimit(RLIMIT_FSIZE, &one_byte);
     one_byte.rlim_cur = 1;
-    setrlimit(RLIMIT_FSIZE, &one_byte);  // the program inherits it
-    const test_support::RunResult result =
-        test_support::run_binary({"--headless", "--replay", dir.file("flights.replay"), "--sd", dir.file("card")}, dir);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.error_output, "");
+    // The program inherits the limit; its standard error goes into a pipe,
+    // which the limit does not cut.
+    int error_pipe[2];
+    ASSERT_EQ(pipe(error_pipe), 0);
+    std::string args[] = {GLIMBY_BINARY, "--headless",    "--replay", dir.file("flights.replay"),
+                          "--sd",        dir.file("card")};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
+                    args[4].data(), args[5].data(), nullptr};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setrlimit(RLIMIT_FSIZE, &one_byte);
+        dup2(error_pipe[1], 2);
+        execv(argv[0], argv);
+        _exit(121);
+    }
+    ::close(error_pipe[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(error_pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, got);
+    ::close(error_pipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_EQ(said, "glimby-pixel: the highscore could not be saved in " + dir.file("card") +
+                        ": cannot write the new file (File too large)\n");
     EXPECT_EQ(test_support::read_file(dir.file("card/glimbypixel.bin")), std::string("\x01\x00", 2));
 }
 

@@ -1,24 +1,30 @@
 // Helpers shared by the test suites: temporary directories, runs of the
-// built program, the frame log it writes, and the console as text.
+// built program, the frame log it writes, a replay that saves, and the
+// console as text.
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/internal.h"
 #include "platform/port.h"
+#include "unprivileged.h"
 
 extern char** environ;
 
@@ -127,6 +133,115 @@ inline std::vector<LoggedFrame> read_frame_log(const std::string& path) {
         frames.push_back(frame);
     }
     return frames;
+}
+
+// Long enough for any run of the program in the tests on a loaded machine,
+// far shorter than any of the hangs they guard against.
+constexpr double time_bound = 60;
+
+// The program started with the arguments, as `user` when given; its
+// standard error goes to a file, its standard output is dropped.
+class Program {
+public:
+    Program(const std::vector<std::string>& args, const std::string& error_path,
+            const test_support::Unprivileged* user = nullptr)
+        : error_path_(error_path) {
+        std::vector<std::string> all{user != nullptr ? user->program() : GLIMBY_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int err = ::open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            const int out = ::open("/dev/null", O_WRONLY);
+            if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0) _exit(120);
+            if (user != nullptr && !user->become()) _exit(121);
+            execv(argv[0], argv.data());
+            _exit(122);
+        }
+    }
+    ~Program() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running() {
+        if (!ended_ && waitpid(pid_, &wait_status_, WNOHANG) == pid_) ended_ = true;
+        return !ended_;
+    }
+    // The exit status (128 + the signal when killed by one), or -1 when the
+    // program is still running after the given time; it is killed then.
+    int wait_for(double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (running()) {
+            if (std::chrono::steady_clock::now() > until) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return WIFEXITED(wait_status_) ? WEXITSTATUS(wait_status_) : 128 + WTERMSIG(wait_status_);
+    }
+    std::string error_output() const { return read_file(error_path_); }
+
+private:
+    std::string error_path_;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    int wait_status_ = 0;
+};
+
+// How a run of the program ended, and what it said on standard error.
+struct Outcome {
+    int status;
+    std::string said;
+};
+
+// Runs the program to its end (killed after time_bound), its standard error
+// into a file in `dir`.
+inline Outcome run_program(const std::vector<std::string>& args, const TempDir& dir) {
+    Program program(args, dir.file("stderr"));
+    const int status = program.wait_for(time_bound);
+    return {status, program.error_output()};
+}
+
+// A text's lines, without their line feeds.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Flights that each beat the last, so that every crash saves. Every clock
+// reads 44: srand(44) makes the first draw r with r % 115 = 50, so every
+// gap spans rows 70 to 140. Flapping every 35 frames from the first update
+// keeps the glimby's top edge between heights 120 and 165, its rows within
+// 75 to 133, inside the gap; flight k flaps for 5 + 2k periods, 70 updates
+// (more than one pipe) longer than the one before, then falls and crashes.
+inline std::string scoring_flights(int count) {
+    std::string replay = "A clock=44\n";
+    for (int k = 1; k <= count; k++) {
+        if (k > 1) replay += "Y clock=44\n";
+        for (int i = 0; i < 5 + 2 * k; i++) replay += "B clock=44\n- clock=44 *34\n";
+        replay += "- clock=44 *300\n";
+    }
+    return replay;
+}
+
+// The score of the last game-over page that announced a new highscore: the
+// highscore in memory when the run stopped. -1 when there was none.
+inline int last_new_highscore(const std::string& log) {
+    int last = -1;
+    for (const auto& frame : read_frame_log(log)) {
+        if (frame.text.size() == 30 && frame.text[15].find("NEW HIGHSCORE!") != std::string::npos) {
+            last = std::stoi(frame.text[11]);
+        }
+    }
+    return last;
 }
 
 // The console's 30 rows of 40 characters.

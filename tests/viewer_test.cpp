@@ -145,8 +145,7 @@ TEST(Viewer, EverySeekShowsTheFrameTheStraightRunPresented) {
             seen_now();
         }
         EXPECT_TRUE(viewer.logged());
-        std::string closing;
-        host::frame_output_close(&closing);
+        host::frame_output_close();
         viewer_log = test_support::read_file(dir.file("viewer.log"));
     });
     ASSERT_TRUE(run.opened()) << run.error();

@@ -7,8 +7,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -425,6 +429,29 @@ TEST_F(WindowBackend, PadStartAsksAndPadPointerTouches) {
     SDL_JoystickDetachVirtual(index);
 }
 
+// A configuration file that is no plain, small file (here a pipe without a
+// writer) is neither read nor replaced when the controls page leaves: one
+// line, and the window goes on.
+TEST_F(WindowBackend, ControlsPageLeavesAFileThatIsNoFileAlone) {
+    WindowConfig config;
+    config.config_file = dir_ + "/controls.ini";
+    ASSERT_EQ(mkfifo(config.config_file.c_str(), 0644), 0);
+    reopen(config);
+    ASSERT_TRUE(window_may_run());
+    tap(SDLK_F2);
+    tap(SDLK_RETURN);
+    tap(SDLK_k);  // A on K
+    testing::internal::CaptureStderr();
+    tap(SDLK_ESCAPE);
+    handle_pending_events();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "glimby-pixel: the controls are not kept: " + config.config_file + ": not a plain file\n");
+    struct stat st;
+    ASSERT_EQ(lstat(config.config_file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(window_may_run());
+}
+
 // The controls page: a key bound there leaves the action that had it, and
 // the page says so; F5 puts every default back; the pad works it too; the
 // game is held meanwhile, and the page's keys reach no frame. Leaving
@@ -518,6 +545,33 @@ TEST_F(WindowBackend, PadMappingsFromTheConfigurationFolder) {
     ASSERT_NE(mapping, nullptr);
     EXPECT_NE(std::string(mapping).find("Homemade Pad"), std::string::npos) << mapping;
     SDL_free(mapping);
+}
+
+// A gamecontrollerdb.txt that is no plain, small file (a pipe without a
+// writer, a gigabyte) is skipped with one line, and the window opens.
+TEST_F(WindowBackend, PadMappingsThatAreNoFileAreSkipped) {
+    const std::string path = dir_ + "/gamecontrollerdb.txt";
+    const struct {
+        const char* kind;
+        const char* problem;
+    } cases[] = {{"pipe", "not a plain file"}, {"gigabyte", "larger than"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::remove(path.c_str());
+        if (std::string(c.kind) == "pipe") {
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        } else {
+            write_file(path, "");
+            ASSERT_EQ(truncate(path.c_str(), off_t{1} << 30), 0);
+        }
+        WindowConfig config;
+        config.config_dir = dir_;
+        testing::internal::CaptureStderr();
+        reopen(config);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("glimby-pixel: " + path + ": " + c.problem), std::string::npos) << said;
+        EXPECT_EQ(said.find(path), said.rfind(path)) << "one line: " << said;
+    }
 }
 
 // The cursor hides after two seconds without motion and comes back on

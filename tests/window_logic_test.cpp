@@ -524,19 +524,20 @@ TEST(Screenshot, DirectoryFoundAsDesktopProgramsFindIt) {
     setenv("HOME", dir, 1);
 
     setenv("XDG_PICTURES_DIR", (home + "/env").c_str(), 1);
-    EXPECT_EQ(screenshot_directory(), home + "/env");
+    EXPECT_EQ(screenshot_directory(pictures_named_in_user_dirs()), home + "/env");
     setenv("XDG_PICTURES_DIR", "/no/such/dir", 1);
-    EXPECT_EQ(screenshot_directory(), home + "/.local/share/glimby-pixel") << "nothing else there";
+    EXPECT_EQ(screenshot_directory(pictures_named_in_user_dirs()), home + "/.local/share/glimby-pixel")
+        << "nothing else there";
     unsetenv("XDG_PICTURES_DIR");
     mkdir((home + "/Pictures").c_str(), 0755);
-    EXPECT_EQ(screenshot_directory(), home + "/Pictures");
+    EXPECT_EQ(screenshot_directory(pictures_named_in_user_dirs()), home + "/Pictures");
     std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-    EXPECT_EQ(screenshot_directory(), home + "/Bilder");
+    EXPECT_EQ(screenshot_directory(pictures_named_in_user_dirs()), home + "/Bilder");
     std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Gone\"\n";
-    EXPECT_EQ(screenshot_directory(), home + "/Pictures") << "a folder that is not there";
+    EXPECT_EQ(screenshot_directory(pictures_named_in_user_dirs()), home + "/Pictures") << "a folder that is not there";
     setenv("XDG_CONFIG_HOME", (home + "/env").c_str(), 1);
     std::ofstream(home + "/env/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-    EXPECT_EQ(screenshot_directory(), home + "/Bilder") << "under XDG_CONFIG_HOME";
+    EXPECT_EQ(screenshot_directory(pictures_named_in_user_dirs()), home + "/Bilder") << "under XDG_CONFIG_HOME";
     unsetenv("XDG_CONFIG_HOME");
     std::system(("rm -rf " + home).c_str());
 }
@@ -568,7 +569,7 @@ TEST(Recording, KeepsTheClocksThatWereReadAndMergesTheRest) {
                 recorder.clock_used();
             }
         }
-        ASSERT_TRUE(recorder.close(&error)) << error;
+        ASSERT_TRUE(recorder.close());
     }
     std::ifstream in(path);
     std::stringstream text;

@@ -551,6 +551,37 @@ TEST_F(WindowOnXvfb, FailedOutputIsSaidOnceAndTheGameGoesOn) {
     EXPECT_EQ(read_file(dir_ + "/game.err"), said) << "said once";
 }
 
+// A highscore that cannot be saved (a directory stands under the save
+// file's name, which no user can replace) is said once on standard error and
+// in a notice over the screens; the game goes on and ends with status 1.
+TEST_F(WindowOnXvfb, FailedSaveIsSaidOnceAndInANotice) {
+    ASSERT_EQ(mkdir((dir_ + "/sd/glimbypixel.bin").c_str(), 0755), 0);
+    write_file(dir_ + "/flight.replay", test_support::scoring_flights(1));
+    start_game({"--replay", dir_ + "/flight.replay"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    // The flight plays at the handheld's pace: some ten seconds.
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (count_in_errors("could not be saved") == 0 && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string said = read_file(dir_ + "/game.err");
+    EXPECT_EQ(said.rfind("glimby-pixel: the highscore could not be saved in " + dir_ + "/sd: ", 0), 0u) << said;
+    // The notice, in white near the bottom edge, which the game's own grey
+    // text never is.
+    const Image noticed = capture(window);
+    int white = 0;
+    for (int y = 880; y < 960; y++) {
+        for (int x = 0; x < 800; x++) white += noticed.at(x, y) == "255,255,255";
+    }
+    EXPECT_GT(white, 100) << "no notice of the failed save in the window";
+    EXPECT_EQ(game_->wait_for(1), -1) << "the game goes on";
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "Return"}), 0);  // START
+    EXPECT_EQ(game_->wait_for(20), 1);
+    EXPECT_EQ(read_file(dir_ + "/game.err"), said) << "said once";
+}
+
 // As a user starts it: no SDL_VIDEODRIVER, and DISPLAY unset or naming no
 // server. SDL must not fall back on a driver that shows nothing.
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/common/report.h"
+#include "platform/file_replace.h"
 
 namespace host {
 
@@ -45,6 +46,60 @@ std::string xdg_directory(const char* variable, const char* below_home) {
 
 std::string data_directory() { return xdg_directory("XDG_DATA_HOME", ".local/share"); }
 
+std::string directory_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool read_small_file(const std::string& path, size_t limit, std::string* text, std::string* problem) {
+    text->clear();
+    problem->clear();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            *problem = std::strerror(errno);
+        }
+        return false;
+    }
+    // Looked at before it is opened too: opening some devices does things.
+    const int fd = S_ISREG(st.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0 && S_ISREG(st.st_mode)) {
+        *problem = std::strerror(errno);
+        return false;
+    }
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *problem = "not a plain file";
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    char buffer[4096];
+    ssize_t got = 0;
+    while (text->size() <= limit && (got = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            *problem = std::strerror(errno);
+            break;
+        }
+        text->append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    if (problem->empty() && text->size() > limit) {
+        *problem = "larger than " + std::to_string(limit) + " bytes";
+    }
+    if (!problem->empty()) {
+        text->clear();
+        return false;
+    }
+    return true;
+}
+
 bool replace_file(const std::string& given, const std::string& text, std::string* error) {
     std::string path = given;
     struct stat st;
@@ -56,46 +111,63 @@ bool replace_file(const std::string& given, const std::string& text, std::string
         }
         path = target;
     }
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string dir = directory_of(path);
     if (!make_directories(dir)) {
         *error = shown(dir) + ": cannot create the directory";
         return false;
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        *error = shown(path) + ": " + std::strerror(errno);
+    std::string problem;
+    if (!platform::replace_file(dir, name_of(path), text, nullptr, &problem)) {
+        *error = shown(path) + ": " + problem;
         return false;
-    }
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                         ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    const int saved_errno = errno;
-    if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        *error = shown(path) + ": " + std::strerror(written ? errno : saved_errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself is on disk once the directory is.
-    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
     }
     return true;
 }
 
-FILE* open_output(const std::string& path) {
-    if (path != standard_stream) {
-        return std::fopen(path.c_str(), "w");
+namespace {
+
+// Whether the file is the one standard output or standard error writes.
+bool written_by_standard_streams(const struct stat& st) {
+    struct stat stream;
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fstat(fd, &stream) == 0 && stream.st_dev == st.st_dev && stream.st_ino == st.st_ino) {
+            return true;
+        }
     }
-    const int fd = ::dup(STDOUT_FILENO);
-    FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "w");
-    if (fd >= 0 && out == nullptr) {
+    return false;
+}
+
+}  // namespace
+
+int open_output(const std::string& path) {
+    if (path == standard_stream) {
+        return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) {
+        return fd;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || written_by_standard_streams(st)) &&
+        !S_ISDIR(st.st_mode)) {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+        // Unless a plain file came under the name in the meantime.
+        if (fd < 0 || (::fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || written_by_standard_streams(st)))) {
+            return fd;
+        }
         ::close(fd);
     }
-    return out;
+    // Something stands under the name (a file, a link, a directory): a new
+    // file takes its place, which a directory refuses.
+    const int dir_fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) {
+        return -1;
+    }
+    fd = platform::new_file_in_place(dir_fd, name_of(path));
+    const int error_number = errno;
+    ::close(dir_fd);
+    errno = error_number;
+    return fd;
 }
 
 std::string output_name(const std::string& path) { return path == standard_stream ? "standard output" : path; }

@@ -1,5 +1,5 @@
-// Small helpers of the host start-up code for paths and numbers read from
-// the command line and from replay files.
+// Small helpers of the host for paths, files and numbers read from the
+// command line, replay files and the user's own files.
 #pragma once
 
 #include <cstdint>
@@ -21,20 +21,36 @@ std::string xdg_directory(const char* variable, const char* below_home);
 // The game's data directory: $XDG_DATA_HOME/glimby-pixel, or
 // ~/.local/share/glimby-pixel.
 std::string data_directory();
-// Writes the file by atomic replace: the text goes to a temporary file in
-// the same directory, synced, renamed over the old file, and the directory
-// synced, so that the old file stays whole if anything fails; missing
-// directories are made. A file that is a symbolic link has its target
+// The directory a path names a file in ("." for a bare name), and the
+// file's name in it.
+std::string directory_of(const std::string& path);
+std::string name_of(const std::string& path);
+// Reads a small file whole, as the program reads every file of the user's
+// it takes in at once (the configuration, the window's state,
+// user-dirs.dirs, gamecontrollerdb.txt): opened without blocking, so that a
+// pipe or a device named by mistake cannot hang the program; only a regular
+// file; at most `limit` bytes, counted while reading, so that a huge file
+// cannot fill the memory. False when the file is not there (*problem
+// empty) or not read (*problem says why, in a few words).
+bool read_small_file(const std::string& path, size_t limit, std::string* text, std::string* problem);
+// Writes one of the user's files (the configuration, the window's state)
+// by the card's atomic replace (platform/file_replace.h), missing
+// directories made first. A file that is a symbolic link has its target
 // replaced (the link stays), and an existing file keeps its permissions.
-// False with a message in *error when it could not be written.
+// False with a message in *error when it could not be written; the old
+// file is then as it was.
 bool replace_file(const std::string& path, const std::string& text, std::string* error);
 // "-" as an output's name is standard output, as command-line programs
 // take it (and as a replay's, standard input).
 constexpr const char* standard_stream = "-";
-// Opens an output file for writing, or standard output for "-" (a stream
-// of its own over it, so closing it leaves standard output open); null
-// with errno set when it cannot be had.
-FILE* open_output(const std::string& path);
+// Opens an output of the run for writing (a frame log, a recording, an
+// image), never through a link and never into a file that stands under its
+// name: a new file is made and renamed over whatever is there. A device, a
+// pipe or a socket (the null device, a terminal, a pipe to another program)
+// is written as it is, and so is the file that standard output or standard
+// error already writes (/dev/stdout); "-" is standard output itself (a
+// descriptor of its own over it). -1 with errno set on failure.
+int open_output(const std::string& path);
 // How messages name an output: "standard output" for "-".
 std::string output_name(const std::string& path);
 // A plain decimal number: digits only, no sign, at most `limit`.

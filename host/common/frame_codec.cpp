@@ -1,9 +1,11 @@
 // The PNG dumps, from libpng.
 #include <png.h>
 #include <setjmp.h>
+#include <unistd.h>
 
 #include <cstdio>
 
+#include "host/common/files.h"
 #include "host/common/picture.h"
 
 namespace host {
@@ -23,8 +25,11 @@ void quiet_warning(png_structp, png_const_charp) {}
 // filters, several times faster than the defaults. The sRGB chunk says what
 // the bytes mean, as before.
 bool write_png(const std::string& path, const uint8_t* rgb, int width, int height) {
-    FILE* const file = std::fopen(path.c_str(), "wb");
+    // A new file, never written through a link (files.h).
+    const int fd = open_output(path);
+    FILE* const file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (file == nullptr) {
+        if (fd >= 0) ::close(fd);
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);

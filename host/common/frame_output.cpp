@@ -1,14 +1,11 @@
 #include "host/common/frame_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "host/common/files.h"
 #include "host/common/frame_crc_worker.h"
 #include "host/common/output_failure.h"
+#include "host/common/output_file.h"
 #include "host/common/picture.h"
 #include "host/common/report.h"
 #include "platform/port.h"
@@ -28,8 +25,7 @@ using platform::top_buffer_size;
 using platform::top_height;
 using platform::top_width;
 
-FILE* log_file = nullptr;
-std::string log_path;
+OutputFile log;
 char logged_text[console_rows][console_columns];
 uint64_t checked_version;  // console_version() at the last text check
 std::string dump_dir;
@@ -49,9 +45,11 @@ void write_pending_line() {
     }
     line_pending = false;
     const uint32_t crc = frame_crc_finish();
-    std::fprintf(log_file, "%llu %08lx\n", static_cast<unsigned long long>(pending_frame),
-                 static_cast<unsigned long>(crc));
-    std::fwrite(pending_page.data(), 1, pending_page.size(), log_file);
+    char crc_line[32];
+    const int length = std::snprintf(crc_line, sizeof crc_line, "%llu %08lx\n",
+                                     static_cast<unsigned long long>(pending_frame), static_cast<unsigned long>(crc));
+    log.write(std::string_view(crc_line, static_cast<size_t>(length)));
+    log.write(pending_page);
 }
 
 void drop_pending_line() {
@@ -119,19 +117,6 @@ void dump_frame(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb) {
     }
 }
 
-// The first failed write of the log ends it: a log with a gap would pass
-// for the record of another run.
-void check_log_written() {
-    if (std::ferror(log_file) == 0) {
-        return;
-    }
-    const int error_number = errno;
-    drop_pending_line();
-    std::fclose(log_file);
-    log_file = nullptr;
-    output_failed(shown(log_path) + ": cannot write the frame log: " + std::strerror(error_number));
-}
-
 }  // namespace
 
 std::string frame_image_name(const char* screen, uint64_t frame) {
@@ -141,10 +126,9 @@ std::string frame_image_name(const char* screen, uint64_t frame) {
 }
 
 bool frame_log_open(const std::string& path, std::string* error) {
-    log_path = output_name(path);
-    log_file = open_output(path);
-    if (log_file == nullptr) {
-        *error = shown(log_path) + ": cannot write the frame log: " + std::strerror(errno);
+    // The first failed write ends the log: a log with a gap would pass for
+    // the record of another run.
+    if (!log.open(path, "the frame log", error)) {
         return false;
     }
     // The console starts blank, so the first page always shows in the log.
@@ -162,9 +146,8 @@ void frame_dumps_set(const std::string& dir, const FrameSet& frames) {
 
 void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb) {
     last_presented = frame;
-    if (log_file != nullptr) {
+    if (log.is_open()) {
         log_frame(frame, top);
-        check_log_written();
     }
     if (dump_frames.contains(frame)) {
         dump_frame(frame, top, bottom_rgb);
@@ -172,9 +155,8 @@ void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bot
 }
 
 void frame_log_flush() {
-    if (log_file != nullptr) {
+    if (log.is_open()) {
         write_pending_line();
-        check_log_written();
     }
 }
 
@@ -189,28 +171,15 @@ bool frame_dumps_reached(std::string* error) {
     return false;
 }
 
-bool frame_output_close(std::string* error) {
-    bool ok = true;
-    if (log_file != nullptr) {
-        write_pending_line();
-        const bool failed = std::ferror(log_file) != 0;
-        if (std::fclose(log_file) != 0 || failed) {
-            *error = shown(log_path) + ": the frame log could not be written completely";
-            ok = false;
-        }
-        log_file = nullptr;
-    }
+void frame_output_close() {
+    write_pending_line();
+    log.close();
     dump_frames = FrameSet{};
-    return ok;
 }
 
 void frame_output_reset() {
     drop_pending_line();
-    if (log_file != nullptr) {
-        std::fclose(log_file);
-        log_file = nullptr;
-    }
-    log_path.clear();
+    log.discard();
     dump_dir.clear();
     dump_frames = FrameSet{};
     dump_failed = false;

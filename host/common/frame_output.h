@@ -29,10 +29,10 @@ void frame_log_flush();
 // Called by the host after the game's main, before frame_output_close:
 // false, naming them, when frames to dump lie beyond the last frame shown.
 bool frame_dumps_reached(std::string* error);
-// Called by the host after the game's main: false if the frame log's last
-// writes failed. A write that fails during the run has been reported by
-// then (output_failure.h), and the log ended there.
-bool frame_output_close(std::string* error);
+// Called by the host after the game's main: writes out the rest of the
+// frame log. A write that fails is reported at once (output_failure.h), and
+// the log ends there.
+void frame_output_close();
 // Closes whatever is open without a word, as at program start.
 void frame_output_reset();
 

@@ -15,8 +15,23 @@ bool parse_frame(const std::string& text, uint64_t* out) { return parse_decimal(
 
 }  // namespace
 
+std::vector<FrameSet::Range> FrameSet::merged(std::vector<Range> ranges) {
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
+    std::vector<Range> out;
+    for (const Range& r : ranges) {
+        if (!out.empty() && (out.back().last == no_end || r.first <= out.back().last + 1)) {
+            out.back().last = std::max(out.back().last, r.last);
+        } else {
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
 bool FrameSet::parse(const std::string& text, FrameSet* out, std::string* error) {
     std::vector<Range> ranges;
+    std::vector<Range> closed;
+    std::optional<uint64_t> open_from;
     size_t start = 0;
     while (true) {
         const size_t comma = text.find(',', start);
@@ -24,16 +39,18 @@ bool FrameSet::parse(const std::string& text, FrameSet* out, std::string* error)
         const size_t dash = item.find('-');
         Range range{};
         bool good = false;
+        bool open = false;
         if (item == "all") {
             range = {1, no_end};
-            good = true;
+            good = open = true;
         } else if (dash == std::string::npos) {
             good = parse_frame(item, &range.first);
             range.last = range.first;
         } else {
             const std::string last = item.substr(dash + 1);
+            open = last.empty();
             good = parse_frame(item.substr(0, dash), &range.first) &&
-                   (last.empty() ? (range.last = no_end, true) : parse_frame(last, &range.last));
+                   (open ? (range.last = no_end, true) : parse_frame(last, &range.last));
             if (good && range.last < range.first) {
                 *error = std::string("--dump-frames: the range '") + item + "' ends before it starts";
                 return false;
@@ -45,22 +62,19 @@ bool FrameSet::parse(const std::string& text, FrameSet* out, std::string* error)
             return false;
         }
         ranges.push_back(range);
+        if (open) {
+            open_from = std::min(open_from.value_or(no_end), range.first);
+        } else {
+            closed.push_back(range);
+        }
         if (comma == std::string::npos) {
             break;
         }
         start = comma + 1;
     }
-
-    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
-    out->ranges_.clear();
-    for (const Range& r : ranges) {
-        Range* const back = out->ranges_.empty() ? nullptr : &out->ranges_.back();
-        if (back != nullptr && (back->last == no_end || r.first <= back->last + 1)) {
-            back->last = std::max(back->last, r.last);
-        } else {
-            out->ranges_.push_back(r);
-        }
-    }
+    out->ranges_ = merged(ranges);
+    out->closed_ = merged(closed);
+    out->open_from_ = open_from;
     return true;
 }
 
@@ -75,23 +89,29 @@ std::optional<uint64_t> FrameSet::first_from(uint64_t frame) const {
 }
 
 std::string FrameSet::unreached_after(uint64_t last) const {
-    constexpr uint64_t open_end = std::numeric_limits<uint64_t>::max();
     std::string list;
-    for (const Range& r : ranges_) {
-        if (r.last <= last || (r.last == open_end && r.first <= last)) {
+    // Appended piece by piece: GCC 12 sees an overlap in a string put in front.
+    const auto add = [&list](uint64_t first, uint64_t end, bool open) {
+        if (!list.empty()) list += ',';
+        list += std::to_string(first);
+        if (open || end > first) list += '-';
+        if (!open && end > first) list += std::to_string(end);
+    };
+    const bool open_unreached = open_from_ && *open_from_ > last;
+    bool open_said = false;
+    for (const Range& r : closed_) {
+        if (r.last <= last) {
             continue;
         }
         const uint64_t first = std::max(r.first, last + 1);
-        if (!list.empty()) {
-            list += ',';
+        if (open_unreached && !open_said && *open_from_ < first) {
+            add(*open_from_, no_end, true);
+            open_said = true;
         }
-        list += std::to_string(first);
-        if (r.last == open_end || r.last > first) {
-            list += '-';
-        }
-        if (r.last != open_end && r.last > first) {
-            list += std::to_string(r.last);
-        }
+        add(first, r.last, false);
+    }
+    if (open_unreached && !open_said) {
+        add(*open_from_, no_end, true);
     }
     return list;
 }

@@ -32,7 +32,17 @@ private:
         uint64_t first;
         uint64_t last;  // inclusive; the largest number for an open range
     };
-    std::vector<Range> ranges_;  // sorted, apart, none touching another
+    // Sorted, with overlapping and touching ranges merged.
+    static std::vector<Range> merged(std::vector<Range> ranges);
+
+    // Every frame asked for: sorted, apart, none touching another.
+    std::vector<Range> ranges_;
+    // What was asked as it was asked, for unreached_after: the frames and
+    // closed ranges (merged only among themselves, so that a closed range
+    // stays closed beside an open one), and where the first open range
+    // starts.
+    std::vector<Range> closed_;
+    std::optional<uint64_t> open_from_;
 };
 
 }  // namespace host

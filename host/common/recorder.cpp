@@ -1,12 +1,6 @@
 #include "host/common/recorder.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include "host/common/files.h"
 #include "host/common/handheld_keys.h"
-#include "host/common/output_failure.h"
-#include "host/common/report.h"
 
 namespace host {
 
@@ -20,19 +14,13 @@ bool same_input(const HeldInput& a, const HeldInput& b) {
 
 }  // namespace
 
-Recorder::~Recorder() {
-    std::string ignored;
-    close(&ignored);
-}
+Recorder::~Recorder() { close(); }
 
 bool Recorder::open(const std::string& path, std::string* error) {
-    path_ = output_name(path);
-    file_ = open_output(path);
-    if (file_ == nullptr) {
-        *error = shown(path_) + ": cannot write the recording: " + std::strerror(errno);
+    if (!out_.open(path, "the recording", error)) {
         return false;
     }
-    std::fputs(header, file_);
+    out_.write(header);
     return true;
 }
 
@@ -44,7 +32,7 @@ void Recorder::open_in_memory() {
 void Recorder::begin(uint16_t highscore) { write(format_highscore_line(highscore)); }
 
 void Recorder::frame(const HeldInput& held, uint64_t clock) {
-    if (file_ == nullptr && !in_memory_) {
+    if (!recording()) {
         return;
     }
     HeldInput kept = held;
@@ -56,8 +44,7 @@ void Recorder::frame(const HeldInput& held, uint64_t clock) {
         std::string line;
         add_current(&pending_, &line);
         write(line);
-        check_written();
-        if (file_ == nullptr && !in_memory_) {
+        if (!recording()) {
             return;
         }
     }
@@ -107,41 +94,21 @@ std::string Recorder::text() const {
 }
 
 void Recorder::write(const std::string& text) {
-    if (file_ != nullptr) {
-        std::fputs(text.c_str(), file_);
+    if (out_.is_open()) {
+        out_.write(text);
     } else if (in_memory_) {
         memory_ += text;
     }
 }
 
-// The first failed write ends the recording: one with a gap would replay
-// another game.
-void Recorder::check_written() {
-    if (file_ == nullptr || std::ferror(file_) == 0) {
-        return;
+bool Recorder::close() {
+    if (out_.is_open()) {
+        std::string lines;
+        add_current(&pending_, &lines);
+        flush_run(&pending_, &lines);
+        out_.write(lines);
     }
-    const int error_number = errno;
-    std::fclose(file_);
-    file_ = nullptr;
-    output_failed(shown(path_) + ": cannot write the recording: " + std::strerror(error_number));
-}
-
-bool Recorder::close(std::string* error) {
-    if (file_ == nullptr) {
-        return true;
-    }
-    std::string lines;
-    add_current(&pending_, &lines);
-    flush_run(&pending_, &lines);
-    write(lines);
-    const bool failed = std::ferror(file_) != 0;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (failed || !closed) {
-        *error = shown(path_) + ": the recording could not be written completely";
-        return false;
-    }
-    return true;
+    return out_.close();
 }
 
 }  // namespace host

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "host/common/output_file.h"
 #include "host/common/replay.h"
 
 namespace host {
@@ -34,10 +34,10 @@ public:
     // A recording in memory up to the frame just run, as close() would
     // leave it.
     std::string text() const;
-    // Writes the last run and closes the file; false if its last writes
-    // failed. A write that fails during the run has been reported by then
-    // (output_failure.h), and the recording ended there.
-    bool close(std::string* error);
+    // Writes the last run and closes the file; false if a write failed.
+    // A write that fails is reported at once (output_failure.h), and the
+    // recording ends there: one with a gap would replay another game.
+    bool close();
 
 private:
     // The lines not yet written: a run of frames of the same input, and the
@@ -54,13 +54,12 @@ private:
     // goes to *out.
     static void add_current(Pending* pending, std::string* out);
     static void flush_run(Pending* pending, std::string* out);
+    bool recording() const { return out_.is_open() || in_memory_; }
     void write(const std::string& text);
-    void check_written();
 
-    FILE* file_ = nullptr;
+    OutputFile out_;
     bool in_memory_ = false;
     std::string memory_;
-    std::string path_;
     Pending pending_;
 };
 

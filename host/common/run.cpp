@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "game/frame_loop.h"
 #include "game/progress.h"
@@ -12,9 +13,9 @@
 #include "host/common/frame_output.h"
 #include "host/common/output_failure.h"
 #include "host/common/report.h"
+#include "host/common/save_failure.h"
 #include "host/common/session.h"
-
-#include <utility>
+#include "platform/port.h"
 
 namespace host {
 
@@ -136,6 +137,7 @@ bool Run::frame() {
             keeper_->after_frame();
         }
     }
+    check_saves();
     return !over_;
 }
 
@@ -148,21 +150,20 @@ std::vector<std::string> Run::finish(bool* complete) {
     if (keeper_ != nullptr) {
         keeper_->finish();
     }
+    // A save in progress completes (or fails) before the run ends.
+    platform::sd_finish_saves();
+    check_saves();
     std::vector<std::string> errors;
     if (replay_.changed()) {
         errors.push_back(replay_name_ + ": the replay changed while it played; its run ended there");
     }
+    recorder_.close();
     std::string message;
-    if (!recorder_.close(&message)) {
-        errors.push_back(message);
-    }
     // A run that an output failure cut short has said why already.
     if (!output_has_failed() && !frame_dumps_reached(&message)) {
         errors.push_back(message);
     }
-    if (!frame_output_close(&message)) {
-        errors.push_back(message);
-    }
+    frame_output_close();
     *complete = errors.empty() && !output_has_failed();
     return errors;
 }

@@ -4,6 +4,7 @@
 
 #include "host/common/frame_output.h"
 #include "host/common/output_failure.h"
+#include "host/common/save_failure.h"
 
 namespace host {
 
@@ -72,6 +73,7 @@ void session_reset() {
     frame_output_reset();
     platform::platform_reset();
     output_failures_reset();
+    save_failures_reset();
     backend = nullptr;
     replay = nullptr;
     recorders[0] = recorders[1] = nullptr;

@@ -3,12 +3,12 @@
 #include "host/desktop/backend_sdl.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <vector>
 
+#include "host/common/files.h"
 #include "host/common/icon.h"
 #include "host/common/report.h"
 #include "host/desktop/video_driver.h"
@@ -23,6 +23,8 @@ namespace host {
 namespace {
 
 constexpr const char* window_title = "Glimby Pixel";
+// SDL's own list of pads is well under a megabyte.
+constexpr size_t largest_pad_mappings = 4 << 20;
 
 // Where the window's state goes as it closes; empty for nowhere.
 std::string state_file;
@@ -66,7 +68,11 @@ void load_pad_mappings(const std::string& dir) {
         return;
     }
     const std::string path = dir + "/gamecontrollerdb.txt";
-    if (::access(path.c_str(), F_OK) == 0 && SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0) {
+    std::string text, problem;
+    if (!read_small_file(path, largest_pad_mappings, &text, &problem)) {
+        if (!problem.empty()) report(shown(path) + ": " + problem + "; skipped");
+    } else if (SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())), 1) <
+               0) {
         report(shown(path) + ": " + SDL_GetError());
     }
 }

@@ -2,15 +2,11 @@
 
 #include <SDL_gamecontroller.h>
 #include <SDL_keyboard.h>
-#include <fcntl.h>
 #include <ini.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -19,17 +15,18 @@
 #include "host/common/report.h"
 #include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
+#include "host/desktop/screenshot.h"
 #include "host/desktop/window_settings.h"
+#include "platform/file_replace.h"
 
 namespace host {
 
 namespace {
 
+// user-dirs.dirs is a few lines.
+constexpr size_t largest_user_dirs = 64 << 10;
 // Longer lines than inih takes whole are refused rather than cut.
 constexpr size_t longest_line = INI_MAX_LINE - 2;
-// A configuration file is a few kilobytes; anything much bigger is no
-// configuration file.
-constexpr off_t largest_file = 1 << 20;
 
 // The entry that last set an action's keys (or buttons): where, and as
 // written.
@@ -303,32 +300,38 @@ void parse_config(const std::string& text, const std::string& file_name, WindowC
 }
 
 void load_config(const std::string& path, WindowConfig* config, std::vector<std::string>* warnings) {
-    // Not blocking on a pipe or a device named by mistake.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) {
-            warnings->push_back(path + ": cannot read the configuration (" + std::strerror(errno) + ")");
+    // What a write of the controls page killed on the way left behind goes,
+    // as on the card.
+    platform::remove_stale_temporaries(directory_of(path), name_of(path));
+    // Not blocking on a pipe or a device named by mistake, nor filling the
+    // memory with a huge file.
+    std::string text, problem;
+    if (read_small_file(path, largest_config_file, &text, &problem)) {
+        parse_config(text, path, config, warnings);
+    } else if (!problem.empty()) {
+        warnings->push_back(path + ": " + problem + "; the configuration is not read");
+    }
+}
+
+std::string pictures_named_in_user_dirs() {
+    const char* home_env = std::getenv("HOME");
+    const std::string home = home_env != nullptr && home_env[0] == '/' ? home_env : "";
+    const char* config_env = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = config_env != nullptr && config_env[0] == '/' ? config_env
+                               : home.empty()                                ? ""
+                                                                             : home + "/.config";
+    if (config.empty() || home.empty()) {
+        return "";
+    }
+    const std::string path = config + "/user-dirs.dirs";
+    std::string text, problem;
+    if (!read_small_file(path, largest_user_dirs, &text, &problem)) {
+        if (!problem.empty()) {
+            report(shown(path) + ": " + problem + "; skipped");
         }
-        return;
+        return "";
     }
-    struct stat st;
-    std::string text;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > largest_file) {
-        warnings->push_back(path + ": not a configuration file");
-        ::close(fd);
-        return;
-    }
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    if (got < 0) {
-        warnings->push_back(path + ": cannot read the configuration (" + std::strerror(errno) + ")");
-        return;
-    }
-    parse_config(text, path, config, warnings);
+    return pictures_in_user_dirs(text, home);
 }
 
 std::string default_config_text() {

@@ -1,12 +1,11 @@
 #include "host/desktop/controls_page.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "host/common/files.h"
 #include "host/common/report.h"
 #include "host/desktop/backend_sdl.h"
+#include "host/desktop/config.h"
 #include "host/desktop/config_edit.h"
 #include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
@@ -49,13 +48,6 @@ void bind(std::vector<Code> (&lists)[action_count], Code code, const std::string
     page.waiting = false;
 }
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool changed() {
     for (int i = 0; i < action_count; i++) {
         if (page.before.keys[i] != page.bindings->keys[i] || page.before.buttons[i] != page.bindings->buttons[i]) {
@@ -76,9 +68,14 @@ void leave() {
         show_notice("The controls last until the game ends", notice_seconds);
         return;
     }
-    std::string error;
-    const std::string text = config_with_bindings(read_text(page.config_file), *page.bindings);
-    if (replace_file(page.config_file, text, &error)) {
+    // The file as it is now, read as at the start; one that is no plain,
+    // small file is not replaced.
+    std::string old_text, error;
+    const bool readable = read_small_file(page.config_file, largest_config_file, &old_text, &error) || error.empty();
+    if (!readable) {
+        error = shown(page.config_file) + ": " + error;
+    }
+    if (readable && replace_file(page.config_file, config_with_bindings(old_text, *page.bindings), &error)) {
         report("the controls are kept in " + shown(page.config_file));
         show_notice("Controls kept in " + page.config_file, notice_seconds);
     } else {

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "host/common/files.h"
@@ -22,6 +21,11 @@ using platform::top_width;
 namespace {
 
 constexpr double notice_seconds = 4;
+
+std::string home_directory() {
+    const char* home = std::getenv("HOME");
+    return home != nullptr && home[0] == '/' ? home : "";
+}
 
 // Copies an image into its rectangle, each source pixel repeated to fill it.
 void blit(const uint8_t* src, int src_w, int src_h, const Rect& to, uint8_t* dst, int dst_w) {
@@ -71,26 +75,15 @@ std::string pictures_in_user_dirs(const std::string& text, const std::string& ho
     return found;
 }
 
-std::string screenshot_directory() {
+std::string screenshot_directory(const std::string& named) {
     const char* pictures = std::getenv("XDG_PICTURES_DIR");
     if (pictures != nullptr && pictures[0] == '/' && is_directory(pictures)) {
         return pictures;
     }
-    const char* home_env = std::getenv("HOME");
-    const std::string home = home_env != nullptr && home_env[0] == '/' ? home_env : "";
-    const char* config_env = std::getenv("XDG_CONFIG_HOME");
-    const std::string config = config_env != nullptr && config_env[0] == '/' ? config_env
-                               : home.empty()                                ? ""
-                                                                             : home + "/.config";
-    if (!config.empty() && !home.empty()) {
-        std::ifstream in(config + "/user-dirs.dirs");
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string named = pictures_in_user_dirs(text.str(), home);
-        if (is_directory(named)) {
-            return named;
-        }
+    if (is_directory(named)) {
+        return named;
     }
+    const std::string home = home_directory();
     if (!home.empty() && is_directory(home + "/Pictures")) {
         return home + "/Pictures";
     }
@@ -107,12 +100,11 @@ std::string screenshot_path(const std::string& dir, const timespec& when) {
     return dir + name;
 }
 
-void save_screenshot(Layout layout, const uint8_t* top, const uint8_t* bottom_rgb) {
+void save_screenshot(Layout layout, const uint8_t* top, const uint8_t* bottom_rgb, const std::string& dir) {
     static uint8_t top_rgb[top_width * top_height * 3];
     top_to_rgb(top, top_rgb);
     Size size{};
     const std::vector<uint8_t> image = compose_screens(layout, top_rgb, bottom_rgb, &size);
-    const std::string dir = screenshot_directory();
     if (dir.empty()) {
         report("no directory for the screenshot (set XDG_PICTURES_DIR)");
         show_notice("No directory for the screenshot", notice_seconds);

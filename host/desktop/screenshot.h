@@ -21,16 +21,17 @@ std::vector<uint8_t> compose_screens(Layout layout, const uint8_t* top_rgb, cons
 // itself (which is how that file turns a folder off).
 std::string pictures_in_user_dirs(const std::string& text, const std::string& home);
 // Where F12 writes, as desktop programs find the pictures folder:
-// $XDG_PICTURES_DIR, else the one in $XDG_CONFIG_HOME/user-dirs.dirs
-// (~/.config/user-dirs.dirs), else ~/Pictures, each only when it is a
-// directory; else the game's data directory ($XDG_DATA_HOME/glimby-pixel or
-// ~/.local/share/glimby-pixel). Empty when there is none of them.
-std::string screenshot_directory();
+// $XDG_PICTURES_DIR, else `named` (what user-dirs.dirs names, read once at
+// start-up: pictures_named_in_user_dirs in config.h), else
+// ~/Pictures, each only when it is a directory; else the game's data
+// directory ($XDG_DATA_HOME/glimby-pixel or ~/.local/share/glimby-pixel).
+// Empty when there is none of them.
+std::string screenshot_directory(const std::string& named);
 // dir/glimby-pixel-YYYYMMDD-HHMMSS-mmm.png for the given wall-clock time.
 std::string screenshot_path(const std::string& dir, const timespec& when);
-// F12: the frame as the layout shows it, written where screenshots go;
-// where it went, or why it did not, is said on standard error and in a
-// notice over the screens.
-void save_screenshot(Layout layout, const uint8_t* top, const uint8_t* bottom_rgb);
+// F12: the frame as the layout shows it, written into dir (where
+// screenshots go, empty for nowhere); where it went, or why it did not, is
+// said on standard error and in a notice over the screens.
+void save_screenshot(Layout layout, const uint8_t* top, const uint8_t* bottom_rgb, const std::string& dir);
 
 }  // namespace host

@@ -28,8 +28,9 @@ struct Controls {
     Bindings bindings;
     bool pause_on_focus_loss = true;
     bool confirm_quit = true;
-    std::string save_dir;     // for the help
-    std::string config_file;  // for the controls page
+    std::string save_dir;        // for the help
+    std::string named_pictures;  // what user-dirs.dirs names, read at start-up
+    std::string config_file;     // for the controls page
     bool quit = false;
     Pause pause;
     QuitPrompt question;
@@ -69,7 +70,8 @@ void show_help() {
 }
 
 std::vector<std::string> help_text(int columns) {
-    return help_lines(controls.bindings, controls.save_dir, screenshot_directory(), pacing_reason(), columns);
+    return help_lines(controls.bindings, controls.save_dir, screenshot_directory(controls.named_pictures),
+                      pacing_reason(), columns);
 }
 
 // Any key turns the help's page, and closes it after the last; the controls
@@ -122,7 +124,7 @@ void do_action(Action action) {
         case Action::Fullscreen: toggle_fullscreen(); break;
         case Action::Screenshot:
             if (view_frame(&top, &bottom)) {
-                save_screenshot(current_layout(), top, bottom);
+                save_screenshot(current_layout(), top, bottom, screenshot_directory(controls.named_pictures));
             }
             break;
         case Action::FrameAdvance: controls.pause.step(); break;
@@ -181,6 +183,7 @@ void actions_open(const WindowConfig& config) {
     controls.confirm_quit = config.confirm_quit;
     controls.best_run = config.best_run;
     controls.save_dir = config.save_dir;
+    controls.named_pictures = config.named_pictures;
     controls.config_file = config.config_file;
 }
 

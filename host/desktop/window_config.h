@@ -104,6 +104,8 @@ struct WindowConfig {
     std::string config_dir;
     // Where the highscore is kept, for the help; empty when it is not.
     std::string save_dir;
+    // The pictures folder user-dirs.dirs names (screenshot.h), read once.
+    std::string named_pictures;
     // The size and place the window was left at; {0, 0} for the size that
     // follows from the layout and scale, no place for the desktop's choice.
     WindowSize window_size{0, 0};

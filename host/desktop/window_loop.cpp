@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "host/common/frame_pacer.h"
+#include "host/common/save_failure.h"
 #include "host/common/session.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/pacing.h"
@@ -20,6 +21,7 @@ namespace {
 // While the game is held it waits for events, and looks this often for a
 // stop signal.
 constexpr int held_poll_ms = 100;
+constexpr double save_notice_seconds = 6;
 
 struct Loop {
     FramePacer pacer;
@@ -31,6 +33,12 @@ struct Loop {
 };
 
 Loop loop;
+
+// A save that could not be made is said in a notice too, even while held.
+void show_save_notice() {
+    const std::string notice = take_save_notice();
+    if (!notice.empty()) show_notice(notice, save_notice_seconds);
+}
 
 bool held_by_desktop() { return (SDL_GetWindowFlags(sdl_window()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0; }
 
@@ -61,6 +69,7 @@ const std::string& pacing_reason() { return loop.pacing.reason; }
 bool window_may_run() {
     handle_pending_events();
     hide_idle_cursor();
+    show_save_notice();
     bool held = false;
     // Like the handheld's HOME menu: no frame runs until the window is
     // back, or, paused, until the player resumes (or steps one frame); the
@@ -73,6 +82,7 @@ bool window_may_run() {
         }
         wait_for_event(held_poll_ms);
         hide_idle_cursor();
+        show_save_notice();
     }
     if (held) {
         loop.pacer.restart();

@@ -1,19 +1,16 @@
 #include "host/desktop/window_state.h"
 
-#include <fcntl.h>
 #include <ini.h>
 #include <strings.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "host/common/files.h"
+#include "host/common/report.h"
 #include "host/desktop/window_layout.h"
 #include "host/desktop/window_settings.h"
+#include "platform/file_replace.h"
 
 namespace host {
 
@@ -22,6 +19,8 @@ namespace {
 // Big enough for any desktop, small enough that no arithmetic on it
 // overflows.
 constexpr uint64_t largest_side = 65536;
+// The state file is a few lines; anything bigger is no state file.
+constexpr size_t largest_file = 4096;
 
 bool parse_side(const char* value, int* out) {
     uint64_t number = 0;
@@ -112,16 +111,19 @@ WindowState parse_window_state(const std::string& text) {
 }
 
 WindowState load_window_state(const std::string& path) {
-    if (path.empty() || is_directory(path)) {
+    if (path.empty()) {
         return {};
     }
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (text.str().size() > 4096) {
+    // What a save killed on the way left behind goes, as on the card.
+    platform::remove_stale_temporaries(directory_of(path), name_of(path));
+    std::string text, problem;
+    if (!read_small_file(path, largest_file, &text, &problem)) {
+        if (!problem.empty()) {
+            report(shown(path) + ": " + problem + "; the window's state is not read");
+        }
         return {};
     }
-    return parse_window_state(text.str());
+    return parse_window_state(text);
 }
 
 void apply_window_state(const WindowState& state, WindowConfig* config) {

@@ -35,7 +35,9 @@ struct WindowState {
 // nothing of it is taken.
 WindowState parse_window_state(const std::string& text);
 // The file, or no state when it is missing or unreadable: the state is
-// only a convenience.
+// only a convenience. Only a plain file of a few kilobytes is read; anything
+// else is skipped with one line on standard error. The temporary files that
+// saves killed on the way left next to it go first.
 WindowState load_window_state(const std::string& path);
 // The state over *config: each setting as it was left, unless the
 // configuration file's entry for it was edited since the state was written
@@ -44,9 +46,8 @@ WindowState load_window_state(const std::string& path);
 void apply_window_state(const WindowState& state, WindowConfig* config);
 // The state as the file holds it; every entry is given.
 std::string window_state_text(const WindowState& state);
-// Writes the file by atomic replace (a temporary file in the same
-// directory, synced, renamed over the old one), making the directory when
-// missing. False with a message in *error when it could not be written;
+// Writes the file by the card's atomic replace (replace_file, files.h),
+// making the directory when missing. False with a message in *error when it could not be written;
 // the old file is then as it was.
 bool save_window_state(const std::string& path, const std::string& text, std::string* error);
 

@@ -19,6 +19,16 @@ namespace {
 
 // Links followed before a path counts as a name of its own.
 constexpr int max_links = 40;
+// The game's save file on the card.
+constexpr const char* save_file_name = "glimbypixel.bin";
+// What the null device is known by: any number of outputs may go there.
+constexpr const char* null_identity = "null";
+
+bool is_null_device(const struct stat& st) {
+    struct stat null;
+    return S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+           st.st_rdev == null.st_rdev;
+}
 
 // A text that is the same for two paths exactly when writing them writes one
 // file: the device and inode of an existing file; for a file not there yet
@@ -36,7 +46,7 @@ std::string file_identity(std::string path, int links = 0) {
         path.pop_back();
     }
     if (::stat(path.c_str(), &st) == 0) {
-        return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+        return is_null_device(st) ? null_identity : std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
     }
     const size_t slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -85,7 +95,7 @@ std::string image_clash(const Output& output, const std::string& image) {
 
 }  // namespace
 
-bool outputs_apart(const Options& options, std::string* error) {
+bool outputs_apart(const Options& options, const std::string& save_dir, std::string* error) {
     std::vector<Output> outputs;
     if (!options.record.empty()) {
         outputs.push_back({"--record", options.record, file_identity(options.record)});
@@ -93,25 +103,35 @@ bool outputs_apart(const Options& options, std::string* error) {
     if (!options.frame_log.empty()) {
         outputs.push_back({"--frame-log", options.frame_log, file_identity(options.frame_log)});
     }
-    std::vector<Output> all = outputs;
+    // The files they must not be, with what a clash is said as.
+    std::vector<std::pair<Output, const char*>> others;
     // A share link is no file that an output could be.
-    const bool replay_file = !options.replay.empty() && !is_share_link(options.replay);
-    if (replay_file) {
+    if (!options.replay.empty() && !is_share_link(options.replay)) {
         struct stat st;
         const std::string identity = options.replay != standard_stream ? file_identity(options.replay)
                                      : ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)
                                          ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
                                          : "standard input";
-        all.push_back({"--replay", options.replay, identity});
+        others.push_back({{"--replay", options.replay, identity}, "that is the replay being read"});
+    }
+    if (!save_dir.empty()) {
+        const std::string save = save_dir + "/" + save_file_name;
+        others.push_back({{"the save file", save, file_identity(save)}, "that is the save file of the card"});
+    }
+    std::vector<Output> all = outputs;
+    for (const auto& other : others) {
+        all.push_back(other.first);
     }
 
     for (const Output& output : outputs) {
-        if (replay_file && output.identity == all.back().identity) {
-            *error = std::string(output.option) + " " + shown(output.path) + ": that is the replay being read";
-            return false;
+        for (const auto& [other, clash] : others) {
+            if (output.identity == other.identity && output.identity != null_identity) {
+                *error = std::string(output.option) + " " + shown(output.path) + ": " + clash;
+                return false;
+            }
         }
     }
-    if (outputs.size() == 2 && outputs[0].identity == outputs[1].identity) {
+    if (outputs.size() == 2 && outputs[0].identity == outputs[1].identity && outputs[0].identity != null_identity) {
         *error =
             "--record " + shown(outputs[0].path) + " and --frame-log " + shown(outputs[1].path) + " are the same file";
         return false;
@@ -145,7 +165,7 @@ bool outputs_apart(const Options& options, std::string* error) {
         const std::string image = options.dump_dir + "/" + name;
         const std::string identity = file_identity(image);
         for (const Output& output : all) {
-            if (output.identity == identity) {
+            if (output.identity == identity && identity != null_identity) {
                 *error = image_clash(output, image);
                 apart = false;
                 break;

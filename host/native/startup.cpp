@@ -16,6 +16,7 @@
 #include "host/common/run.h"
 #include "host/common/run_keeper.h"
 #include "host/common/runs_folder.h"
+#include "host/common/save_failure.h"
 #include "host/common/session.h"
 #include "host/common/share_link.h"
 #include "host/common/viewer.h"
@@ -25,6 +26,7 @@
 #if GLIMBY_WINDOW
 #include "host/native/window_start.h"
 #endif
+#include "platform/file_replace.h"
 #include "platform/port.h"
 
 namespace host {
@@ -42,21 +44,35 @@ void on_signal(int signal_number) {
         ::_exit(128 + signal_number);
     }
     request_stop(signal_number);
+    platform::give_up_lock_waits();
 }
 
 // Before the frames a signal ends the program at once. From then on the
-// handler only asks the loop to stop, so a save in progress completes.
-// Interrupted file calls restart rather than fail, and a second signal ends
-// the program at once. A file size limit makes writes fail (the save keeps
-// the old file) instead of killing the game.
+// handler only asks the loop to stop, so a save in progress completes; one
+// still waiting for the card's lock is dropped. Interrupted file calls
+// restart rather than fail, and a second signal ends the program at once.
+// SIGHUP (the terminal closed) is taken as SIGTERM. A closed pipe and a
+// file size limit make writes fail, which is said, instead of killing the
+// game.
 void install_signal_handlers() {
     struct sigaction action {};
     action.sa_handler = on_signal;
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal_number, &action, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// A card that is there but cannot be written to loses every new highscore:
+// said once at the start. The highscore on it still loads.
+void check_card_writable(const std::string& dir, const std::string& named) {
+    if (::access(dir.c_str(), W_OK) != 0) {
+        report(named + ": cannot write to the directory: " + std::strerror(errno) +
+               "; new highscores will not be kept");
+    }
 }
 
 // The SD card directory, and in *save_dir where the highscore is kept. An
@@ -84,6 +100,9 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
         }
         platform::sd_set_directory(options.sd.c_str());
         *save_dir = found ? options.sd : "";
+        if (found) {
+            check_card_writable(options.sd, "--sd " + shown(options.sd));
+        }
         return true;
     }
     const std::string dir = data_directory();
@@ -91,6 +110,7 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
         report("no data directory" + (dir.empty() ? "" : " at " + shown(dir)) + "; the highscore will not be kept");
     } else {
         *save_dir = dir;
+        check_card_writable(dir, "the data directory " + shown(dir));
     }
     platform::sd_set_directory(dir.c_str());
     return true;
@@ -192,8 +212,10 @@ int host_run(int argc, const char* const* argv) {
     if (!set_up_card(options, &save_dir, &error)) {
         return fail(error);
     }
+    // A save waiting for the card's lock holds up no frame.
+    platform::sd_save_in_background();
 
-    if (!outputs_apart(options, &error)) {
+    if (!outputs_apart(options, save_dir, &error)) {
         return fail(error);
     }
 
@@ -239,7 +261,7 @@ int host_run(int argc, const char* const* argv) {
         report(message);
     }
     // 1 when the run did not make all it was asked for.
-    const int status = complete ? 0 : 1;
+    const int status = complete && !save_has_failed() ? 0 : 1;
 #if GLIMBY_WINDOW
     if (!options.headless) {
         if (window_watch_best_asked() && stop_signal() == 0) {

@@ -66,6 +66,7 @@ WindowConfig window_config(const Options& options) {
     for (const std::string& warning : warnings) {
         report(warning);
     }
+    config.named_pictures = pictures_named_in_user_dirs();
     // The state the last run left wins over the file, but for the entries
     // of the file edited since.
     config.configured = {config.layout, config.scale, config.scaling, config.fullscreen};

@@ -91,8 +91,7 @@ int ran(int frames) {
 
 // The viewer's frame log is complete.
 void viewer_logged() {
-    std::string ignored;
-    host::frame_output_close(&ignored);
+    host::frame_output_close();
     page_frame_log(frame_log);
 }
 
