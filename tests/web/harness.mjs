@@ -18,6 +18,25 @@ export const here = path.dirname(fileURLToPath(import.meta.url));
 export const [webDir, nativeBinary] = process.argv.slice(2).map(p => path.resolve(p));
 export const replayFile = path.join(here, 'flight.replay');
 
+// The native headless run's frame log of a replay file or a link, on an
+// empty card of its own; and that card's save file then.
+export const nativeRun = replay => {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'glimby-web-native-'));
+  try {
+    const card = path.join(work, 'card');
+    fs.mkdirSync(card);
+    const log = path.join(work, 'frames.log');
+    execFileSync(nativeBinary, ['--headless', '--replay', replay, '--frame-log', log, '--sd', card]);
+    const save = path.join(card, 'glimbypixel.bin');
+    return {log: fs.readFileSync(log, 'latin1'), save: fs.existsSync(save) ? [...fs.readFileSync(save)] : null};
+  } finally {
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+};
+
+// The frame lines of a frame log (its pages left out).
+export const frameLines = text => text.split('\n').filter(line => /^\d+ [0-9a-f]{8}$/.test(line));
+
 // The date the game's clock stands at in stepping mode: every pipe's gap
 // comes from it, the same on every run.
 export const heldDate = Date.parse('2026-06-01T12:00:00Z');

@@ -3,14 +3,12 @@
 // HTTP cache may hold) and offered between flights, a half-served build
 // refused; replays; and the faults said in plain words.
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import test from 'node:test';
 
-import {engines, heldDate, nativeBinary, newContext, openPage, origin, pageState, replayFile, run, served,
-        sha256, startStepped, untilTitle, waitForState, webDir} from './harness.mjs';
+import {engines, frameLines, heldDate, nativeRun, newContext, openPage, origin, pageState, replayFile, run,
+        served, sha256, startStepped, untilTitle, waitForState, webDir} from './harness.mjs';
 
 const siteFile = name => fs.readFileSync(path.join(webDir, name), 'utf8');
 
@@ -123,28 +121,20 @@ for (const engine of engines) {
 }
 
 test('a replay in the page gives the frame log of the native headless run', {timeout: 60000}, async () => {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'glimby-web-test-'));
+  const expected = nativeRun(replayFile).log;
   const context = await newContext('chromium');
   try {
-    const card = path.join(work, 'card');
-    fs.mkdirSync(card);
-    const nativeLog = path.join(work, 'native.log');
-    execFileSync(nativeBinary, ['--headless', '--replay', replayFile, '--frame-log', nativeLog, '--sd', card]);
-    const expected = fs.readFileSync(nativeLog, 'utf8');
-
     const page = await openPage(context);
     await page.goto(`${origin}/index.html?replay=flight.replay&fast`);
     await waitForState(page, ['ended', 'failed'], 60000);
     assert.equal(await pageState(page), 'ended');
     const log = await page.evaluate(() => window.glimbyFrameLog);
-    const frames = text => text.split('\n').filter(line => /^\d+ [0-9a-f]{8}$/.test(line));
-    assert.ok(frames(expected).length > 500);
-    assert.deepEqual(frames(log), frames(expected), 'frame CRCs');
+    assert.ok(frameLines(expected).length > 500);
+    assert.deepEqual(frameLines(log), frameLines(expected), 'frame CRCs');
     assert.equal(log, expected, 'the whole log, console text included');
     assert.deepEqual(page.problems, []);
   } finally {
     await context.close();
-    fs.rmSync(work, {recursive: true, force: true});
   }
 });
 

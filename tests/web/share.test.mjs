@@ -4,39 +4,20 @@
 // over, the best run kept and watched; the viewer's controls and its seeks
 // in a run of an hour; the size of a one-minute flight's link.
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import test from 'node:test';
 import zlib from 'node:zlib';
 
-import {engines, heldDate, here, nativeBinary, newContext, openPage, origin, run, served,
-        startStepped, waitForState} from './harness.mjs';
+import {engines, frameLines, heldDate, here, nativeRun, newContext, openPage, origin, run, served, startStepped,
+        waitForState} from './harness.mjs';
 import {flyToGameOver, frameMs, textAt} from './screens.mjs';
 
 // A share link's DATA as the README gives it, made here with zlib.
 const linkData = text => zlib.deflateRawSync(Buffer.from(text), {level: 9}).toString('base64url');
 const runOfLink = link => zlib.inflateRawSync(Buffer.from(link.slice(link.indexOf('#run=') + 5).split('&')[0],
                                                            'base64url')).toString('latin1');
-
-// The native headless run's frame log of a replay file or a link, on an
-// empty card of its own; and that card's save file then.
-const nativeRun = replay => {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'glimby-web-native-'));
-  try {
-    const card = path.join(work, 'card');
-    fs.mkdirSync(card);
-    const log = path.join(work, 'frames.log');
-    execFileSync(nativeBinary, ['--headless', '--replay', replay, '--frame-log', log, '--sd', card]);
-    const save = path.join(card, 'glimbypixel.bin');
-    return {log: fs.readFileSync(log, 'latin1'), save: fs.existsSync(save) ? [...fs.readFileSync(save)] : null};
-  } finally {
-    fs.rmSync(work, {recursive: true, force: true});
-  }
-};
-
-const frameLines = text => text.split('\n').filter(line => /^\d+ [0-9a-f]{8}$/.test(line));
 
 // The page at `address` (after ?steps=DATE), once it runs.
 const openStepped = async (context, address) => {
