@@ -27,6 +27,7 @@ using test_support::TempDir;
 using test_support::time_bound;
 using test_support::write_file;
 
+using test_support::in_directory;
 using test_support::Outcome;
 
 Outcome run(const std::vector<std::string>& args, const TempDir& dir) { return test_support::run_program(args, dir); }
@@ -52,15 +53,6 @@ struct LinkCase {
     const char* said;                // part of the one line said, or "" for none
     std::vector<const char*> plain;  // files the run made plain files of its own
 };
-
-std::vector<std::string> expand(const std::vector<std::string>& args, const TempDir& dir) {
-    std::vector<std::string> out;
-    for (std::string arg : args) {
-        for (size_t at = arg.find("$D"); at != std::string::npos; at = arg.find("$D")) arg.replace(at, 2, dir.path());
-        out.push_back(arg);
-    }
-    return out;
-}
 
 // The card holds the highscore 42 and there is a file `victim` that is no
 // output; whatever links to them, neither is written. An output on the save
@@ -123,13 +115,13 @@ TEST(OutputFaults, OutputsNeverWriteThroughLinks) {
         write_file(dir.file("r.replay"), "- *3\n");
         c.make(dir);
         std::vector<std::string> args = {"--headless", "--replay", dir.file("r.replay"), "--sd", dir.file("card")};
-        for (const std::string& a : expand(c.args, dir)) args.push_back(a);
+        for (const std::string& a : in_directory(c.args, dir)) args.push_back(a);
         const Outcome outcome = run(args, dir);
         EXPECT_EQ(outcome.status, c.status) << outcome.said;
         if (c.said[0] == '\0') {
             EXPECT_EQ(outcome.said, "");
         } else {
-            EXPECT_TRUE(contains(outcome.said, expand({c.said}, dir)[0])) << outcome.said;
+            EXPECT_TRUE(contains(outcome.said, in_directory({c.said}, dir)[0])) << outcome.said;
             EXPECT_EQ(outcome.said.find('\n'), outcome.said.size() - 1) << outcome.said;
         }
         EXPECT_EQ(read_file(dir.file("card/glimbypixel.bin")), "\x2a");

@@ -30,6 +30,7 @@ using test_support::TempDir;
 using test_support::time_bound;
 using test_support::write_file;
 
+using test_support::in_directory;
 using test_support::Outcome;
 
 Outcome run(const std::vector<std::string>& args, const TempDir& dir) { return test_support::run_program(args, dir); }
@@ -137,15 +138,6 @@ struct ClashCase {
     std::vector<const char*> named;            // what the message names
 };
 
-std::vector<std::string> expand(const std::vector<std::string>& args, const TempDir& dir) {
-    std::vector<std::string> out;
-    for (std::string arg : args) {
-        for (size_t at = arg.find("$D"); at != std::string::npos; at = arg.find("$D")) arg.replace(at, 2, dir.path());
-        out.push_back(arg);
-    }
-    return out;
-}
-
 // Two outputs on one file, or an output on the replay, would leave only
 // one of them: refused with status 2 before any file is written, whether the
 // file is there already (found by device and inode) or still to be made
@@ -209,7 +201,7 @@ TEST(RunFaults, OutputsOnOneFileAreRefused) {
         write_file(dir.file("good.replay"), "- *3\n");
         c.make(dir);
         std::vector<std::string> args = {"--headless", "--replay", dir.file("good.replay"), "--sd", dir.file("card")};
-        for (const std::string& a : expand(c.args, dir)) args.push_back(a);
+        for (const std::string& a : in_directory(c.args, dir)) args.push_back(a);
         const Outcome outcome = run(args, dir);
         EXPECT_EQ(outcome.status, 2);
         expect_one_line(outcome.said);
@@ -240,7 +232,7 @@ TEST(RunFaults, OutputsOnDifferentFilesRun) {
         write_file(dir.file("good.replay"), "- *3\n");
         std::filesystem::create_directory(dir.file("dump"));
         std::vector<std::string> args = {"--headless", "--replay", dir.file("good.replay"), "--sd", dir.file("card")};
-        for (const std::string& a : expand(c, dir)) args.push_back(a);
+        for (const std::string& a : in_directory(c, dir)) args.push_back(a);
         const Outcome outcome = run(args, dir);
         EXPECT_EQ(outcome.status, 0) << outcome.said;
         EXPECT_EQ(outcome.said, "");

@@ -208,6 +208,17 @@ inline Outcome run_program(const std::vector<std::string>& args, const TempDir& 
     return {status, program.error_output()};
 }
 
+// Arguments of a table of cases, with each "$D" replaced by the path of
+// the case's own directory.
+inline std::vector<std::string> in_directory(const std::vector<std::string>& args, const TempDir& dir) {
+    std::vector<std::string> out;
+    for (std::string arg : args) {
+        for (size_t at = arg.find("$D"); at != std::string::npos; at = arg.find("$D")) arg.replace(at, 2, dir.path());
+        out.push_back(arg);
+    }
+    return out;
+}
+
 // A text's lines, without their line feeds.
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
