@@ -326,6 +326,38 @@ TEST_F(WindowOnXvfb, DestroyedFromOutsideInEveryStateEndsLikeClosing) {
     }
 }
 
+// Held (paused, the help open, minimised), the game waits for events, and
+// SDL's wake-up message to the waiting window goes out on a second X
+// connection after the window is gone. Its BadWindow once came in only as
+// SDL closed that connection, past the window's own error handling:
+// Xlib's handler ended the program with status 1, then 134.
+TEST_F(WindowOnXvfb, DestroyedFromOutsideWhileHeldEndsLikeClosing) {
+    ASSERT_TRUE(start_wm()) << read_file(dir_ + "/wm.err");
+    for (const char* held : {"p", "F1", "minimised"}) {
+        SCOPED_TRACE(held);
+        start_game({"--scale", "1", "--record", dir_ + "/live.replay", "--frame-log", dir_ + "/window.log"});
+        const std::string window = find_window();
+        ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+        ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+        const auto sky_shows = [&] { return capture(window).at(200, 100) == "150,150,255"; };
+        for (int i = 0; i < 100 && !sky_shows(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(sky_shows());
+        if (std::string(held) == "minimised") {
+            ASSERT_EQ(tool({"xdotool", "windowminimize", "--sync", window}), 0);
+        } else {
+            ASSERT_EQ(tool({"xdotool", "key", "--window", window, held}), 0);
+            // Held, the screens are dimmed.
+            for (int i = 0; i < 100 && sky_shows(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_FALSE(sky_shows());
+        }
+        ASSERT_EQ(tool({"xdotool", "windowclose", window}), 0);
+        EXPECT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+        EXPECT_EQ(read_file(dir_ + "/game.err"), "");
+        EXPECT_EQ(replays_alike(dir_ + "/live.replay", dir_ + "/window.log"), "");
+        game_.reset();
+    }
+}
+
 // With no window manager SDL once took the window for fullscreen while the
 // X server left it as it was: black, and F11 could not undo it. The window
 // now covers the display itself, shows the screens there, and F11 puts it
