@@ -12,6 +12,7 @@
 
 #include "host/common/files.h"
 #include "host/common/frame_output.h"
+#include "host/common/picture_crc.h"
 #include "host/common/report.h"
 #include "host/common/run.h"
 #include "host/common/run_keeper.h"
@@ -190,7 +191,7 @@ int host_run(int argc, const char* const* argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("%s\nframe log CRC-32: %s\n", version_text, crc32_name());
+        std::printf("%s\nframe log CRC-32: %s, updated by %s\n", version_text, crc32_name(), picture_crc_path().name);
         return 0;
     }
 
