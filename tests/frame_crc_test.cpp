@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "host/common/crc32_sliced.h"
-#include "host/common/frame_crc_worker.h"
-#include "host/common/frame_output.h"
-#include "host/common/picture_crc.h"
+#include "host/common/output/crc32_sliced.h"
+#include "host/common/output/frame_crc_worker.h"
+#include "host/common/output/frame_output.h"
+#include "host/common/output/picture_crc.h"
 #include "platform/screens.h"
 #include "test_support.h"
 
