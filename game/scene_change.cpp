@@ -99,6 +99,38 @@ void mark_glimby(PictureBlocks* out, const SceneView& view) {
     }
 }
 
+// The stripes' blocks of each column where a pipe's upper part or the
+// glimby lies over a stripe row: there the stripes differ from their
+// pattern, so those columns are read as they are.
+void mark_over_stripes(PictureBlocks* out, const SceneView& view, uint8_t g) {
+    const SceneView::Layout& layout = view.layout;
+    const auto over = [g](int r0, int r1) {
+        for (int k = 1; k <= 4; k++) {
+            const int row = static_cast<uint8_t>(g + k);
+            if (row >= r0 && row <= r1) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int i = 0; i < layout.pipe_count && i < pipe_capacity; i++) {
+        const PipeShape pipe = pipe_shape(layout, view.pipes[i]);
+        if (pipe.drawn && over(1, pipe.upper_last)) {
+            for (int c = pipe.first; c <= pipe.last; c++) {
+                out->columns[c - 1] |= out->stripes;
+            }
+        }
+    }
+    const int top = static_cast<uint8_t>(240 - view.glimby_y);
+    const int bottom = static_cast<uint8_t>(240 - view.glimby_y + layout.glimby_size);
+    if (over(top, bottom)) {
+        const int last = static_cast<uint16_t>(layout.glimby_x + layout.glimby_size);
+        for (int c = layout.glimby_x < 1 ? 1 : layout.glimby_x; c <= last && c <= columns; c++) {
+            out->columns[c - 1] |= out->stripes;
+        }
+    }
+}
+
 }  // namespace
 
 SceneView scene_view() {
@@ -116,6 +148,7 @@ SceneView scene_view() {
 
 void scene_changes(const SceneView& before, const SceneView& after, PictureBlocks* out) {
     std::memset(out->columns, 0, sizeof out->columns);
+    out->stripes = 0;
     out->whole = !(before.layout == after.layout);
     if (out->whole) {
         return;
@@ -124,15 +157,11 @@ void scene_changes(const SceneView& before, const SceneView& after, PictureBlock
     const uint8_t g = static_cast<uint8_t>(240 - layout.floor_height);
 
     // The stripes follow pipe 0's column modulo 8: rows g + 1 to g + 4 of
-    // every column.
+    // every column, where nothing lies over them.
     if (((before.pipes[0].x - after.pipes[0].x) & 7) != 0) {
-        uint64_t stripes = 0;
         for (int k = 1; k <= 4; k++) {
             const int row = static_cast<uint8_t>(g + k);
-            stripes |= row >= 1 && row <= rows ? row_blocks(row, row) : 0;
-        }
-        for (uint64_t& column : out->columns) {
-            column |= stripes;
+            out->stripes |= row >= 1 && row <= rows ? row_blocks(row, row) : 0;
         }
     }
     if (layout.screen == Title) {
@@ -148,6 +177,10 @@ void scene_changes(const SceneView& before, const SceneView& after, PictureBlock
     if (before.glimby_y != after.glimby_y || before.velocity != after.velocity) {
         mark_glimby(out, before);
         mark_glimby(out, after);
+    }
+    if (out->stripes != 0) {
+        mark_over_stripes(out, before, g);
+        mark_over_stripes(out, after, g);
     }
 }
 

@@ -21,6 +21,11 @@ struct PictureBlocks {
     // Bit k of columns[c]: bytes 16k to 16k + 15 of column c + 1 may differ.
     // Unset where whole.
     uint64_t columns[platform::top_width];
+    // The blocks of a column that hold the stripes, when they moved; else 0.
+    // In every column whose own bits miss all of these, the stripes' move
+    // is all that differs there, and alike in columns 8 apart: one such
+    // column of each eight tells the difference of all of them.
+    uint64_t stripes;
 };
 
 // Everything the picture is painted from, and nothing else: two states

@@ -138,6 +138,49 @@ TEST(PictureCrc, UpdateEqualsTheWholePicturesCrc) {
     }
 }
 
+// The stripes' blocks changed alike in columns 8 apart, except in the
+// columns marked as read, which differ as they like there; other blocks
+// changed beside them. The stripes' blocks lie at the ends of a column too.
+TEST(PictureCrc, StripesAlikeEveryEightColumns) {
+    const host::PictureCrcPath* paths = nullptr;
+    const int path_count = host::picture_crc_paths(&paths);
+    std::mt19937 random(8);
+    std::vector<uint8_t> before(platform::top_buffer_size);
+    for (uint8_t& b : before) b = static_cast<uint8_t>(random());
+    const uint32_t crc_before = host::crc32_of(before.data(), before.size());
+    constexpr int columns = platform::top_width;
+    constexpr size_t blocks = game::column_blocks;
+    constexpr size_t column_bytes = blocks * 16;
+    for (int trial = 0; trial < 200; trial++) {
+        game::PictureBlocks changed{};
+        const size_t first = trial % 5 == 0 ? 0 : trial % 5 == 1 ? blocks - 2 : random() % (blocks - 1);
+        changed.stripes = uint64_t{3} << first;
+        std::vector<uint8_t> pattern(8 * 32);
+        for (uint8_t& b : pattern) b = static_cast<uint8_t>(random());
+        std::vector<uint8_t> after = before;
+        for (int c = 0; c < columns; c++) {
+            const bool read = random() % 10 == 0 || (trial % 3 == 0 && c == columns - 1);
+            uint8_t* stripes = after.data() + static_cast<size_t>(c) * column_bytes + first * 16;
+            for (size_t i = 0; i < 32; i++) {
+                stripes[i] ^= read ? static_cast<uint8_t>(random()) : pattern[static_cast<size_t>(c % 8) * 32 + i];
+            }
+            if (read) changed.columns[c] |= uint64_t{1} << (first + random() % 2);
+            if (random() % 7 == 0) {
+                const size_t k = random() % blocks;
+                if (k != first && k != first + 1) {
+                    changed.columns[c] |= uint64_t{1} << k;
+                    after[static_cast<size_t>(c) * column_bytes + k * 16 + random() % 16] ^= 0x5A;
+                }
+            }
+        }
+        const uint32_t whole = host::crc32_of(after.data(), after.size());
+        for (int p = 0; p < path_count; p++) {
+            ASSERT_EQ(paths[p].update(crc_before, before.data(), after.data(), changed), whole)
+                << paths[p].name << ", trial " << trial;
+        }
+    }
+}
+
 // A replay that takes every value of the settings page to its top and
 // then to its bottom, by holding its plus and its minus sign, and after
 // each flies a while with the settings as they are, so that pictures at

@@ -72,33 +72,101 @@ constexpr std::array<Carry, count> carries(size_t step_bytes) {
 constexpr std::array<Carry, column_blocks> in_column = carries<column_blocks>(picture_block_bytes);
 constexpr std::array<Carry, columns> to_end = carries<columns>(column_bytes);
 
-// Each column's blocks in turn: a run of changed blocks is taken through the
-// tables byte by byte, the unchanged ones after it are skipped by
-// multiplying with the power of x they span.
+// A column's changed blocks carried to the column's end: a run of changed
+// blocks is taken through the tables byte by byte, the unchanged ones
+// after it are skipped by multiplying with the power of x they span.
+uint32_t column_part(const uint8_t* before, const uint8_t* after, int c, uint64_t blocks) {
+    const size_t start = static_cast<size_t>(c) * column_bytes;
+    uint32_t part = 0;
+    size_t done = static_cast<size_t>(__builtin_ctzll(blocks));
+    while (blocks != 0) {
+        const size_t k = static_cast<size_t>(__builtin_ctzll(blocks));
+        blocks &= blocks - 1;
+        part = multiply(part, in_column[k - done].power);
+        uint8_t difference[picture_block_bytes];
+        for (size_t i = 0; i < picture_block_bytes; i++) {
+            difference[i] = before[start + k * picture_block_bytes + i] ^ after[start + k * picture_block_bytes + i];
+        }
+        part = crc32_advance(part, difference, sizeof difference);
+        done = k + 1;
+    }
+    return multiply(part, in_column[column_blocks - done].power);
+}
+
+// The blocks of column c to read: its own, and the stripes' too where its
+// own meet them (the stripes' pattern does not hold there).
+uint64_t blocks_read(const PictureBlocks& changed, int c) {
+    const uint64_t own = changed.columns[c];
+    return (own & changed.stripes) != 0 ? own | changed.stripes : own;
+}
+
+// For each eight columns apart, the sums of what carries each of them to
+// the picture's end: the multiplication is linear, so a sum of carries
+// carries a difference that is the same in every one of the columns. The
+// last column is carried by nothing and is not in the carries' sums.
+constexpr std::array<Carry, 8> stripe_sums = [] {
+    std::array<Carry, 8> sums{};
+    for (int c = 0; c < columns; c++) {
+        const Carry& carry = to_end[static_cast<size_t>(columns - 1 - c)];
+        Carry& sum = sums[static_cast<size_t>(c % 8)];
+        sum.power ^= carry.power;
+        sum.fold[0] ^= carry.fold[0];
+        sum.fold[1] ^= carry.fold[1];
+    }
+    return sums;
+}();
+
+// The stripes' columns that are read as they are taken out of the sums; one
+// column of each eight whose own blocks miss the stripes, to be read for
+// all, or -1 where there is none.
+struct StripeColumns {
+    std::array<Carry, 8> sums;
+    int read[8];
+    bool last_in_sum;  // the last column's share is its difference itself
+};
+
+StripeColumns stripe_columns(const PictureBlocks& changed) {
+    StripeColumns stripes{stripe_sums, {-1, -1, -1, -1, -1, -1, -1, -1}, true};
+    for (int c = 0; c < columns; c++) {
+        if ((changed.columns[c] & changed.stripes) != 0) {
+            const Carry& carry = to_end[static_cast<size_t>(columns - 1 - c)];
+            Carry& sum = stripes.sums[static_cast<size_t>(c % 8)];
+            sum.power ^= carry.power;
+            sum.fold[0] ^= carry.fold[0];
+            sum.fold[1] ^= carry.fold[1];
+            stripes.last_in_sum = stripes.last_in_sum && c != columns - 1;
+        } else if (stripes.read[c % 8] < 0) {
+            stripes.read[c % 8] = c;
+        }
+    }
+    return stripes;
+}
+
+// The stripes' difference in the columns whose own blocks miss them: the
+// same in columns 8 apart, so one column of each eight is read and carried
+// by the sum of the others' powers.
+uint32_t stripes_part(const uint8_t* before, const uint8_t* after, const PictureBlocks& changed) {
+    if (changed.stripes == 0) {
+        return 0;
+    }
+    const StripeColumns stripes = stripe_columns(changed);
+    uint32_t part = 0;
+    for (size_t r = 0; r < 8; r++) {
+        if (stripes.read[r] >= 0) {
+            part ^= multiply(column_part(before, after, stripes.read[r], changed.stripes), stripes.sums[r].power);
+        }
+    }
+    return part;
+}
+
 uint32_t update_by_tables(uint32_t crc_before, const uint8_t* before, const uint8_t* after,
                           const PictureBlocks& changed) {
-    uint32_t total = 0;
+    uint32_t total = stripes_part(before, after, changed);
     for (int c = 0; c < columns; c++) {
-        uint64_t blocks = changed.columns[c];
-        if (blocks == 0) {
-            continue;
+        const uint64_t blocks = blocks_read(changed, c);
+        if (blocks != 0) {
+            total ^= multiply(column_part(before, after, c, blocks), to_end[static_cast<size_t>(columns - 1 - c)].power);
         }
-        const size_t start = static_cast<size_t>(c) * column_bytes;
-        uint32_t part = 0;
-        size_t done = static_cast<size_t>(__builtin_ctzll(blocks));
-        while (blocks != 0) {
-            const size_t k = static_cast<size_t>(__builtin_ctzll(blocks));
-            blocks &= blocks - 1;
-            part = multiply(part, in_column[k - done].power);
-            uint8_t difference[picture_block_bytes];
-            for (size_t i = 0; i < picture_block_bytes; i++) {
-                difference[i] = before[start + k * picture_block_bytes + i] ^ after[start + k * picture_block_bytes + i];
-            }
-            part = crc32_advance(part, difference, sizeof difference);
-            done = k + 1;
-        }
-        part = multiply(part, in_column[column_blocks - done].power);
-        total ^= multiply(part, to_end[static_cast<size_t>(columns - 1 - c)].power);
     }
     return crc_before ^ total;
 }
@@ -114,30 +182,47 @@ __attribute__((target("pclmul,sse4.1"))) inline __m128i carried(__m128i value, c
 
 // Every changed block's difference carried to the end of its column, summed;
 // each column's sum carried to the end of the picture, summed; the 16
-// bytes left are the difference's CRC.
+// bytes left are the difference's CRC, the stripes' pattern aside.
+__attribute__((target("pclmul,sse4.1"))) __m128i carried_column(const uint8_t* before, const uint8_t* after, int c,
+                                                                   uint64_t blocks) {
+    const size_t start = static_cast<size_t>(c) * column_bytes;
+    __m128i part = _mm_setzero_si128();
+    while (blocks != 0) {
+        const size_t k = static_cast<size_t>(__builtin_ctzll(blocks));
+        blocks &= blocks - 1;
+        const size_t at = start + k * picture_block_bytes;
+        const __m128i difference = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before + at)),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + at)));
+        const size_t on = column_blocks - 1 - k;
+        part = _mm_xor_si128(part, on == 0 ? difference : carried(difference, in_column[on]));
+    }
+    return part;
+}
+
 __attribute__((target("pclmul,sse4.1"))) uint32_t update_by_pclmulqdq(uint32_t crc_before, const uint8_t* before,
                                                                         const uint8_t* after,
                                                                         const PictureBlocks& changed) {
     __m128i total = _mm_setzero_si128();
+    if (changed.stripes != 0) {
+        const StripeColumns stripes = stripe_columns(changed);
+        for (size_t r = 0; r < 8; r++) {
+            if (stripes.read[r] < 0) {
+                continue;
+            }
+            const __m128i part = carried_column(before, after, stripes.read[r], changed.stripes);
+            total = _mm_xor_si128(total, carried(part, stripes.sums[r]));
+            if (r == (columns - 1) % 8 && stripes.last_in_sum) {
+                total = _mm_xor_si128(total, part);
+            }
+        }
+    }
     for (int c = 0; c < columns; c++) {
-        uint64_t blocks = changed.columns[c];
-        if (blocks == 0) {
-            continue;
+        const uint64_t blocks = blocks_read(changed, c);
+        if (blocks != 0) {
+            const __m128i part = carried_column(before, after, c, blocks);
+            const size_t on = static_cast<size_t>(columns - 1 - c);
+            total = _mm_xor_si128(total, on == 0 ? part : carried(part, to_end[on]));
         }
-        const size_t start = static_cast<size_t>(c) * column_bytes;
-        __m128i part = _mm_setzero_si128();
-        while (blocks != 0) {
-            const size_t k = static_cast<size_t>(__builtin_ctzll(blocks));
-            blocks &= blocks - 1;
-            const size_t at = start + k * picture_block_bytes;
-            const __m128i difference =
-                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before + at)),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + at)));
-            const size_t on = column_blocks - 1 - k;
-            part = _mm_xor_si128(part, on == 0 ? difference : carried(difference, in_column[on]));
-        }
-        const size_t on = static_cast<size_t>(columns - 1 - c);
-        total = _mm_xor_si128(total, on == 0 ? part : carried(part, to_end[on]));
     }
     uint8_t rest[16];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), total);
