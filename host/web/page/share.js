@@ -10,7 +10,7 @@
 // written in base64url without padding (RFC 4648 section 5). A link inflates
 // to at most 64 MB.
 
-import {bannerLine, button, showBanner} from './ui.js';
+import {bannerLine, button, notKept, showBanner} from './ui.js';
 
 const maxText = 64 * 1024 * 1024;
 const letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
@@ -203,7 +203,7 @@ export const keepRun = async (kind, text) => {
       const sessions = (await get('sessions')) ?? [];
       await put('sessions', [...sessions, text].slice(-sessionsKept));
     }
-  } catch (ignored) {
-    // No storage for the page: the run is not kept, as the highscore is not.
+  } catch (refused) {
+    notKept('the best run');
   }
 };

@@ -1,7 +1,7 @@
 // The tool buttons beside the screens: pause, help, fullscreen, install,
 // the touch buttons shown or hidden; and the replay picked in the help.
 
-import {openHelp} from './ui.js';
+import {openHelp, showBanner} from './ui.js';
 import {pauseGame, togglePause} from './input.js';
 
 const root = document.documentElement;
@@ -78,8 +78,15 @@ const replayFile = document.getElementById('replay-file');
 document.getElementById('replay-button').addEventListener('click', () => replayFile.click());
 replayFile.addEventListener('change', async () => {
   const file = replayFile.files[0];
-  if (file) {
-    sessionStorage.setItem('glimby-replay', await file.text());
-    location.search = '?replay=picked';
+  if (!file) {
+    return;
   }
+  try {
+    sessionStorage.setItem('glimby-replay', await file.text());
+  } catch (blocked) {
+    showBanner('replay', 'This browser keeps no storage for the page, so a chosen replay cannot be opened; ' +
+               'open it by its address instead (index.html?replay=URL).');
+    return;
+  }
+  location.search = '?replay=picked';
 });
