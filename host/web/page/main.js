@@ -246,6 +246,13 @@ start().catch(error => {
 
 // A reload for a new build waits for the save of the flight that ended.
 const reload = () => Promise.resolve(session.game?.cardWritten?.()).then(() => location.reload());
+// A share link pasted into this tab changes only the address's hash: the
+// page starts again with it, as if opened anew (and without it, the game).
+window.addEventListener('hashchange', () => {
+  if (location.hash.startsWith('#run=') || linked !== null) {
+    reload();
+  }
+});
 watchForUpdates({
   reloadNow: () => !inFlight() && (reload(), true),
   reloadAfterFlight: () => betweenFlightWaiters.push(reload),

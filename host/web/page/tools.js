@@ -8,15 +8,6 @@ const root = document.documentElement;
 
 document.getElementById('pause-button').addEventListener('click', togglePause);
 document.getElementById('help-button').addEventListener('click', () => openHelp(pauseGame));
-// A tool clicked with the mouse or a finger keeps no focus, so that Space
-// and Enter stay the game's; one pressed from the keyboard keeps it.
-for (const tool of document.querySelectorAll('#tools button')) {
-  tool.addEventListener('click', event => {
-    if (event.detail > 0) {
-      tool.blur();
-    }
-  });
-}
 
 // Fullscreen; on a phone also held in the orientation it is in, where the
 // browser allows.
