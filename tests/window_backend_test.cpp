@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "host/common/session.h"
-#include "host/common/share_link.h"
+#include "host/common/replay/share_link.h"
+#include "host/common/run/session.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
 #include "host/desktop/help_text.h"

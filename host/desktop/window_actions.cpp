@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include "host/common/frame_pacer.h"
-#include "host/common/handheld_keys.h"
-#include "host/common/pause.h"
-#include "host/common/report.h"
-#include "host/common/share_link.h"
+#include "host/common/files/report.h"
+#include "host/common/input/handheld_keys.h"
+#include "host/common/input/pause.h"
+#include "host/common/replay/share_link.h"
+#include "host/common/run/frame_pacer.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/controls_page.h"
 #include "host/desktop/help_text.h"
@@ -299,7 +299,7 @@ void hold_for_focus() {
 
 void check_timers() {
     if (controls.question.expired(monotonic_ns())) {
-        controls.question.forget();
+        controls.question.dismiss();
         controls.pause.hold();
         redraw_window();
     }
