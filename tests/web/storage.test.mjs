@@ -256,7 +256,7 @@ for (const engine of engines) {
       assert.equal(textAt(over, 11, 18, 2), '2 ');
       const lines = await page.locator('#banner [data-kind="storage"]').allTextContents();
       assert.equal(lines.length, 1, lines.join(' | '));
-      assert.match(lines[0], /highscore.*not kept/);
+      assert.match(lines[0], /highscore.*will not be kept/);
       assert.deepEqual(page.problems, []);
     } finally {
       await context.close();
