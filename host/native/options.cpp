@@ -28,6 +28,8 @@ std::string usage_text() {
                        "  --replay FILE         take each frame's input from a replay file, or from a\n"
                        "                        share link (index.html#run=DATA, or DATA alone)\n"
                        "  --record FILE         write the input of every frame as a replay file\n"
+                       "  --link [FILE]         print the share link of a replay (default: the best\n"
+                       "                        run kept, runs/best.replay in the data directory)\n"
                        "  --sd DIR              the directory that stands for the SD card\n"
                        "                        (default: $XDG_DATA_HOME/glimby-pixel)\n"
                        "  --frame-log FILE      one line per presented frame: number and CRC-32 of the\n"
@@ -48,7 +50,9 @@ std::string usage_text() {
 
 bool parse_options(int argc, const char* const* argv, Options* out, std::string* error) {
     *out = Options{};
+    int options_given = 0;
     for (int i = 1; i < argc; i++) {
+        options_given++;
         std::string arg = argv[i];
         std::string value;
         bool has_value = false;
@@ -86,7 +90,16 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             return true;
         };
 
-        if (flag("--headless")) {
+        if (arg == "--link") {
+            out->link = true;
+            // Its file is optional: the next argument, when it is no option.
+            if (has_value) {
+                out->link_file = value;
+                if (value.empty()) *error = "--link needs a file after '='";
+            } else if (i + 1 < argc && argv[i + 1][0] != '-') {
+                out->link_file = argv[++i];
+            }
+        } else if (flag("--headless")) {
             out->headless = true;
         } else if (flag("--help") || arg == "-h") {
             out->help = true;
@@ -124,6 +137,10 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
     }
     if (out->help || out->version) {
         return true;
+    }
+    if (out->link && options_given > 1) {
+        *error = "--link prints a run's share link: not with other options";
+        return false;
     }
     if (!out->watch.empty() && (out->headless || !out->replay.empty() || !out->record.empty() ||
                                 !out->frame_log.empty() || !out->dump_frames.empty())) {
