@@ -149,7 +149,7 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             "--dump-frames";
         return false;
     }
-    if (!window_built && !out->headless) {
+    if (!window_built && !out->headless && !out->link) {
         *error = "this build has no window: run it with --headless --replay FILE";
         return false;
     }
