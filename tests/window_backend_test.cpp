@@ -349,6 +349,53 @@ TEST_F(WindowBackend, ClickResumesFromAPause) {
     EXPECT_FALSE(read().touched) << "the click that resumed is no touch";
 }
 
+// A press on the top screen is A until it is let go, as a tap there is in
+// the page; it is no touch, even dragged onto the bottom screen, and a
+// press on the bottom screen is the stylus, not A. (The window is stacked
+// at scale 2: the top screen is 800 x 480 above the bottom one.)
+TEST_F(WindowBackend, PressOnTheTopScreenIsA) {
+    ASSERT_TRUE(window_may_run());
+    const auto mouse = [](Uint32 type, int x, int y) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.x = x;
+            event.motion.y = y;
+        } else {
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = x;
+            event.button.y = y;
+        }
+        SDL_PushEvent(&event);
+    };
+    mouse(SDL_MOUSEBUTTONDOWN, 400, 200);
+    HeldInput held = read();
+    EXPECT_EQ(held.keys, KEY_A);
+    EXPECT_FALSE(held.touched);
+    mouse(SDL_MOUSEMOTION, 400, 700);
+    held = read();
+    EXPECT_EQ(held.keys, KEY_A) << "held while the button is";
+    EXPECT_FALSE(held.touched) << "no touch from a press that began on the top screen";
+    mouse(SDL_MOUSEBUTTONUP, 400, 700);
+    EXPECT_EQ(read().keys, 0u);
+    // Down and up between two frames still flaps once.
+    mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    mouse(SDL_MOUSEBUTTONUP, 10, 10);
+    EXPECT_EQ(read().keys, KEY_A);
+    EXPECT_EQ(read().keys, 0u);
+    mouse(SDL_MOUSEBUTTONDOWN, 400, 700);
+    held = read();
+    EXPECT_EQ(held.keys, 0u);
+    EXPECT_TRUE(held.touched) << "the bottom screen is the stylus";
+    mouse(SDL_MOUSEBUTTONUP, 400, 700);
+    read();
+    // Focus lost lets go of it like a key.
+    mouse(SDL_MOUSEBUTTONDOWN, 400, 200);
+    EXPECT_EQ(read().keys, KEY_A);
+    release_live_input();
+    EXPECT_EQ(read().keys, 0u);
+}
+
 // START during live play asks first ("Press START again to quit"), and
 // only the second START reaches the game; any other key resumes. With
 // confirm_quit = no, START goes to the game at once.
