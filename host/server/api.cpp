@@ -232,7 +232,7 @@ void install_api(httplib::Server* server, const Services& services) {
     });
     server->Get("/healthz", guarded(services, [](const Services& s, const httplib::Request&, httplib::Response& res) {
         if (s.store->healthy()) {
-            answer(res, 200, {{"ok", true}});
+            answer(res, 200, {{"ok", true}, {"runs_in_hand", s.pool->in_hand()}});
         } else {
             refuse(res, 503, "the scores cannot be reached");
         }

@@ -6,7 +6,7 @@
 //                       "live", "submitted"}]}
 //   GET  /api/runs/ID   -> {"run": DATA, ...}
 //   GET  /api/ticket    -> {"ticket": T}
-//   GET  /healthz
+//   GET  /healthz      -> {"ok": true, "runs_in_hand": N}
 //
 // Every refusal is {"error": "..."} with its status and one line in the log.
 #pragma once

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     PoolConfig pool_config;
     pool_config.program = worker_program();
     pool_config.workers = options.workers != 0 ? options.workers : processors;
-    pool_config.queue = options.queue != 0 ? options.queue : 4 * pool_config.workers;
+    pool_config.queue = options.queue >= 0 ? static_cast<unsigned>(options.queue) : 4 * pool_config.workers;
     pool_config.memory_mb = options.run_memory_mb;
     pool_config.cpu_seconds = options.run_seconds;
     pool_config.wall_seconds = 2 * options.run_seconds;

@@ -81,7 +81,7 @@ bool parse_server_options(int argc, char** argv, ServerOptions* out, bool* help,
         } else if (option == "--workers") {
             good = number(value, 1u, 1024u, &out->workers);
         } else if (option == "--queue") {
-            good = number(value, 0u, 65536u, &out->queue);
+            good = number(value, 0, 65536, &out->queue);
         } else if (option == "--rate") {
             unsigned rate = 0;
             good = number(value, 1u, 1000000u, &rate);

@@ -13,7 +13,7 @@ struct ServerOptions {
     std::string host;    // to listen on
     int port = 0;        // 0: a free one
     unsigned workers = 0;       // 0: one a processor
-    unsigned queue = 0;         // 0: four a worker
+    int queue = -1;             // -1: four a worker
     double rate = 6;            // submissions an address may make a minute...
     double burst = 10;          // ...and at once
     unsigned timeout = 10;      // seconds a client may stay silent mid-request

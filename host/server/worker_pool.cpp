@@ -79,6 +79,11 @@ WorkerPool::Outcome WorkerPool::verify(const std::string& data, Verdict* verdict
     return outcome;
 }
 
+unsigned WorkerPool::in_hand() {
+    std::lock_guard lock(mutex_);
+    return in_hand_;
+}
+
 WorkerPool::Outcome WorkerPool::play(const std::string& data, Verdict* verdict, std::string* problem) {
     Pipe input;
     Pipe output;

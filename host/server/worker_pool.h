@@ -34,6 +34,9 @@ public:
     // Blocks until a worker has played the run.
     Outcome verify(const std::string& data, Verdict* verdict, std::string* problem);
 
+    // The runs playing or waiting now.
+    unsigned in_hand();
+
 private:
     Outcome play(const std::string& data, Verdict* verdict, std::string* problem);
 
