@@ -75,9 +75,9 @@ TEST_P(ServerApi, StoresTheScoreEachRunReached) {
     for (const json& entry : list["scores"]) {
         EXPECT_LE(entry["score"].get<int>(), last);
         last = entry["score"];
-        EXPECT_EQ(entry["rank"].get<int>(), 1 + static_cast<int>(std::count_if(sent.begin(), sent.end(), [&](auto& s) {
-                                                    return s.second > last;
-                                                })));
+        EXPECT_EQ(
+            entry["rank"].get<int>(),
+            1 + static_cast<int>(std::count_if(sent.begin(), sent.end(), [&](auto& s) { return s.second > last; })));
         EXPECT_FALSE(entry["live"].get<bool>());
         EXPECT_EQ(entry["submitted"].get<std::string>().size(), 24u);
     }
@@ -110,11 +110,14 @@ std::string clocked(const std::string& replay, double start, double step) {
         std::string keys;
         uint64_t count = 1;
         for (std::string token; tokens >> token;) {
-            if (token[0] == '*') count = std::stoull(token.substr(1));
-            else keys += token + " ";
+            if (token[0] == '*')
+                count = std::stoull(token.substr(1));
+            else
+                keys += token + " ";
         }
         for (uint64_t i = 0; i < count; i++, frame++) {
-            out += keys + "clock=" + std::to_string(static_cast<uint64_t>(start + step * static_cast<double>(frame))) + "\n";
+            out += keys + "clock=" + std::to_string(static_cast<uint64_t>(start + step * static_cast<double>(frame))) +
+                   "\n";
         }
     }
     return out;
@@ -236,12 +239,13 @@ TEST_P(ServerApi, RefusesBadInputAndStoresNothing) {
         ASSERT_TRUE(res) << bad.what;
         EXPECT_EQ(res->status, bad.status) << bad.what << ": " << res->body;
         const json body = json::parse(res->body, nullptr, false);
-        EXPECT_TRUE(body.is_object() && body.contains("error") && body["error"].is_string()) << bad.what << ": " << res->body;
+        EXPECT_TRUE(body.is_object() && body.contains("error") && body["error"].is_string())
+            << bad.what << ": " << res->body;
     }
     // The queries' bad input.
     const std::vector<std::pair<std::string, int>> queries = {
-        {"/api/scores?limit=0", 400},      {"/api/scores?limit=101", 400},        {"/api/scores?limit=ten", 400},
-        {"/api/scores?offset=-1", 400},    {"/api/runs/zzz", 404},                {"/api/runs/" + std::string(32, 'a'), 404},
+        {"/api/scores?limit=0", 400},   {"/api/scores?limit=101", 400}, {"/api/scores?limit=ten", 400},
+        {"/api/scores?offset=-1", 400}, {"/api/runs/zzz", 404},         {"/api/runs/" + std::string(32, 'a'), 404},
         {"/api/nothing", 404},
     };
     for (const auto& [path, status] : queries) {
@@ -344,8 +348,9 @@ TEST_P(ServerApi, KillNineLosesNoRunAnswered201) {
             for (int i; (i = next++) < runs;) {
                 httplib::Client c("127.0.0.1", port);
                 c.set_read_timeout(600, 0);
-                const auto res = c.Post("/api/runs", json{{"run", link_data(falling_flight(i))}, {"name", "load"}}.dump(),
-                                        "application/json");
+                const auto res =
+                    c.Post("/api/runs", json{{"run", link_data(falling_flight(i))}, {"name", "load"}}.dump(),
+                           "application/json");
                 if (res && res->status == 201) {
                     std::lock_guard lock(mutex);
                     stored.push_back(json::parse(res->body)["id"]);

@@ -23,7 +23,7 @@ Flight flight(std::vector<ClockRead> reads, bool ended, uint16_t score, bool int
 }
 
 // Reads every 50 frames from frame 100, each `steps[i]` ms after the last.
-std::vector<ClockRead> reads_with_steps(std::vector<uint64_t> steps) {
+std::vector<ClockRead> reads_with_steps(const std::vector<uint64_t>& steps) {
     std::vector<ClockRead> reads{{100, 1'000'000}};
     for (uint64_t step : steps) reads.push_back({reads.back().frame + 50, reads.back().clock + step});
     return reads;
@@ -43,7 +43,10 @@ TEST(ServerRules, JudgesTheClockAndTheScore) {
         {"a frame of 8 ms and one of 25", {flight(reads_with_steps({400, 1250}), true, 2)}, true, 2, ""},
         {"one pause", {flight(reads_with_steps({835, 60000, 835}), true, 3)}, true, 3, ""},
         {"a pause in each of two flights",
-         {flight(reads_with_steps({60000}), true, 1), flight(reads_with_steps({60000}), true, 2)}, true, 2, ""},
+         {flight(reads_with_steps({60000}), true, 1), flight(reads_with_steps({60000}), true, 2)},
+         true,
+         2,
+         ""},
         {"the clock stands still", {flight(reads_with_steps({835, 0}), true, 4)}, false, 0, "stands still"},
         {"the clock goes backward", {flight({{100, 5000}, {150, 4000}}, true, 4)}, false, 0, "goes backward"},
         {"frames faster than 8 ms", {flight(reads_with_steps({399}), true, 4)}, false, 0, "faster"},
@@ -53,7 +56,9 @@ TEST(ServerRules, JudgesTheClockAndTheScore) {
         {"the highest intact flight",
          {flight(reads_with_steps({835}), true, 3), flight(reads_with_steps({835}), true, 7, false),
           flight(reads_with_steps({835}), true, 5), flight(reads_with_steps({835}), false, 9)},
-         true, 5, ""},
+         true,
+         5,
+         ""},
         {"a broken game alone", {flight(reads_with_steps({835}), true, 6, false)}, false, 0, "intact"},
         {"a flight that never crashed", {flight(reads_with_steps({835}), false, 6)}, false, 0, "intact"},
         {"no flight", {}, false, 0, "no flight"},
@@ -78,7 +83,8 @@ TEST(ServerRules, JudgesTheClockAndTheScore) {
 // that crash with 1 and 0 in an intact game, then a broken one on the
 // settings page; its made-up clock goes backward at the second pipe.
 TEST(ServerRules, PlaysTheHandWrittenRunAsItsCommentsSay) {
-    const std::string text = test_support::read_file(std::string(GLIMBY_SOURCE_DIR) + "/tests/replays/first_run.replay");
+    const std::string text =
+        test_support::read_file(std::string(GLIMBY_SOURCE_DIR) + "/tests/replays/first_run.replay");
     RunRecord record;
     std::string decoded;
     std::string error;
@@ -92,8 +98,7 @@ TEST(ServerRules, PlaysTheHandWrittenRunAsItsCommentsSay) {
         return out;
     };
     using Reads = std::vector<std::pair<uint64_t, uint64_t>>;
-    EXPECT_EQ(frames_of(record.flights[0]),
-              (Reads{{2, 4294967298}, {52, 0}, {102, 1700}, {152, 2533}, {202, 3366}}));
+    EXPECT_EQ(frames_of(record.flights[0]), (Reads{{2, 4294967298}, {52, 0}, {102, 1700}, {152, 2533}, {202, 3366}}));
     EXPECT_TRUE(record.flights[0].ended);
     EXPECT_EQ(record.flights[0].score, 1);
     EXPECT_TRUE(record.flights[0].game_intact);
@@ -134,9 +139,11 @@ TEST(ServerRules, TakesNamesOfOneToSixteenPrintableCharacters) {
         {"a\tb", false},
         {"a\x7f", false},
         {"a\xc2\x85", false},  // a C1 control
-        {"\xe2\x80\xae" "abc", false},
+        {"\xe2\x80\xae"
+         "abc",
+         false},
         {"a\xef\xbb\xbf", false},
-        {"\xc0\xaf", false},   // overlong
+        {"\xc0\xaf", false},      // overlong
         {"\xed\xa0\x80", false},  // a surrogate
         {"a\xff", false},
         {"\xe2\x82", false},  // cut short

@@ -66,8 +66,9 @@ inline std::string shell_quoted(const std::string& text) {
 // tools/random_replay.py's replay of that seed, with the clock of every
 // frame its default, k * 1000 / 60: a live clock.
 inline std::string live_random_replay(int seed, int frames) {
-    std::string text = command_output("python3 " + shell_quoted(std::string(GLIMBY_SOURCE_DIR) + "/tools/random_replay.py") +
-                                      " " + std::to_string(seed) + " " + std::to_string(frames));
+    std::string text =
+        command_output("python3 " + shell_quoted(std::string(GLIMBY_SOURCE_DIR) + "/tools/random_replay.py") + " " +
+                       std::to_string(seed) + " " + std::to_string(frames));
     std::string out;
     for (const std::string& line : test_support::lines_of(text)) {
         std::string kept;
@@ -127,7 +128,8 @@ public:
         const std::string data = dir_ + "/data";
         const std::string log = dir_ + "/log";
         const std::string init = as + bin + "/initdb -D " + shell_quoted(data) + " -U " + user +
-                                 " --auth=trust --no-sync -E UTF8 --locale=C >" + shell_quoted(dir_ + "/initdb.log") + " 2>&1";
+                                 " --auth=trust --no-sync -E UTF8 --locale=C >" + shell_quoted(dir_ + "/initdb.log") +
+                                 " 2>&1";
         if (std::system(init.c_str()) != 0) {
             unavailable_ = "initdb failed: " + test_support::read_file(dir_ + "/initdb.log");
             return;
@@ -160,8 +162,9 @@ public:
     std::string fresh_database() {
         const std::string name = "glimby" + std::to_string(++databases_);
         const std::string sql = "CREATE DATABASE " + name;
-        std::system((as_ + "/usr/lib/postgresql/15/bin/psql -q -h " + shell_quoted(dir_) + " -U " + user_ + " -d postgres -c " +
-                     shell_quoted(sql) + " >/dev/null 2>&1").c_str());
+        std::system((as_ + "/usr/lib/postgresql/15/bin/psql -q -h " + shell_quoted(dir_) + " -U " + user_ +
+                     " -d postgres -c " + shell_quoted(sql) + " >/dev/null 2>&1")
+                        .c_str());
         return "postgresql://" + user_ + "@/" + name + "?host=" + dir_;
     }
 

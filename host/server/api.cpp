@@ -56,8 +56,12 @@ std::string client_address(const httplib::Request& req, bool trust_proxy) {
 }
 
 json entry_json(const StoredRun& run, uint64_t rank) {
-    return {{"rank", rank},   {"name", run.name},   {"score", run.score},
-            {"frames", run.frames}, {"id", run.id}, {"live", run.live},
+    return {{"rank", rank},
+            {"name", run.name},
+            {"score", run.score},
+            {"frames", run.frames},
+            {"id", run.id},
+            {"live", run.live},
             {"submitted", iso_time(run.submitted_ms)}};
 }
 
@@ -104,7 +108,8 @@ void submit(const Services& services, const httplib::Request& req, httplib::Resp
         return;
     }
     const std::string& data = body["run"].get_ref<const std::string&>();
-    if (data.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") != std::string::npos) {
+    if (data.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") !=
+        std::string::npos) {
         refuse(res, 400, "\"run\" holds a letter outside base64url");
         return;
     }
@@ -133,15 +138,12 @@ void submit(const Services& services, const httplib::Request& req, httplib::Resp
 
     Verdict verdict;
     switch (services.pool->verify(data, &verdict, &problem)) {
-    case WorkerPool::Outcome::full:
-        res.set_header("Retry-After", "1");
-        refuse(res, 503, "every worker is busy: try again in a second");
-        return;
-    case WorkerPool::Outcome::failed:
-        refuse(res, 422, problem);
-        return;
-    case WorkerPool::Outcome::played:
-        break;
+        case WorkerPool::Outcome::full:
+            res.set_header("Retry-After", "1");
+            refuse(res, 503, "every worker is busy: try again in a second");
+            return;
+        case WorkerPool::Outcome::failed: refuse(res, 422, problem); return;
+        case WorkerPool::Outcome::played: break;
     }
     if (!verdict.ranks) {
         refuse(res, 422, verdict.refusal);
@@ -156,18 +158,17 @@ void submit(const Services& services, const httplib::Request& req, httplib::Resp
         run.live = true;
     }
     switch (services.store->add(run, has_ticket ? ticket.nonce : std::string())) {
-    case Store::Added::ticket_used:
-        refuse(res, 409, "the ticket has been used");
-        return;
-    case Store::Added::existed: {
-        const std::optional<StoredRun> stored = services.store->run(run.id);
-        const StoredRun& known = stored ? *stored : run;
-        answer(res, 200, {{"id", known.id}, {"score", known.score}, {"rank", services.store->rank_of(known.score)}});
-        return;
-    }
-    case Store::Added::added:
-        answer(res, 201, {{"id", run.id}, {"score", run.score}, {"rank", services.store->rank_of(run.score)}});
-        return;
+        case Store::Added::ticket_used: refuse(res, 409, "the ticket has been used"); return;
+        case Store::Added::existed: {
+            const std::optional<StoredRun> stored = services.store->run(run.id);
+            const StoredRun& known = stored ? *stored : run;
+            answer(res, 200,
+                   {{"id", known.id}, {"score", known.score}, {"rank", services.store->rank_of(known.score)}});
+            return;
+        }
+        case Store::Added::added:
+            answer(res, 201, {{"id", run.id}, {"score", run.score}, {"rank", services.store->rank_of(run.score)}});
+            return;
     }
 }
 
@@ -231,12 +232,12 @@ void install_api(httplib::Server* server, const Services& services) {
         answer(res, 200, {{"ticket", services.tickets->issue(now_ms())}});
     });
     server->Get("/healthz", guarded(services, [](const Services& s, const httplib::Request&, httplib::Response& res) {
-        if (s.store->healthy()) {
-            answer(res, 200, {{"ok", true}, {"runs_in_hand", s.pool->in_hand()}});
-        } else {
-            refuse(res, 503, "the scores cannot be reached");
-        }
-    }));
+                    if (s.store->healthy()) {
+                        answer(res, 200, {{"ok", true}, {"runs_in_hand", s.pool->in_hand()}});
+                    } else {
+                        refuse(res, 503, "the scores cannot be reached");
+                    }
+                }));
     // The statuses the HTTP library sets itself (a body too large, a
     // request it cannot read, an address with nothing there) get an error
     // body of ours too.
@@ -244,7 +245,7 @@ void install_api(httplib::Server* server, const Services& services) {
         if (!res.body.empty()) {
             return httplib::Server::HandlerResponse::Unhandled;
         }
-        const char* why = res.status == 413 ? "the body is larger than 256 KB"
+        const char* why = res.status == 413   ? "the body is larger than 256 KB"
                           : res.status == 404 ? "nothing here"
                           : res.status == 405 ? "not allowed here"
                                               : "the request cannot be read";
@@ -257,8 +258,9 @@ void install_api(httplib::Server* server, const Services& services) {
             return;
         }
         const json body = json::parse(res.body, nullptr, false);
-        const std::string why =
-            body.is_object() && body.contains("error") && body["error"].is_string() ? body["error"].get<std::string>() : "";
+        const std::string why = body.is_object() && body.contains("error") && body["error"].is_string()
+                                    ? body["error"].get<std::string>()
+                                    : "";
         log_line(std::to_string(res.status) + " " + req.method + " " + req.path + " from " +
                  client_address(req, trust_proxy) + ": " + why);
     });

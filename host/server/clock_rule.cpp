@@ -60,8 +60,8 @@ Judgement judge(const RunRecord& record) {
         }
     }
     if (!found) {
-        judgement.refusal = record.flights.empty() ? "the run flies no flight"
-                                                   : "the run has no flight that crashed in an intact game";
+        judgement.refusal =
+            record.flights.empty() ? "the run flies no flight" : "the run has no flight that crashed in an intact game";
         return judgement;
     }
     judgement.ranks = true;

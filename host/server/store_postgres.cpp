@@ -54,7 +54,6 @@ class PostgresStore : public Store {
         }
     }
 
-
 public:
     explicit PostgresStore(std::string address) : address_(std::move(address)) {
         with_connection([](pqxx::connection& connection) {
@@ -85,7 +84,8 @@ public:
             if (!work.exec_params(select_exists_sql, run.id).empty()) {
                 return Added::existed;
             }
-            if (!ticket_nonce.empty() && work.exec_params(insert_ticket_sql, ticket_nonce, run.submitted_ms).affected_rows() == 0) {
+            if (!ticket_nonce.empty() &&
+                work.exec_params(insert_ticket_sql, ticket_nonce, run.submitted_ms).affected_rows() == 0) {
                 return Added::ticket_used;
             }
             const pqxx::result inserted = work.exec_params(

@@ -45,7 +45,8 @@ public:
     int64_t integer(int column) { return sqlite3_column_int64(statement_, column); }
     std::string text(int column) {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-        return bytes == nullptr ? std::string() : std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
+        return bytes == nullptr ? std::string()
+                                : std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
     }
 
 private:

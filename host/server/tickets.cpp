@@ -75,7 +75,8 @@ bool TicketSigner::check(const std::string& ticket, int64_t now_ms, Ticket* out,
 bool run_is_live(const Verdict& verdict, const Ticket& ticket, int64_t received_ms) {
     // Where the first frame and the last fall on the player's clock, had
     // they all come at the handheld's rate.
-    const double start = static_cast<double>(verdict.first_read.clock) - static_cast<double>(verdict.first_read.frame) * frame_ms;
+    const double start =
+        static_cast<double>(verdict.first_read.clock) - static_cast<double>(verdict.first_read.frame) * frame_ms;
     const double end = static_cast<double>(verdict.last_read.clock) +
                        static_cast<double>(verdict.frames - verdict.last_read.frame) * frame_ms;
     const double issued = static_cast<double>(ticket.issued_ms);

@@ -24,8 +24,8 @@ constexpr int64_t ticket_end_slack_ms = 2'000;
 constexpr int64_t ticket_life_ms = 3 * 3600 * 1000;
 
 struct Ticket {
-    int64_t issued_ms = 0;    // the server's time, ms since 1970
-    std::string nonce;        // unique to the ticket, as hex: it is used once
+    int64_t issued_ms = 0;  // the server's time, ms since 1970
+    std::string nonce;      // unique to the ticket, as hex: it is used once
 };
 
 class TicketSigner {

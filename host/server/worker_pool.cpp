@@ -130,7 +130,8 @@ WorkerPool::Outcome WorkerPool::play(const std::string& data, Verdict* verdict, 
         input.close_write();
     }
     while (output.read >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             late = true;
             break;
