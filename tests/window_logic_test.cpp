@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -14,11 +15,12 @@
 #include <sstream>
 #include <string>
 
-#include "host/common/key_latch.h"
-#include "host/common/recorder.h"
-#include "host/common/replay.h"
+#include "host/common/input/key_latch.h"
+#include "host/common/replay/recorder.h"
+#include "host/common/replay/replay.h"
 #include "host/desktop/config.h"
 #include "host/desktop/config_edit.h"
+#include "host/desktop/controls_page.h"
 #include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/overlay.h"
@@ -182,6 +184,59 @@ TEST(HelpText, ShowsTheControlsAsBound) {
     const std::vector<std::string> paused = pause_lines(bindings);
     ASSERT_GE(paused.size(), 3u);
     EXPECT_EQ(paused[2], "Resume: Pause (pad: -)");
+}
+
+// The help in narrow windows, as players read it: no empty keys column
+// left as "ZL, ZR: ; pad", no label ("Highscore:") at the foot of a page
+// with what it names on the next, and the pad's buttons said to be named
+// by place (the handheld's A is the pad's b).
+TEST(HelpText, ReadsRightInNarrowWindows) {
+    const Bindings bindings = default_bindings();
+    const std::string data = "/home/player-with-a-long-name/.local/share/glimby-pixel";
+    for (int w = 400; w <= 1200; w += 40) {
+        for (int h = 240; h <= 560; h += 20) {
+            const TextRoom room = text_room(w, h);
+            const std::vector<std::string> help =
+                help_lines(bindings, data, "/home/player/Pictures", "Frames on the game's own clock", room.columns);
+            std::string all;
+            for (const std::string& line : help) {
+                EXPECT_EQ(line.find(": ;"), std::string::npos) << w << "x" << h << ": " << line;
+                all += line + "\n";
+            }
+            EXPECT_NE(all.find("Pad buttons by place: a south, b east"), std::string::npos) << all;
+            const int pages = page_count(help, room.rows);
+            size_t seen = 0;
+            for (int page = 0; page < pages; page++) {
+                const std::vector<std::string> lines = text_page(help, room.rows, page, "more", "last");
+                seen += lines.size() - 1;
+                const std::string& last = lines[lines.size() - 2];
+                const size_t end = last.find_last_not_of(' ');
+                EXPECT_FALSE(page + 1 < pages && end != std::string::npos && last[end] == ':')
+                    << w << "x" << h << " page " << page << " ends on " << last;
+            }
+            EXPECT_EQ(seen, help.size()) << w << "x" << h;
+        }
+    }
+    const std::vector<std::string> narrow = help_lines(bindings, data, "", "", 40);
+    EXPECT_NE(std::find(narrow.begin(), narrow.end(), "ZL, ZR: pad triggers too"), narrow.end());
+    // A label that would end a page starts the next.
+    EXPECT_EQ(text_page({"a", "Highscore:  ", "  /p", "c"}, 3, 0, "more", "last"),
+              (std::vector<std::string>{"a", "more"}));
+    EXPECT_EQ(text_page({"a", "Highscore:  ", "  /p", "c"}, 3, 1, "more", "last"),
+              (std::vector<std::string>{"Highscore:  ", "  /p", "more"}));
+}
+
+// The controls page's prompt says what Escape does there: nothing changes.
+TEST(ControlsPage, EscapeWhileWaitingChangesNothing) {
+    Bindings bindings = default_bindings();
+    controls_page_open(&bindings, "");
+    controls_page_key(SDLK_RETURN);
+    const auto foot = [] { return controls_page_lines(120, 60).back(); };
+    EXPECT_EQ(foot(), "Press a key or a pad button for A (Escape: no change)");
+    controls_page_key(SDLK_ESCAPE);
+    EXPECT_EQ(foot(), "Nothing changed");
+    EXPECT_EQ(key_names(bindings, Action::A), "A, Space");
+    EXPECT_TRUE(controls_page_showing());
 }
 
 // The console's font on a dark panel: a 'T' of the font in white at the
@@ -821,6 +876,14 @@ TEST(KeyMap, PunctuationKeysByAWord) {
     EXPECT_EQ(key_from_name("Commaa"), SDLK_UNKNOWN);
 }
 
+// The bindings a configuration text gives.
+Bindings bindings_of(const std::string& text) {
+    WindowConfig config;
+    std::vector<std::string> warnings;
+    parse_config(text, "f.ini", &config, &warnings);
+    return config.bindings;
+}
+
 // The controls page's changes go into the player's file: comments, blank
 // lines, CRLF, other sections and entries stay as they were; a changed
 // entry takes the new keys in place; an action the file did not name gets
@@ -839,13 +902,14 @@ TEST(ConfigEdit, KeepsThePlayersFile) {
         "\n"
         "[gamepad]\n"
         "# mine too\n";
-    Bindings bindings = default_bindings();
+    const Bindings found = bindings_of(before);
+    Bindings bindings = found;
     bindings.keys[static_cast<int>(Action::A)] = {SDLK_k};
     bindings.keys[static_cast<int>(Action::FrameAdvance)] = {SDLK_n};
     bindings.keys[static_cast<int>(Action::Pause)] = {SDLK_SPACE};
     bindings.buttons[static_cast<int>(Action::B)] = {SDL_CONTROLLER_BUTTON_X};
     bindings.buttons[static_cast<int>(Action::Y)] = {};
-    const std::string after = config_with_bindings(before, bindings);
+    const std::string after = config_with_bindings(before, found, bindings);
     EXPECT_EQ(after,
               "# mine\n"
               "[window]\n"
@@ -870,9 +934,59 @@ TEST(ConfigEdit, KeepsThePlayersFile) {
         EXPECT_EQ(config.bindings.buttons[i], bindings.buttons[i]) << action_name(static_cast<Action>(i));
     }
     // No file yet: the written defaults with the change.
-    const std::string fresh = config_with_bindings("", bindings);
+    const std::string fresh = config_with_bindings("", default_bindings(), bindings);
     EXPECT_EQ(fresh.rfind(default_config_text().substr(0, 40), 0), 0u);
     EXPECT_NE(fresh.find("\nA = K\n"), std::string::npos) << fresh;
+}
+
+// Only the lines of the actions the page changed change, byte for byte the
+// rest: an entry that does not read, one edited on disk while the page
+// showed, the line's own spacing and inline comment, a heading with blanks
+// inside its brackets.
+TEST(ConfigEdit, ChangesOnlyTheChangedActionsLines) {
+    const struct {
+        const char* what;
+        const char* found;  // the file as the page found it
+        const char* disk;   // the file as it is when the page leaves
+        Action action;      // A's keys become K
+        const char* want;
+    } cases[] = {
+        {"an entry that does not read stays", "[keyboard]\nX = Spcae\nA = J\n", "[keyboard]\nX = Spcae\nA = J\n",
+         Action::A, "[keyboard]\nX = Spcae\nA = K\n"},
+        {"an edit on disk meanwhile stays", "[keyboard]\nA = J\nB = B\n", "[keyboard]\nA = J\nB = N\n", Action::A,
+         "[keyboard]\nA = K\nB = N\n"},
+        {"the inline comment stays", "[keyboard]\nA = J ; jump\n", "[keyboard]\nA = J ; jump\n", Action::A,
+         "[keyboard]\nA = K ; jump\n"},
+        {"the spacing stays", "[keyboard]\n  A=J\t; x\r\n", "[keyboard]\n  A=J\t; x\r\n", Action::A,
+         "[keyboard]\n  A=K\t; x\r\n"},
+        {"a heading with blanks is the section", "[ keyboard ]\nA = J\n", "[ keyboard ]\nA = J\n", Action::A,
+         "[ keyboard ]\nA = K\n"},
+        {"cleared, the comment stays", "[keyboard]\nB = B ; me\n", "[keyboard]\nB = B ; me\n", Action::B,
+         "[keyboard]\nB = ; me\n"},
+        {"an empty entry given keys", "[keyboard]\nA =\n", "[keyboard]\nA =\n", Action::A, "[keyboard]\nA = K\n"},
+    };
+    for (const auto& c : cases) {
+        const Bindings found = bindings_of(c.found);
+        Bindings after = found;
+        after.keys[static_cast<int>(c.action)] = c.action == Action::A ? std::vector<int32_t>{SDLK_k}
+                                                                       : std::vector<int32_t>{};
+        const std::string written = config_with_bindings(c.disk, found, after);
+        EXPECT_EQ(written, c.want) << c.what;
+        EXPECT_EQ(bindings_of(written).keys[static_cast<int>(c.action)], after.keys[static_cast<int>(c.action)])
+            << c.what << ": read back";
+    }
+}
+
+// "[ keyboard ]" and "[ Gamepad\t]" are the sections they name when read.
+TEST(ConfigEdit, HeadingsWithBlanksAreRead) {
+    WindowConfig config;
+    std::vector<std::string> warnings;
+    parse_config("[ keyboard ]\nA = K\n[ Gamepad\t]\nB = x\n", "f.ini", &config, &warnings);
+    for (const std::string& warning : warnings) {
+        EXPECT_EQ(warning.find("the sections are"), std::string::npos) << warning;
+    }
+    EXPECT_EQ(config.bindings.keys[static_cast<int>(Action::A)], std::vector<int32_t>{SDLK_k});
+    EXPECT_EQ(config.bindings.buttons[static_cast<int>(Action::B)], std::vector<int>{SDL_CONTROLLER_BUTTON_X});
 }
 
 }  // namespace

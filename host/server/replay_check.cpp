@@ -4,8 +4,8 @@
 
 #include "game/frame_loop.h"
 #include "game/progress.h"
-#include "host/common/replay.h"
-#include "host/common/share_link.h"
+#include "host/common/replay/replay.h"
+#include "host/common/replay/share_link.h"
 #include "platform/port.h"
 
 namespace host::server {

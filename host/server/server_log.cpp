@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "host/common/report.h"
+#include "host/common/files/report.h"
 
 namespace host::server {
 

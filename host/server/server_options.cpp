@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/common/report.h"
+#include "host/common/files/report.h"
 
 namespace host::server {
 
