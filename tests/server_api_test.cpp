@@ -300,17 +300,32 @@ TEST_P(ServerApi, LimitsSubmissionsPerAddress) {
     EXPECT_EQ(scores_of(server)["scores"].size(), 2u);
 }
 
+// Submits runs one after another until a worker playing one of them is
+// caught and stopped; then that run stays in hand until the worker goes on.
+// Returns the worker and the thread that waits for the run's answer.
+std::pair<pid_t, std::thread> run_held_in_hand(const Server& server, std::atomic<int>* status) {
+    for (int flaps = 0;; flaps++) {
+        status->store(0);
+        std::thread sender([&server, status, flaps] {
+            const auto res =
+                submit(server, {{"run", link_data(falling_flight(flaps) + "- *400000\n")}, {"name", "held"}});
+            status->store(res ? res->status : -1);
+        });
+        pid_t worker = -1;
+        while (status->load() == 0 && (worker = server.stop_a_worker()) < 0) std::this_thread::yield();
+        if (worker > 0) return {worker, std::move(sender)};
+        sender.join();
+    }
+}
+
 TEST_P(ServerApi, FullQueueSaysTryLater) {
     Server server(db_, {"--workers", "1", "--queue", "0"});
-    // A long run keeps the one worker busy while the second arrives.
-    const std::string long_run = falling_flight(2) + "- *100000\n";
-    std::thread first([&] {
-        const auto res = submit(server, {{"run", link_data(long_run)}, {"name", "long"}});
-        EXPECT_TRUE(res && res->status == 201);
-    });
-    server.wait_for_runs_in_hand(1);
+    std::atomic<int> first_status{0};
+    auto [worker, first] = run_held_in_hand(server, &first_status);
     const auto res = submit(server, {{"run", link_data(falling_flight(3))}, {"name", "second"}});
+    Server::continue_worker(worker);
     first.join();
+    EXPECT_EQ(first_status, 201);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 503) << res->body;
     EXPECT_EQ(res->get_header_value("Retry-After"), "1");
@@ -319,14 +334,12 @@ TEST_P(ServerApi, FullQueueSaysTryLater) {
 
 TEST_P(ServerApi, SigtermFinishesTheRunsInHand) {
     Server server(db_);
-    const std::string long_run = falling_flight(2) + "- *100000\n";
     std::atomic<int> status{0};
-    std::thread first([&] {
-        const auto res = submit(server, {{"run", link_data(long_run)}, {"name", "long"}});
-        status = res ? res->status : -1;
-    });
-    server.wait_for_runs_in_hand(1);
-    EXPECT_EQ(server.stop(SIGTERM), 0) << server.log();
+    auto [worker, first] = run_held_in_hand(server, &status);
+    ::kill(server.pid(), SIGTERM);
+    server.wait_for_log("finishing the runs in hand");
+    Server::continue_worker(worker);
+    EXPECT_EQ(server.stop(0), 0) << server.log();
     first.join();
     EXPECT_EQ(status, 201);
     Server again(db_);

@@ -220,9 +220,10 @@ public:
             port_ = std::stoi(line.substr(colon + 1));
         }
     }
-    // Ends it with a signal; its exit status, or 128 + the signal.
+    // Ends it with a signal (0: waits for its end); its exit status, or
+    // 128 + the signal.
     int stop(int signal_number) {
-        ::kill(pid_, signal_number);
+        if (signal_number != 0) ::kill(pid_, signal_number);
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
@@ -230,6 +231,7 @@ public:
     }
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::string& first_line() const { return first_line_; }
     std::string log_path() const { return dir_.file("server.log"); }
     std::string log() const { return test_support::read_file(log_path()); }
@@ -250,6 +252,37 @@ public:
             if (res && json::parse(res->body, nullptr, false).value("runs_in_hand", 0u) == count) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+    }
+
+    // Stops a worker the server started, so that its run stays in hand
+    // until continue_worker(); -1 when none runs just now.
+    pid_t stop_a_worker() const {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string stat = test_support::read_file(entry.path().string() + "/stat");
+            const size_t end = stat.rfind(')');
+            if (end == std::string::npos) continue;
+            std::istringstream fields(stat.substr(end + 2));
+            char state = 0;
+            pid_t parent = 0;
+            fields >> state >> parent;
+            if (parent != pid_ || state == 'Z') continue;
+            const pid_t worker = std::stoi(entry.path().filename().string());
+            ::kill(worker, SIGSTOP);
+            // Stopped while alive: its run cannot end before it goes on.
+            for (;;) {
+                const std::string now = test_support::read_file(entry.path().string() + "/stat");
+                const size_t close = now.rfind(')');
+                if (close == std::string::npos || now[close + 2] == 'Z' || now[close + 2] == 'X') break;
+                if (now[close + 2] == 'T' || now[close + 2] == 't') return worker;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return -1;
+    }
+    static void continue_worker(pid_t worker) { ::kill(worker, SIGCONT); }
+    // Waits until the log holds a line with this text.
+    void wait_for_log(const std::string& text) const {
+        while (log().find(text) == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
 private:

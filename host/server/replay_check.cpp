@@ -40,7 +40,10 @@ uint64_t clock_ms() {
     return frame_clock;
 }
 
-const platform::Port check_port = {present, running, read_input, clock_ms};
+// No one looks at the pictures: the frames are not painted.
+bool picture_wanted() { return false; }
+
+const platform::Port check_port = {present, running, read_input, clock_ms, picture_wanted};
 
 // The frames the replay holds, without playing it; false past the limit.
 bool frames_within_limit(std::string_view text) {
