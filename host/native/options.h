@@ -30,6 +30,10 @@ struct Options {
     std::string config;        // --config: the configuration file instead of the usual one
     std::string write_config;  // --write-config: where to write the defaults
 #endif
+    // --link [FILE]: print the share link of the replay (the best run kept
+    // when no FILE is given).
+    bool link = false;
+    std::string link_file;
     bool help = false;
     bool version = false;
 };
