@@ -4,6 +4,6 @@
 
 namespace game {
 
-Progress progress() { return {state.screen == GameOver, state.new_highscore != 0, state.highscore}; }
+Progress progress() { return {state.screen == GameOver, state.new_highscore != 0, state.highscore, state.screen == Playing}; }
 
 }  // namespace game
