@@ -12,6 +12,7 @@
 
 #include "host/common/files/files.h"
 #include "host/common/output/frame_output.h"
+#include "host/common/output/picture_crc.h"
 #include "host/common/files/report.h"
 #include "host/common/run/run.h"
 #include "host/common/replay/run_keeper.h"
@@ -211,7 +212,7 @@ int host_run(int argc, const char* const* argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("%s\nframe log CRC-32: %s\n", version_text, crc32_name());
+        std::printf("%s\nframe log CRC-32: %s, updated by %s\n", version_text, crc32_name(), picture_crc_path().name);
         return 0;
     }
     if (options.link) {
