@@ -20,7 +20,11 @@
 
 namespace host {
 
+// In the window's module the program that loads it says so itself
+// (window_module.cpp): one definition in the process.
+#ifndef GLIMBY_WINDOW_MODULE
 const bool window_built = true;
+#endif
 
 std::string window_usage_what() {
     return "Flap the glimby through the pipes. Without options the game opens a window.\n";
