@@ -82,7 +82,7 @@ endif()
 # program links.
 set(CPACK_GENERATOR DEB)
 # The game's files only: the server's are a package of their own.
-set(CPACK_COMPONENTS_ALL Unspecified)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 set(CPACK_PACKAGE_NAME glimby-pixel)
 set(CPACK_PACKAGE_VENDOR "The Glimby Pixel developers")
 set(CPACK_PACKAGE_CONTACT ${glimby_maintainer})
