@@ -90,13 +90,19 @@ fuzz:
 # viewer's seeks over an hour's run, then the headless runner's frames per
 # second over a long flight replay, the images a second of --dump-frames,
 # and the leaderboard taking 2000 runs 64 at a time through a kill -9.
+# Each bench runs with a home of its own (the scripts make theirs); the
+# start-up is measured against a build without the window.
+WINDOWLESS_BUILD := build-windowless
 bench: build
-	./$(BUILD)/glimby-bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+	cmake -S . -B $(WINDOWLESS_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMBY_WINDOW=OFF -DGLIMBY_TESTS=OFF
+	cmake --build $(WINDOWLESS_BUILD) -j $(JOBS) --target glimby-pixel
+	bench/in_own_home.sh ./$(BUILD)/glimby-bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
 	  --benchmark_display_aggregates_only=true
-	./$(BUILD)/glimby-viewer-bench --benchmark_repetitions=3 --benchmark_display_aggregates_only=true
+	bench/in_own_home.sh ./$(BUILD)/glimby-viewer-bench --benchmark_repetitions=3 --benchmark_display_aggregates_only=true
 	bench/headless_fps.sh $(BUILD)/glimby-pixel
+	bench/start_time.sh $(BUILD)/glimby-pixel $(WINDOWLESS_BUILD)/glimby-pixel
 	bench/dump_rate.sh $(BUILD)/glimby-pixel
-	bench/server_load.py $(BUILD)/glimby-pixel-server 2000 64
+	bench/in_own_home.sh bench/server_load.py $(BUILD)/glimby-pixel-server 2000 64
 
 # The web page with Debian's emscripten. Everything the page serves, and
 # only that, goes to $(WEB_SITE): index.html, the .js and .wasm it loads, the
@@ -197,4 +203,4 @@ web-dist: web
 	@echo "$(DIST)/glimby-pixel-web-$(VERSION).tar.gz"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz $(PACKAGE_BUILD) $(CROSS_BUILD)-* $(DIST)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWLESS_BUILD) build-web build-fuzz $(PACKAGE_BUILD) $(CROSS_BUILD)-* $(DIST)
