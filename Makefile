@@ -7,7 +7,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS := replay_fuzzer game_fuzzer
 
-.PHONY: build run test private-checkout-test cross-test bench fuzz web web-serve web-test package package-test web-dist clean
+.PHONY: build run test private-checkout-test cross-test bench fuzz web web-serve web-test package package-test server-package server-package-test web-dist clean
 
 build:
 	@tools/ensure-deps.sh build
@@ -36,6 +36,7 @@ test:
 	else echo "clang++ not found: skipping the short fuzz run"; fi
 	$(MAKE) --no-print-directory web-test
 	$(MAKE) --no-print-directory web-dist
+	$(MAKE) --no-print-directory server-package-test
 
 # The whole CTest suite once more, from a copy of the checkout (its files,
 # not its builds) in a private directory (mode 0700, as root's home or one
@@ -166,6 +167,29 @@ package:
 
 # lintian, the desktop entry, the metadata, the manual page, and the program
 # unpacked from the package playing a replay like the normal build's.
+# The leaderboard server's package: the server, its worker, the service, the
+# manual page, the documents and the page it serves.
+SERVER_PACKAGE_BUILD := build-deb-server
+SERVER_DEB := $(DIST)/glimby-pixel-server_$(VERSION)_$(shell dpkg --print-architecture 2>/dev/null).deb
+
+server-package: web
+	@tools/ensure-deps.sh build package
+	cmake -S . -B $(SERVER_PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMBY_TESTS=OFF \
+	  -DGLIMBY_SERVER_PACKAGE=ON -DGLIMBY_SERVER_SITE="$(CURDIR)/$(WEB_SITE)" -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+	  -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS)"
+	cmake --build $(SERVER_PACKAGE_BUILD) -j $(JOBS) --target glimby-pixel-server glimby-pixel-verify glimby-server-manual
+	cd $(SERVER_PACKAGE_BUILD) && cpack -G DEB
+	mkdir -p $(DIST)
+	cp $(SERVER_PACKAGE_BUILD)/glimby-pixel-server_*.deb $(SERVER_DEB)
+	@echo "$(SERVER_DEB)"
+
+# lintian, the unit, the manual page, and the server unpacked from the
+# package serving and ranking a run.
+server-package-test: server-package
+	packaging/check-server-package.sh $(SERVER_DEB)
+
 package-test: package build
 	packaging/check-package.sh $(DEB) $(BUILD)/glimby-pixel tests/replays/first_run.replay
 
