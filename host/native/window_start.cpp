@@ -62,20 +62,20 @@ std::string window_usage_keys() {
         "tenths of the run.\n";
 }
 
-bool window_option(const std::string& name, const std::string& value, Options* out, std::string* error) {
+bool window_option(const std::string& name, const std::string& value, Options* out, Error* error) {
     int scale = 0;
     Layout layout{};
     if (name == "--watch") {
         out->watch = value;
     } else if (name == "--scale") {
         if (!parse_scale(value, &scale)) {
-            *error = "--scale wants " + scale_choices();
+            error->message = "--scale wants " + scale_choices();
             return false;
         }
         out->scale = value;
     } else if (name == "--layout") {
         if (!parse_layout(value, &layout)) {
-            *error = "--layout wants " + layout_choices();
+            error->message = "--layout wants " + layout_choices();
             return false;
         }
         out->layout = value;
@@ -87,25 +87,25 @@ bool window_option(const std::string& name, const std::string& value, Options* o
     return true;
 }
 
-bool write_default_config(const std::string& path, std::string* error) {
+bool write_default_config(const std::string& path, Error* error) {
     const std::string text = default_config_text();
     if (path == standard_stream) {
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-            *error = "--write-config -: cannot write standard output";
+            error->message = "--write-config -: cannot write standard output";
             return false;
         }
         return true;
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        *error = "--write-config " + shown(path) + ": " +
+        error->message = "--write-config " + shown(path) + ": " +
                  (errno == EEXIST ? std::string("the file exists; it is left as it is") : std::strerror(errno));
         return false;
     }
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (::close(fd) != 0 || !written) {
         ::unlink(path.c_str());
-        *error = "--write-config " + shown(path) + ": cannot write the file";
+        error->message = "--write-config " + shown(path) + ": cannot write the file";
         return false;
     }
     return true;
@@ -198,7 +198,7 @@ void watch_best(const std::string& best_run) {
     ReplayReader reader;
     Viewer viewer;
     Error error;
-    if (!reader.open(best_run, &error.message)) {
+    if (!reader.open(best_run, &error)) {
         report(Error{error.message, true});
         return;
     }
