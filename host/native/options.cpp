@@ -115,7 +115,7 @@ bool parse_options(int argc, const char* const* argv, Options* out, Error* error
             out->submit_run = arg;
 #else
         } else if (arg == "--submit" || arg == "--name") {
-            *error = arg + ": this build sends no runs (built with GLIMBY_SERVER=OFF)";
+            error->message = arg + ": this build sends no runs (built with GLIMBY_SERVER=OFF)";
 #endif
         } else if (flag("--headless")) {
             out->headless = true;
@@ -157,12 +157,12 @@ bool parse_options(int argc, const char* const* argv, Options* out, Error* error
         return true;
     }
     if (!out->submit_name.empty() && out->submit.empty()) {
-        *error = "--name goes with --submit";
+        error->message = "--name goes with --submit";
         return false;
     }
     if (!out->submit.empty() &&
         options_given > 1 + (out->submit_name.empty() ? 0 : 1) + (out->submit_run.empty() ? 0 : 1)) {
-        *error = "--submit sends a run: not with other options";
+        error->message = "--submit sends a run: not with other options";
         return false;
     }
     if (out->link && options_given > 1) {
