@@ -378,6 +378,8 @@ bool window_dimmed() {
            controls.question.asking(clock_ns());
 }
 
+bool centre_is_box() { return !controls_page_showing() && !controls.help_shown; }
+
 std::vector<std::string> centre_lines(int columns, int rows) {
     if (controls_page_showing()) {
         return controls_page_lines(columns, rows);

@@ -44,5 +44,9 @@ bool view_can_wait_for_display();
 bool view_set_vsync(bool on);
 // Whether a notice was drawn whose time is up, so the window wants drawing.
 bool notice_expired();
+// The text column (from 0, with its fraction) of the viewer's lines as last
+// drawn under the output point, and whether the point is on the given row
+// of them; false when it is not, or none are drawn.
+bool watcher_column_at(double ox, double oy, int row, double* column);
 
 }  // namespace host

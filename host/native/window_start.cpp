@@ -56,10 +56,11 @@ std::string window_usage_keys() {
         "and watches the best run kept, C copies its share link. Every key and button\n"
         "can be changed in the configuration file. A FILE of '-' is standard output\n"
         "(standard input for --replay).\n"
-        "Watching (--watch): K plays and pauses, ',' and '.' step a frame back and\n"
-        "forward, '[' and ']' go 10 seconds back and forward, '-' and '=' change the\n"
-        "speed (0.25x to 8x), Home and End go to the first and last frame, 0 to 9 to\n"
-        "tenths of the run.\n";
+        "Watching (--watch): Space (or K, or Escape) plays and pauses, Left and Right\n"
+        "(or ',' and '.') step a frame back and forward, '[' and ']' go 10 seconds back\n"
+        "and forward, '-' and '=' change the speed (0.25x to 8x), Home and End go to\n"
+        "the first and last frame, 0 to 9 to tenths of the run; a click or a drag on\n"
+        "the seek bar goes to its frame.\n";
 }
 
 bool window_option(const std::string& name, const std::string& value, Options* out, Error* error) {
