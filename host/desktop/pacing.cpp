@@ -1,12 +1,8 @@
 #include "host/desktop/pacing.h"
 
-#include <cmath>
-
 namespace host {
 
 namespace {
-
-constexpr double game_hz = static_cast<double>(display_rate_numerator) / display_rate_denominator;
 
 std::string hz(int display_hz) { return "the display's " + std::to_string(display_hz) + " Hz"; }
 
@@ -28,7 +24,7 @@ PacingChoice choose_pacing(Vsync setting, int display_hz, bool drawing_can_wait)
     if (setting == Vsync::On) {
         return {true, "Vsync, one frame per refresh of " + hz(display_hz) + ": vsync = on"};
     }
-    if (std::fabs(display_hz - game_hz) > vsync_tolerance * game_hz) {
+    if (!near_handheld_rate(display_hz)) {
         return {false, own_clock + hz(display_hz) + " is not within 1% of it"};
     }
     return {true, "Vsync, one frame per refresh: " + hz(display_hz) + " is within 1% of the game's 59.83"};

@@ -14,9 +14,6 @@
 
 namespace host {
 
-// The display's rate, taken for the game's within this share of it.
-constexpr double vsync_tolerance = 0.01;
-
 struct PacingChoice {
     bool vsync;
     std::string reason;  // for the help: what the frames follow, and why

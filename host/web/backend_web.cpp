@@ -40,11 +40,9 @@ constexpr int bottom_top = top_height;
 // page stays responsive.
 constexpr double fast_slice_ms = 12.0;
 
-// A display this close to the handheld's rate (in parts of it) is taken as
-// the handheld's: one frame per refresh, as emulators do, so that the
-// refresh times' jitter never shows two frames or none. The rate is the
-// median of the last refresh intervals.
-constexpr double locked_rate_tolerance = 0.01;
+// A display near the handheld's rate (frame_pacer.h) shows one frame per
+// refresh, so that the refresh times' jitter never shows two frames or
+// none. The rate is the median of the last refresh intervals.
 constexpr int rate_intervals = 31;
 
 // Keys by the browser's name for them, as the key table has them. A key's
@@ -109,9 +107,7 @@ public:
         double sorted[rate_intervals];
         std::copy(intervals_, intervals_ + rate_intervals, sorted);
         std::nth_element(sorted, sorted + rate_intervals / 2, sorted + rate_intervals);
-        const double rate = 1000.0 / sorted[rate_intervals / 2];
-        const double handhelds = static_cast<double>(display_rate_numerator) / display_rate_denominator;
-        return std::fabs(rate - handhelds) <= locked_rate_tolerance * handhelds;
+        return near_handheld_rate(1000.0 / sorted[rate_intervals / 2]);
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <cmath>
 #include <numeric>
 
 namespace host {
@@ -12,7 +13,14 @@ namespace {
 // afresh instead of running the missed frames back to back.
 constexpr uint64_t most_frames_behind = 3;
 
+constexpr double handheld_rate_tolerance = 0.01;
+
 }  // namespace
+
+bool near_handheld_rate(double hz) {
+    const double handhelds = static_cast<double>(display_rate_numerator) / display_rate_denominator;
+    return std::fabs(hz - handhelds) <= handheld_rate_tolerance * handhelds;
+}
 
 // A frame lasts period_ns / period_parts ns: denominator * 10^9 / numerator
 // in lowest terms (for the handheld's rate 280071 * 10^9 / 16756991, its

@@ -18,6 +18,11 @@ constexpr uint64_t display_rate_numerator = 268111856;  // Hz * denominator
 constexpr uint64_t display_rate_denominator = 4481136;
 constexpr FrameRate handheld_rate = {display_rate_numerator, display_rate_denominator};
 
+// Whether a display refreshing at hz is taken for the handheld's rate:
+// within 1% of it, the window and the page show one frame per refresh, as
+// emulators do, instead of pacing on the game's own clock.
+bool near_handheld_rate(double hz);
+
 // Nanoseconds from frame 0 to frame n.
 int64_t frame_offset_ns(uint64_t n, FrameRate rate = handheld_rate);
 // The monotonic clock the pacing counts in, in nanoseconds.
