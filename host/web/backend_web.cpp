@@ -21,6 +21,7 @@
 #include "host/common/input/pause.h"
 #include "host/common/output/picture.h"
 #include "host/common/input/stylus.h"
+#include "game/progress.h"
 #include "platform/port.h"
 #include "platform/screens.h"
 
@@ -503,6 +504,10 @@ EMSCRIPTEN_KEEPALIVE void glimby_gamepad(int index, int buttons, int left_x, int
         host::toggle_pad_pointer();
     }
 }
+
+// Whether a flight is on (the page reloads for a new build only between
+// flights).
+EMSCRIPTEN_KEEPALIVE int glimby_in_flight() { return game::progress().in_flight ? 1 : 0; }
 
 // The page lost the focus: every key and the stylus are up at once.
 EMSCRIPTEN_KEEPALIVE void glimby_release_all() { host::release_everything(); }

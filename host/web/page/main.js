@@ -23,7 +23,7 @@ import {pollGamepads, pressKey, session, showPaused} from './input.js';
 import {claimGame, playHereAfterReload} from './one_tab.js';
 import {showFrame, showPointer} from './screens.js';
 import {LinkError, decodeLink, keepRun, linkInLocation} from './share.js';
-import {button, closeHelp, consoleShows, notKept, playLink, reloadButton, setState, showBanner, showConsoleText,
+import {button, closeHelp, notKept, playLink, reloadButton, setState, showBanner, showConsoleText,
         showNotice, state} from './ui.js';
 import {watchForUpdates} from './updates.js';
 import {showViewer, startViewer} from './viewer.js';
@@ -35,8 +35,8 @@ const stepping = params.has('steps');
 let letGo = () => {};  // gives up this tab's claim on the game
 let linked = null;  // the run of a share link in the address: {data, fast}
 
-// A flight is on while the bottom screen shows its score and nothing else.
-const inFlight = () => consoleShows(/^Score\n\d+$/);
+// Whether a flight is on, as the game tells it.
+const inFlight = () => session.game !== null && session.game._glimby_in_flight() !== 0;
 const betweenFlightWaiters = [];
 
 // What the game calls (backend_web.cpp, main.cpp).

@@ -140,4 +140,3 @@ export const showConsoleText = text => {
     consoleNews.textContent = said.join('\n');
   }
 };
-export const consoleShows = pattern => pattern.test(consoleText.textContent);
