@@ -7,6 +7,7 @@
 #include "host/common/run/frame_pacer.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/overlay.h"
+#include "host/desktop/practice.h"
 #include "host/desktop/renderer_view.h"
 #include "host/desktop/surface_view.h"
 #include "host/desktop/window_actions.h"
@@ -130,7 +131,8 @@ void redraw_window() {
     const auto room_of = [](const Rect& area) { return text_room(area.w, area.h); };
     Overlay overlay;
     overlay.dimmed = window_dimmed();
-    const std::vector<std::string> watcher = watcher_lines();
+    std::vector<std::string> watcher = watcher_lines();
+    for (const std::string& line : practice_lines()) watcher.push_back(line);
     view.watcher_at = {0, 0, 0, 0};
     // A box goes below the viewer's lines.
     Rect box_area = bottom;
