@@ -96,8 +96,8 @@ TEST_F(ViewerWindow, KeysDriveTheViewerAndNoneReachesTheGame) {
     bool lines_on_bottom_screen = false;
     uint64_t shown_position = 0;
     ReplayReader reader;
-    std::string error;
-    ASSERT_TRUE(reader.open_text("flight", long_flight(), &error)) << error;
+    host::Error error;
+    ASSERT_TRUE(reader.open_text("flight", long_flight(), &error)) << error.message;
     test_support::on_console([&] {
         Viewer viewer;
         Error open_error;
@@ -188,8 +188,8 @@ int64_t viewer_now_ns = 0;
 
 TEST_F(ViewerWindow, StartAsksAndASecondStartEndsWatching) {
     ReplayReader reader;
-    std::string error;
-    ASSERT_TRUE(reader.open_text("flight", long_flight(), &error)) << error;
+    host::Error error;
+    ASSERT_TRUE(reader.open_text("flight", long_flight(), &error)) << error.message;
     std::vector<std::string> asked;
     bool ended_too_soon = true, back = false, ended = false;
     test_support::on_console([&] {

@@ -145,9 +145,10 @@ void copy_best_link() {
         show_notice("No best run kept yet", notice_seconds);
         return;
     }
-    std::string link, error;
+    std::string link;
+    Error error;
     if (!share_link_of_file(controls.best_run, &link, &error)) {
-        report("the best run's link: " + error);
+        report("the best run's link: " + error.message);
         show_notice("The best run's link could not be made", notice_seconds);
     } else if (SDL_SetClipboardText(link.c_str()) != 0) {
         report(std::string("the best run's link: the clipboard: ") + SDL_GetError());

@@ -62,7 +62,7 @@ bool notice_showing() { return !view.notice.empty() && monotonic_ns() < view.not
 
 }  // namespace
 
-bool view_open(SDL_Window* window, RendererChoice choice, std::string* error) {
+bool view_open(SDL_Window* window, RendererChoice choice, Error* error) {
     view.window = window;
     SDL_Renderer* renderer = chosen_renderer(window, choice);
     if (renderer == nullptr && choice != RendererChoice::Accelerated) {
@@ -75,7 +75,7 @@ bool view_open(SDL_Window* window, RendererChoice choice, std::string* error) {
         renderer = SDL_CreateRenderer(window, -1, 0);
     }
     if (renderer == nullptr) {
-        *error = std::string("cannot draw in the window: ") + SDL_GetError();
+        error->message = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
     }
     view.renderer = std::make_unique<RendererView>();

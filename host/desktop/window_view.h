@@ -11,12 +11,13 @@
 
 #include "host/desktop/video_driver.h"
 #include "host/desktop/window_layout.h"
+#include "host/common/files/report.h"
 
 namespace host {
 
 // Takes the made window and chooses how to draw in it; false with a
 // message when it cannot be drawn in at all.
-bool view_open(SDL_Window* window, RendererChoice choice, std::string* error);
+bool view_open(SDL_Window* window, RendererChoice choice, Error* error);
 // Drops the drawing; the window itself is the opener's to destroy.
 void view_close();
 // The window, null before view_open.
