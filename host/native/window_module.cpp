@@ -73,17 +73,17 @@ std::string window_usage_what() {
 std::string window_usage_options() { return window() != nullptr ? window()->usage_options() : ""; }
 std::string window_usage_keys() { return window() != nullptr ? window()->usage_keys() : ""; }
 
-bool window_option(const std::string& name, const std::string& value, Options* out, std::string* error) {
+bool window_option(const std::string& name, const std::string& value, Options* out, Error* error) {
     if (window() == nullptr) {
-        *error = name + ": " + cannot_load();
+        error->message = name + ": " + cannot_load();
         return false;
     }
     return window()->option(name, value, out, error);
 }
 
-bool write_default_config(const std::string& path, std::string* error) {
+bool write_default_config(const std::string& path, Error* error) {
     if (window() == nullptr) {
-        *error = "--write-config: " + cannot_load();
+        error->message = "--write-config: " + cannot_load();
         return false;
     }
     return window()->write_config(path, error);

@@ -61,8 +61,8 @@ struct WindowEntry {
     std::string (*usage_what)();
     std::string (*usage_options)();
     std::string (*usage_keys)();
-    bool (*option)(const std::string& name, const std::string& value, Options* out, std::string* error);
-    bool (*write_config)(const std::string& path, std::string* error);
+    bool (*option)(const std::string& name, const std::string& value, Options* out, Error* error);
+    bool (*write_config)(const std::string& path, Error* error);
     bool (*open)(const Options& options, const std::string& save_dir, const std::string& best_run, Error* error);
     void (*play)(Run* run);
     bool (*best_wanted)();
