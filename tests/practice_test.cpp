@@ -44,8 +44,9 @@ struct Frame {
 // 209 with 1 point, a new highscore.
 std::vector<Frame> first_flight() {
     ReplayReader reader;
-    std::string error;
-    EXPECT_TRUE(reader.open(std::string(GLIMBY_SOURCE_DIR) + "/tests/replays/first_run.replay", &error)) << error;
+    Error error;
+    EXPECT_TRUE(reader.open(std::string(GLIMBY_SOURCE_DIR) + "/tests/replays/first_run.replay", &error))
+        << error.message;
     std::vector<Frame> frames;
     Frame frame{};
     while (frames.size() < 209 && reader.next(&frame.held, &frame.clock)) frames.push_back(frame);
@@ -166,8 +167,8 @@ TEST_F(Practice, StatesReplayTheirFramesAndPracticeKeepsNothing) {
     EXPECT_EQ(read_file(card_ + "/glimbypixel.bin"), std::string("\1\0", 2)) << "the player's own flight is kept";
     // The recording holds the session's own frames only: the flight, whole.
     ReplayReader best;
-    std::string error;
-    ASSERT_TRUE(best.open(dir_ + "/runs/best.replay", &error)) << error;
+    Error error;
+    ASSERT_TRUE(best.open(dir_ + "/runs/best.replay", &error)) << error.message;
     HeldInput held{};
     uint64_t clock = 0;
     size_t frames = 0;
