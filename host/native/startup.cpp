@@ -117,10 +117,20 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
 }
 
 // A share link's run, decoded into memory, and the name messages give it.
+// A value that is neither a file nor a link, only perhaps DATA, is said
+// both ways, since either may have been meant.
 bool read_share_link(const std::string& link, std::string* name, std::string* text, Error* error) {
     *name = share_link_name(link);
     if (!decode_share_link(link, text, &error->message)) {
-        *error = Error{*name + ": " + error->message, true};
+        std::string as_file;
+        struct stat st;
+        if (link.find(share_link_marker) == std::string::npos && ::lstat(link.c_str(), &st) != 0) {
+            as_file = errno == ENOENT || errno == ENAMETOOLONG || errno == ENOTDIR
+                          ? "no such file"
+                          : std::string("no file to be read (") + std::strerror(errno) + ")";
+            as_file += ", and not a share link: ";
+        }
+        *error = Error{*name + ": " + as_file + error->message, true};
         return false;
     }
     return true;
@@ -208,6 +218,13 @@ int host_run(int argc, const char* const* argv) {
     }
 #endif
     Run run;
+    // The replay first: one that is refused leaves no trace, not even the
+    // data directory.
+    Error open_error;
+    if (!options.replay.empty() && !open_replay(&run, options.replay, &open_error)) {
+        report(open_error);
+        return 2;
+    }
     std::string save_dir;
     if (!set_up_card(options, &save_dir, &error)) {
         return fail(error);
@@ -219,11 +236,6 @@ int host_run(int argc, const char* const* argv) {
         return fail(error);
     }
 
-    Error open_error;
-    if (!options.replay.empty() && !open_replay(&run, options.replay, &open_error)) {
-        report(open_error);
-        return 2;
-    }
     if ((!options.record.empty() && !run.open_recording(options.record, &open_error)) ||
         (!options.frame_log.empty() && !run.open_frame_log(options.frame_log, &open_error)) ||
         !run.open_dumps(options.dump_dir, options.dump_frames, &open_error)) {
@@ -234,9 +246,10 @@ int host_run(int argc, const char* const* argv) {
     // Runs are kept with the card they belong to, the player's own: never
     // for a headless run, never on a card given with --sd.
     const bool keeping = !options.headless && !options.sd_given && !save_dir.empty();
-    RunsFolder runs(save_dir + "/runs");
+    RunsFolder runs(save_dir);
     RunKeeper keeper(&runs);
     if (keeping) {
+        runs.clear_leftovers();
         run.keep_runs(&keeper);
     }
 #if GLIMBY_WINDOW
