@@ -125,7 +125,7 @@ web-serve: web
 	@echo "Serving $(WEB_SITE) at http://localhost:$(WEB_PORT)/ (Ctrl-C to stop)"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_SITE)
 
-# The page in headless Chromium (the one on PATH), checked against the
+# The page in Chromium, Firefox ESR and WebKitGTK, checked against the
 # native headless runner; playwright-core comes from npm, pinned.
 tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json
 	cd tests/web && npm ci --no-audit --no-fund

@@ -36,7 +36,11 @@ bool frame() {
     }
     handle_break_touch(keys);
 
-    draw_scene();
+    // A frame nobody looks at leaves the picture unpainted: the state alone
+    // goes on, and every later picture is painted from the state.
+    if (platform::top_picture_wanted()) {
+        draw_scene();
+    }
     draw_text_page();
     platform::flush_screens();
     platform::present_screens();

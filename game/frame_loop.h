@@ -10,8 +10,8 @@ namespace game {
 void start();
 // Called by the host once per vertical blank, while the program may go on:
 // reads the input and, unless START is among the keys newly pressed, runs
-// the current screen, paints the top screen, rewrites a stale page and
-// presents. False when START ended it: nothing was drawn, and no further
+// the current screen, paints the top screen (unless the platform says that
+// no one looks at it), rewrites a stale page and presents. False when START ended it: nothing was drawn, and no further
 // frame is to run.
 bool frame();
 // Called by the host once, after the last frame: closes the screens.

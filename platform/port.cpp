@@ -9,8 +9,9 @@ void present_nothing(uint64_t, const uint8_t*, const uint8_t*) {}
 bool never_running() { return false; }
 void nothing_held(HeldInput* held) { *held = HeldInput{}; }
 uint64_t clock_zero() { return 0; }
+bool no_picture() { return false; }
 
-const Port inert_port = {present_nothing, never_running, nothing_held, clock_zero};
+const Port inert_port = {present_nothing, never_running, nothing_held, clock_zero, no_picture};
 const Port* current = &inert_port;
 
 }  // namespace

@@ -36,6 +36,10 @@ struct Port {
     void (*read_input)(HeldInput* held);
     // Called by clock_ms: this frame's clock in milliseconds.
     uint64_t (*clock_ms)();
+    // Called by top_picture_wanted, once a frame: whether anyone looks at
+    // this frame's top picture (a window, a frame log, a dump). When no one
+    // does, the frame is not painted and present shows a stale buffer.
+    bool (*picture_wanted)();
 };
 
 // Called by the host at start-up; null puts back the inert port, with which

@@ -37,6 +37,8 @@ void open_screens() {
     rendered_once = false;
 }
 
+bool top_picture_wanted() { return port().picture_wanted(); }
+
 uint8_t* top_back_buffer() { return top_buffers[shown ^ 1]; }
 
 void flush_screens() {

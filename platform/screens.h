@@ -18,6 +18,9 @@ constexpr int bottom_height = 240;
 
 // Called once by the game's main, first: sets up both screens.
 void open_screens();
+// Called once per frame by the frame loop: whether the top picture of this
+// frame is looked at. When it is not, the frame need not paint it.
+bool top_picture_wanted();
 // Called once per frame by the scene renderer: the top buffer that is not on
 // display. It still holds what was drawn into it two frames earlier.
 uint8_t* top_back_buffer();

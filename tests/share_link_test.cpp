@@ -61,7 +61,7 @@ TEST(ShareLinkDecoding, HandBuiltAndCompressedRunsComeBackByteForByte) {
     // A stored block worked by hand: final, uncompressed; length 2 and its
     // complement, then "A\n". Bytes 01 02 00 fd ff 41 0a in base64url.
     EXPECT_EQ(decoded("AQIA_f9BCg", &error), "A\n") << error;
-    // Python's zlib.compressobj(9, DEFLATED, -15) of the README's example.
+    // Python's zlib.compressobj(9, DEFLATED, -15) of docs/replays.md's example.
     const std::string example = "# start a flight and flap every 20 frames\nA\n- *19\nA\n- *19\n";
     EXPECT_EQ(decoded("https://glimby.example/play/index.html#run="
                       "U1YoLkksKlFIVEjLyUzPADLyUoDMxAKF1LLUokoFIwOFtKLE3NRiLkcuXQUtQ0s4DQA&fast",
@@ -187,7 +187,7 @@ TEST(ShareLinkRuns, ALinkPlaysToTheFrameLogOfItsFile) {
         EXPECT_EQ(from_link.log, from_file.log);
         EXPECT_EQ(test_support::read_file(dir.file("sd/glimbypixel.bin")), std::string("\x01\x00", 2));
     }
-    // The check as the README gives it: the log on standard output.
+    // The check as docs/replays.md gives it: the log on standard output.
     std::filesystem::remove_all(dir.file("sd"));
     const test_support::RunResult to_stdout = test_support::run_binary(
         {"--headless", "--replay", data, "--sd", dir.file("sd"), "--frame-log", "-"}, dir, dir.file("stdout.txt"));

@@ -94,7 +94,9 @@ void present(uint64_t frame, const uint8_t* top, const uint8_t* bottom) {
 
 bool running() { return true; }
 uint64_t clock() { return frame_clock; }
-const platform::Port port = {present, running, read, clock};
+bool picture = true;  // whether the frames' pictures are looked at
+bool picture_wanted() { return picture; }
+const platform::Port port = {present, running, read, clock, picture_wanted};
 
 struct Seen {
     bool screens[4] = {};
@@ -151,6 +153,62 @@ TEST_P(Snapshots, RestoredRunsPresentTheSameFrames) {
                 game::Snapshot end_again;
                 game::take_snapshot(&end_again);
                 EXPECT_EQ(std::memcmp(end_again.bytes, end_state.bytes, sizeof end_state.bytes), 0);
+            }
+        }
+        game::shut_down();
+    });
+}
+
+// The same input with no one looking at the picture: every frame shows the
+// same console and bottom image, the game ends in the same state, and each
+// snapshot taken on the way, restored with the picture looked at, paints
+// the pictures of the run that painted every frame.
+TEST_P(Snapshots, PictureFreeRunsChangeNothingButThePicture) {
+    constexpr size_t frames = 20000;
+    constexpr size_t every = 500;
+    const std::vector<FrameInput> input = random_input(GetParam() + 10, frames);
+    feed = &input;
+    const auto run = [&](bool with_picture, std::vector<Shown>* out, std::vector<host::Snapshot>* snapshots,
+                         game::Snapshot* end) {
+        shown = out;
+        picture = with_picture;
+        test_support::reset_all_layers();
+        platform::set_port(&port);
+        next_frame = 0;
+        game::start();
+        for (size_t f = 0; f < frames; f++) {
+            if (f % every == 0) {
+                snapshots->emplace_back();
+                host::take_snapshot(&snapshots->back());
+            }
+            ASSERT_TRUE(game::frame());
+        }
+        game::take_snapshot(end);
+    };
+    test_support::on_console([&] {
+        std::vector<Shown> painted, unpainted;
+        std::vector<host::Snapshot> painted_snapshots, unpainted_snapshots;
+        game::Snapshot painted_end, unpainted_end;
+        run(true, &painted, &painted_snapshots, &painted_end);
+        game::shut_down();
+        run(false, &unpainted, &unpainted_snapshots, &unpainted_end);
+        ASSERT_EQ(unpainted.size(), painted.size());
+        for (size_t f = 0; f < frames; f++) {
+            Shown without_top = painted[f];
+            without_top.top_crc = unpainted[f].top_crc;
+            ASSERT_EQ(unpainted[f], without_top) << "frame " << f + 1;
+        }
+        EXPECT_EQ(std::memcmp(unpainted_end.bytes, painted_end.bytes, sizeof painted_end.bytes), 0);
+
+        picture = true;
+        for (size_t k = 0; k < unpainted_snapshots.size(); k++) {
+            host::restore_snapshot(unpainted_snapshots[k]);
+            std::vector<Shown> again;
+            shown = &again;
+            next_frame = k * every;
+            for (size_t f = 0; f < 3; f++) ASSERT_TRUE(game::frame());
+            for (size_t f = 0; f < 3; f++) {
+                ASSERT_EQ(again[f], painted[k * every + f]) << "frame " << k * every + f + 1;
             }
         }
         game::shut_down();

@@ -42,7 +42,9 @@ inline void read_input(platform::HeldInput* held) {
     if (current()->read_input) current()->read_input(held);
 }
 inline uint64_t clock() { return current()->clock ? current()->clock() : 0; }
-inline const platform::Port port = {present, running, read_input, clock};
+// The test may look at every frame's picture.
+inline bool picture_wanted() { return true; }
+inline const platform::Port port = {present, running, read_input, clock, picture_wanted};
 
 }  // namespace stub_detail
 

@@ -445,7 +445,7 @@ TEST_F(WindowBackend, ControlsPageLeavesAFileThatIsNoFileAlone) {
     tap(SDLK_ESCAPE);
     handle_pending_events();
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "glimby-pixel: the controls are not kept: " + config.config_file + ": not a plain file\n");
+    EXPECT_EQ(said, "glimby-pixel: the controls are not kept: " + config.config_file + ": not a plain file; they last until the game ends\n");
     struct stat st;
     ASSERT_EQ(lstat(config.config_file.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));

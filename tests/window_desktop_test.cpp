@@ -4,6 +4,7 @@
 // window destroyed from outside in every state; the smallest size; and the
 // place the window comes back at. Each test starts its own Xvfb.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
@@ -323,6 +324,111 @@ TEST_F(WindowOnXvfb, DestroyedFromOutsideInEveryStateEndsLikeClosing) {
                 std::system(("rm -rf '" + dir_ + "/.local/state'").c_str());
             }
         }
+    }
+}
+
+// The controls page changes only the lines of the actions it changed:
+// another action's entry that does not read, the comment on the changed
+// line, a heading with blanks, and an edit made on disk while the page
+// showed all stay byte for byte. A file made read-only is left as it is,
+// with a line and a notice, and the new key works until the game ends.
+TEST_F(WindowOnXvfb, ControlsPageKeepsThePlayersFile) {
+    const std::string ini = dir_ + "/mine.ini";
+    const std::string mine =
+        "; my own\n"
+        "[ keyboard ]\n"
+        "X = Spcae\n"
+        "A = K, Space ; jump\n"
+        "B = B\n";
+    write_file(ini, mine);
+    start_game({"--config", ini, "--scale", "1", "--record", dir_ + "/live.replay"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
+    // The page says what the last key did at its foot.
+    const auto page_says = [&](const std::string& text) {
+        for (int i = 0; i < 50; i++) {
+            const ShownPanel page = read_panel(capture(window));
+            for (const std::string& row : page.rows) {
+                if (row.find(text) != std::string::npos) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "200", "F2", "Return", "j"}), 0);
+    ASSERT_TRUE(page_says("J is A now"));
+    const std::string edited = mine.substr(0, mine.size() - 2) + "N\n";  // B = N, made meanwhile
+    write_file(ini, edited);
+    ASSERT_EQ(tool({"xdotool", "key", "Escape"}), 0);
+    for (int i = 0; i < 50 && read_file(ini) == edited; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(read_file(ini),
+              "; my own\n"
+              "[ keyboard ]\n"
+              "X = Spcae\n"
+              "A = J ; jump\n"
+              "B = N\n");
+
+    const std::string kept = read_file(ini);
+    ASSERT_EQ(chmod(ini.c_str(), 0444), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "200", "F2", "Return", "m"}), 0);
+    ASSERT_TRUE(page_says("M is A now"));
+    ASSERT_EQ(tool({"xdotool", "key", "Escape"}), 0);
+    for (int i = 0; i < 50 && count_in_errors("read-only") == 0; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(read_file(dir_ + "/game.err")
+                  .find("the controls are not kept: " + ini + " is read-only; they last until the game ends"),
+              std::string::npos)
+        << read_file(dir_ + "/game.err");
+    const ShownPanel notice = read_panel(capture(window), 240);
+    ASSERT_FALSE(notice.rows.empty()) << "no notice";
+    EXPECT_EQ(notice.rows[0].rfind("Read-only file", 0), 0u) << notice.rows[0];
+    EXPECT_EQ(read_file(ini), kept);
+    struct stat st;
+    ASSERT_EQ(stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    // M is A for the rest of the session.
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "m", "m"}), 0);
+    ASSERT_EQ(tool({"xdotool", "windowclose", window}), 0);
+    ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+    const std::string recording = read_file(dir_ + "/live.replay");
+    EXPECT_TRUE(recording.find("\nA ") != std::string::npos || recording.find("\nA\n") != std::string::npos)
+        << "M is A: " << recording;
+}
+
+// Held (paused, the help open, minimised), the game waits for events, and
+// SDL's wake-up message to the waiting window goes out on a second X
+// connection after the window is gone. Its BadWindow once came in only as
+// SDL closed that connection, past the window's own error handling:
+// Xlib's handler ended the program with status 1, then 134.
+TEST_F(WindowOnXvfb, DestroyedFromOutsideWhileHeldEndsLikeClosing) {
+    ASSERT_TRUE(start_wm()) << read_file(dir_ + "/wm.err");
+    for (const char* held : {"p", "F1", "minimised"}) {
+        SCOPED_TRACE(held);
+        start_game({"--scale", "1", "--record", dir_ + "/live.replay", "--frame-log", dir_ + "/window.log"});
+        const std::string window = find_window();
+        ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+        ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+        const auto sky_shows = [&] { return capture(window).at(200, 100) == "150,150,255"; };
+        for (int i = 0; i < 100 && !sky_shows(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(sky_shows());
+        if (std::string(held) == "minimised") {
+            ASSERT_EQ(tool({"xdotool", "windowminimize", "--sync", window}), 0);
+        } else {
+            ASSERT_EQ(tool({"xdotool", "key", "--window", window, held}), 0);
+            // Held, the screens are dimmed.
+            for (int i = 0; i < 100 && sky_shows(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_FALSE(sky_shows());
+        }
+        ASSERT_EQ(tool({"xdotool", "windowclose", window}), 0);
+        EXPECT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+        EXPECT_EQ(read_file(dir_ + "/game.err"), "");
+        EXPECT_EQ(replays_alike(dir_ + "/live.replay", dir_ + "/window.log"), "");
+        game_.reset();
     }
 }
 

@@ -821,6 +821,14 @@ TEST(KeyMap, PunctuationKeysByAWord) {
     EXPECT_EQ(key_from_name("Commaa"), SDLK_UNKNOWN);
 }
 
+// The bindings a configuration text gives.
+Bindings bindings_of(const std::string& text) {
+    WindowConfig config;
+    std::vector<std::string> warnings;
+    parse_config(text, "f.ini", &config, &warnings);
+    return config.bindings;
+}
+
 // The controls page's changes go into the player's file: comments, blank
 // lines, CRLF, other sections and entries stay as they were; a changed
 // entry takes the new keys in place; an action the file did not name gets
@@ -839,13 +847,14 @@ TEST(ConfigEdit, KeepsThePlayersFile) {
         "\n"
         "[gamepad]\n"
         "# mine too\n";
-    Bindings bindings = default_bindings();
+    const Bindings found = bindings_of(before);
+    Bindings bindings = found;
     bindings.keys[static_cast<int>(Action::A)] = {SDLK_k};
     bindings.keys[static_cast<int>(Action::FrameAdvance)] = {SDLK_n};
     bindings.keys[static_cast<int>(Action::Pause)] = {SDLK_SPACE};
     bindings.buttons[static_cast<int>(Action::B)] = {SDL_CONTROLLER_BUTTON_X};
     bindings.buttons[static_cast<int>(Action::Y)] = {};
-    const std::string after = config_with_bindings(before, bindings);
+    const std::string after = config_with_bindings(before, found, bindings);
     EXPECT_EQ(after,
               "# mine\n"
               "[window]\n"
@@ -870,9 +879,59 @@ TEST(ConfigEdit, KeepsThePlayersFile) {
         EXPECT_EQ(config.bindings.buttons[i], bindings.buttons[i]) << action_name(static_cast<Action>(i));
     }
     // No file yet: the written defaults with the change.
-    const std::string fresh = config_with_bindings("", bindings);
+    const std::string fresh = config_with_bindings("", default_bindings(), bindings);
     EXPECT_EQ(fresh.rfind(default_config_text().substr(0, 40), 0), 0u);
     EXPECT_NE(fresh.find("\nA = K\n"), std::string::npos) << fresh;
+}
+
+// Only the lines of the actions the page changed change, byte for byte the
+// rest: an entry that does not read, one edited on disk while the page
+// showed, the line's own spacing and inline comment, a heading with blanks
+// inside its brackets.
+TEST(ConfigEdit, ChangesOnlyTheChangedActionsLines) {
+    const struct {
+        const char* what;
+        const char* found;  // the file as the page found it
+        const char* disk;   // the file as it is when the page leaves
+        Action action;      // A's keys become K
+        const char* want;
+    } cases[] = {
+        {"an entry that does not read stays", "[keyboard]\nX = Spcae\nA = J\n", "[keyboard]\nX = Spcae\nA = J\n",
+         Action::A, "[keyboard]\nX = Spcae\nA = K\n"},
+        {"an edit on disk meanwhile stays", "[keyboard]\nA = J\nB = B\n", "[keyboard]\nA = J\nB = N\n", Action::A,
+         "[keyboard]\nA = K\nB = N\n"},
+        {"the inline comment stays", "[keyboard]\nA = J ; jump\n", "[keyboard]\nA = J ; jump\n", Action::A,
+         "[keyboard]\nA = K ; jump\n"},
+        {"the spacing stays", "[keyboard]\n  A=J\t; x\r\n", "[keyboard]\n  A=J\t; x\r\n", Action::A,
+         "[keyboard]\n  A=K\t; x\r\n"},
+        {"a heading with blanks is the section", "[ keyboard ]\nA = J\n", "[ keyboard ]\nA = J\n", Action::A,
+         "[ keyboard ]\nA = K\n"},
+        {"cleared, the comment stays", "[keyboard]\nB = B ; me\n", "[keyboard]\nB = B ; me\n", Action::B,
+         "[keyboard]\nB = ; me\n"},
+        {"an empty entry given keys", "[keyboard]\nA =\n", "[keyboard]\nA =\n", Action::A, "[keyboard]\nA = K\n"},
+    };
+    for (const auto& c : cases) {
+        const Bindings found = bindings_of(c.found);
+        Bindings after = found;
+        after.keys[static_cast<int>(c.action)] = c.action == Action::A ? std::vector<int32_t>{SDLK_k}
+                                                                       : std::vector<int32_t>{};
+        const std::string written = config_with_bindings(c.disk, found, after);
+        EXPECT_EQ(written, c.want) << c.what;
+        EXPECT_EQ(bindings_of(written).keys[static_cast<int>(c.action)], after.keys[static_cast<int>(c.action)])
+            << c.what << ": read back";
+    }
+}
+
+// "[ keyboard ]" and "[ Gamepad\t]" are the sections they name when read.
+TEST(ConfigEdit, HeadingsWithBlanksAreRead) {
+    WindowConfig config;
+    std::vector<std::string> warnings;
+    parse_config("[ keyboard ]\nA = K\n[ Gamepad\t]\nB = x\n", "f.ini", &config, &warnings);
+    for (const std::string& warning : warnings) {
+        EXPECT_EQ(warning.find("the sections are"), std::string::npos) << warning;
+    }
+    EXPECT_EQ(config.bindings.keys[static_cast<int>(Action::A)], std::vector<int32_t>{SDLK_k});
+    EXPECT_EQ(config.bindings.buttons[static_cast<int>(Action::B)], std::vector<int>{SDL_CONTROLLER_BUTTON_X});
 }
 
 }  // namespace

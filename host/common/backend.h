@@ -14,7 +14,9 @@ using platform::HeldInput;
 
 struct Backend {
     // Called with the frame just put on display: the top buffer in its
-    // column-major layout and the bottom image (RGB rows).
+    // column-major layout and the bottom image (RGB rows). Null for a
+    // backend that shows nothing (headless), whose frames are painted only
+    // for the frame output.
     void (*show)(const uint8_t* top, const uint8_t* bottom_rgb);
     // Called once no replay frame is left: the live input. Null for a
     // backend without one, whose run ends with the replay.

@@ -144,6 +144,8 @@ void frame_dumps_set(const std::string& dir, const FrameSet& frames) {
     last_presented = 0;
 }
 
+bool frame_output_wants_picture() { return log.is_open() || dump_frames.contains(last_presented + 1); }
+
 void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb) {
     last_presented = frame;
     if (log.is_open()) {

@@ -19,6 +19,9 @@ void frame_dumps_set(const std::string& dir, const FrameSet& frames);
 // The name of a frame's image in the dump directory: screen is "top" or
 // "bottom", so top-000005.png.
 std::string frame_image_name(const char* screen, uint64_t frame);
+// Whether the next frame presented goes to the frame log or a dump, so that
+// its picture has to be painted.
+bool frame_output_wants_picture();
 // Called by the session with the frame now on display.
 void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb);
 // The frame log's line of a frame is written once the next frame is

@@ -19,7 +19,9 @@ uint64_t frame_clock = 0;
 bool has_input() { return backend->read_input != nullptr || (replay != nullptr && !replay->exhausted()); }
 
 void present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb) {
-    backend->show(top, bottom_rgb);
+    if (backend->show != nullptr) {
+        backend->show(top, bottom_rgb);
+    }
     frame_output_present(frame, top, bottom_rgb);
 }
 
@@ -52,7 +54,11 @@ uint64_t clock_ms() {
     return frame_clock;
 }
 
-const platform::Port session_port = {present, session_may_run, read_input, clock_ms};
+// Nobody looks at the picture of a run without a window, frame log or dump
+// of this frame: the leaderboard's checks, a run that only wants the save.
+bool picture_wanted() { return backend->show != nullptr || frame_output_wants_picture(); }
+
+const platform::Port session_port = {present, session_may_run, read_input, clock_ms, picture_wanted};
 
 }  // namespace
 

@@ -54,9 +54,10 @@ struct ViewerPort {
         frame_clock = clock;
     }
     static uint64_t clock_ms() { return frame_clock; }
+    static bool picture_wanted() { return viewer->logging_ || viewer->position_ + 1 >= viewer->shown_from_; }
 
     static uint64_t frame_clock;
-    static constexpr platform::Port port = {present, running, read_input, clock_ms};
+    static constexpr platform::Port port = {present, running, read_input, clock_ms, picture_wanted};
 };
 
 Viewer* ViewerPort::viewer = nullptr;
@@ -87,6 +88,8 @@ bool Viewer::open(ReplayReader* reader, const std::string& name, Error* error) {
 }
 
 bool Viewer::prepare(uint64_t most) {
+    // The first pass keeps snapshots only: it paints no picture.
+    shown_from_ = UINT64_MAX;
     for (uint64_t i = 0; i < most && !prepared_; i++) {
         if (next_input_ % snapshot_every == 0) {
             snapshots_.emplace_back();
@@ -96,7 +99,9 @@ bool Viewer::prepare(uint64_t most) {
         if (next_input_ == tape_.frames() || !game::frame()) {
             prepared_ = true;
             frames_ = position_;
-            seek(1);
+            if (frames_ > 0) {
+                run_from_snapshot(1);
+            }
             playing_ = frames_ > 0;
         }
     }
@@ -134,6 +139,7 @@ bool Viewer::log_frames(uint64_t most) {
 }
 
 void Viewer::run_to(uint64_t frame) {
+    shown_from_ = frame;
     while (position_ < frame) {
         game::frame();
     }
@@ -152,6 +158,10 @@ void Viewer::seek(uint64_t frame) {
         run_to(frame);
         return;
     }
+    run_from_snapshot(frame);
+}
+
+void Viewer::run_from_snapshot(uint64_t frame) {
     const uint64_t nearest = (frame - 1) / snapshot_every;
     restore_snapshot(snapshots_[nearest]);
     next_input_ = nearest * snapshot_every;

@@ -84,7 +84,10 @@ public:
 
 private:
     friend struct ViewerPort;
+    // Runs frames until `frame` is on display; only its picture is painted.
     void run_to(uint64_t frame);
+    // Back to the snapshot nearest before `frame`, then on to it.
+    void run_from_snapshot(uint64_t frame);
 
     ReplayTape tape_;
     std::vector<Snapshot> snapshots_;  // snapshots_[i]: before frame i * snapshot_every + 1
@@ -99,6 +102,9 @@ private:
     uint64_t next_input_ = 0;  // the tape's frame the next scan reads
     uint64_t frames_ = 0;
     uint64_t position_ = 0;
+    // The first frame whose picture is shown: the frames before it, run on
+    // the way there, are not painted.
+    uint64_t shown_from_ = 0;
     const uint8_t* top_ = nullptr;
     const uint8_t* bottom_ = nullptr;
     bool playing_ = false;

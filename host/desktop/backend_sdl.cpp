@@ -89,10 +89,12 @@ bool open(const WindowConfig& config, std::string* error) {
     if (!renderer_choice(std::getenv("GLIMBY_RENDERER"), &choice, error)) {
         return false;
     }
+    take_x11_errors();
     if (!pick_video_drivers() || SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("no display to open the window on (") + SDL_GetError() +
                  "); run with --headless --replay FILE to play without one";
         SDL_Quit();
+        stop_watching_x11();
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {

@@ -256,8 +256,13 @@ void settle_clashes(Parse* parse, std::vector<Code> (&lists)[action_count], cons
     }
 }
 
-int on_entry(void* user, const char* section, const char* name, const char* value) {
+int on_entry(void* user, const char* heading, const char* name, const char* value) {
     Parse* parse = static_cast<Parse*>(user);
+    // "[ keyboard ]" is [keyboard]: inih keeps the blanks inside the brackets.
+    std::string trimmed_heading = heading;
+    trimmed_heading.erase(0, trimmed_heading.find_first_not_of(" \t"));
+    trimmed_heading.erase(trimmed_heading.find_last_not_of(" \t") + 1);
+    const char* section = trimmed_heading.c_str();
     if (strcasecmp(section, "window") == 0) {
         window_entry(parse, name, value);
     } else if (strcasecmp(section, "keyboard") == 0 || strcasecmp(section, "gamepad") == 0) {

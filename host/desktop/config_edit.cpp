@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "host/desktop/config.h"
@@ -72,12 +73,36 @@ std::string entry(const Bindings& bindings, Section section, int action) {
     return std::string(action_name(static_cast<Action>(action))) + " =" + (list.empty() ? "" : " " + list) + "\n";
 }
 
+// The entry's line with the new names as its value: the name, the
+// separator and the blanks around it, an inline comment (";" after a blank,
+// as inih reads one) and the line's end stay as written.
+std::string with_value(const std::string& line, const std::string& list) {
+    const size_t separator = line.find_first_of("=:");
+    size_t from = line.find_first_not_of(" \t", separator + 1);
+    if (from == std::string::npos) from = line.size();
+    size_t comment = line.size();
+    for (size_t i = from; i < line.size(); i++) {
+        if (line[i] == ';' && i > 0 && (line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            comment = i;
+            break;
+        }
+    }
+    size_t to = std::min(comment, line.find_first_of("\r\n", from));
+    while (to > from && (line[to - 1] == ' ' || line[to - 1] == '\t')) to--;
+    std::string prefix = line.substr(0, from);
+    if (list.empty()) {
+        while (!prefix.empty() && (prefix.back() == ' ' || prefix.back() == '\t')) prefix.pop_back();
+    } else if (to == from && prefix.back() != ' ' && prefix.back() != '\t') {
+        prefix += ' ';  // "B =" given keys is "B = K"
+    }
+    return prefix + list + line.substr(to);
+}
+
 }  // namespace
 
-std::string config_with_bindings(const std::string& old_text, const Bindings& bindings) {
+std::string config_with_bindings(const std::string& old_text, const Bindings& before, const Bindings& after) {
     const std::string start = old_text.empty() ? default_config_text() : old_text;
     std::vector<Line> lines = lines_of(start);
-    const Bindings defaults = default_bindings();
     std::string text;
     for (const Section section : {Section::Keyboard, Section::Gamepad}) {
         std::vector<bool> named(action_count, false);
@@ -90,13 +115,9 @@ std::string config_with_bindings(const std::string& old_text, const Bindings& bi
                 }
                 if (line.action >= 0) {
                     named[line.action] = true;
-                    const bool crlf = line.text.size() >= 2 && line.text.compare(line.text.size() - 2, 2, "\r\n") == 0;
-                    std::string replaced = entry(bindings, section, line.action);
-                    if (crlf) {
-                        replaced.pop_back();
-                        replaced += "\r\n";
+                    if (!same(before, after, section, line.action)) {
+                        line.text = with_value(line.text, names(after, section, line.action));
                     }
-                    line.text = replaced;
                 }
             } else if (line.opens == section) {
                 last = static_cast<int>(i);  // the heading itself
@@ -104,8 +125,8 @@ std::string config_with_bindings(const std::string& old_text, const Bindings& bi
         }
         std::string added;
         for (int action = 0; action < action_count; action++) {
-            if (!named[action] && !same(bindings, defaults, section, action)) {
-                added += entry(bindings, section, action);
+            if (!named[action] && !same(before, after, section, action)) {
+                added += entry(after, section, action);
             }
         }
         if (added.empty()) {

@@ -1,8 +1,10 @@
-// The configuration file with new bindings, as the controls page leaves
-// them: every other line of it (comments, blank lines, other sections and
-// entries) stays as the player wrote it, an entry of a changed action gets
-// the new keys or buttons in place, and an action the file did not name
-// but that no longer has its defaults is added at the end of its section.
+// The configuration file with the bindings the controls page changed: only
+// the entries of the actions whose keys (or buttons) changed take the new
+// ones in place, keeping the line's comment; every other byte of the file
+// (comments, blank lines, spacing, other sections and entries, even ones
+// that do not read) stays as it is on disk, edits made there meanwhile
+// too. A changed action the file did not name gets an entry at the end of
+// its section.
 #pragma once
 
 #include <string>
@@ -11,8 +13,9 @@
 
 namespace host {
 
-// old_text is the file as it is (empty for none: the defaults with their
-// comments are the start then).
-std::string config_with_bindings(const std::string& old_text, const Bindings& bindings);
+// old_text is the file as it is now (empty for none: the defaults with
+// their comments are the start then); before and after are the bindings as
+// the page found and left them.
+std::string config_with_bindings(const std::string& old_text, const Bindings& before, const Bindings& after);
 
 }  // namespace host

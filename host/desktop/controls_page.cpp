@@ -1,5 +1,8 @@
 #include "host/desktop/controls_page.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "host/common/files.h"
@@ -68,19 +71,31 @@ void leave() {
         show_notice("The controls last until the game ends", notice_seconds);
         return;
     }
-    // The file as it is now, read as at the start; one that is no plain,
-    // small file is not replaced.
+    // A file the player made read-only is theirs to keep as it is: the
+    // controls last for this session only.
+    struct stat st;
+    if (stat(page.config_file.c_str(), &st) == 0 &&
+        ((st.st_mode & 0222) == 0 || access(page.config_file.c_str(), W_OK) != 0)) {
+        report("the controls are not kept: " + shown(page.config_file) +
+               " is read-only; they last until the game ends");
+        show_notice("Read-only file: the controls last until the game ends", notice_seconds);
+        return;
+    }
+    // The file as it is now, read as at the start, so that what was edited
+    // there meanwhile stays; one that is no plain, small file is not
+    // replaced.
     std::string old_text, error;
     const bool readable = read_small_file(page.config_file, largest_config_file, &old_text, &error) || error.empty();
     if (!readable) {
         error = shown(page.config_file) + ": " + error;
     }
-    if (readable && replace_file(page.config_file, config_with_bindings(old_text, *page.bindings), &error)) {
+    if (readable &&
+        replace_file(page.config_file, config_with_bindings(old_text, page.before, *page.bindings), &error)) {
         report("the controls are kept in " + shown(page.config_file));
         show_notice("Controls kept in " + page.config_file, notice_seconds);
     } else {
-        report("the controls are not kept: " + error);
-        show_notice("The controls could not be kept", notice_seconds);
+        report("the controls are not kept: " + error + "; they last until the game ends");
+        show_notice("The controls could not be kept; they last until the game ends", notice_seconds);
     }
 }
 

@@ -8,6 +8,7 @@ namespace host {
 namespace {
 
 XErrorHandler xlib_handler = nullptr;
+bool taking_errors = false;
 bool watching = false;
 Display* display = nullptr;
 Window watched = 0;
@@ -25,6 +26,13 @@ int on_x_error(Display* on, XErrorEvent* error) {
 
 }  // namespace
 
+void take_x11_errors() {
+    if (!taking_errors) {
+        xlib_handler = XSetErrorHandler(on_x_error);
+        taking_errors = true;
+    }
+}
+
 void watch_x11_window(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -34,7 +42,6 @@ void watch_x11_window(SDL_Window* window) {
     display = info.info.x11.display;
     watched = info.info.x11.window;
     gone = false;
-    xlib_handler = XSetErrorHandler(on_x_error);
     watching = true;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -71,9 +78,10 @@ void settle_x11_errors() {
 }
 
 void stop_watching_x11() {
-    if (watching) {
+    if (taking_errors) {
         XSetErrorHandler(xlib_handler);
     }
+    taking_errors = false;
     watching = false;
     display = nullptr;
     watched = 0;

@@ -7,6 +7,11 @@
 
 namespace host {
 
+// Called before SDL_Init: X errors come here first. SDL lays its own
+// handler over this one and, as it closes its X connections, puts this one
+// back rather than Xlib's; errors about the gone window still reach SDL's
+// second connection then (its wake-up messages to a waiting window).
+void take_x11_errors();
 // Starts watching the window, when it is an X window.
 void watch_x11_window(SDL_Window* window);
 // Whether an event tells that the watched window was destroyed.
@@ -19,8 +24,7 @@ bool x11_window_gone();
 // window that is gone: that news is handed to it here instead.
 void x11_before_destroy();
 // Called when the window is destroyed, before SDL_Quit: the X server's
-// answers to the last requests come in while the errors are still taken
-// here; SDL puts Xlib's handler back when it closes the display.
+// answers to the last requests on the window's connection come in.
 void settle_x11_errors();
 // Called after SDL_Quit: Xlib's handler back.
 void stop_watching_x11();

@@ -6,12 +6,11 @@ namespace host {
 
 namespace {
 
-void show_nothing(const uint8_t*, const uint8_t*) {}
 uint64_t no_clock() { return 0; }
 
 }  // namespace
 
-const Backend headless_backend = {show_nothing, nullptr, no_clock};
+const Backend headless_backend = {nullptr, nullptr, no_clock};
 
 void run_headless(Run* run) {
     run->start(&headless_backend);

@@ -14,7 +14,7 @@ import {engines, frameLines, heldDate, here, nativeRun, newContext, openPage, or
         waitForState} from './harness.mjs';
 import {flyToGameOver, frameMs, textAt} from './screens.mjs';
 
-// A share link's DATA as the README gives it, made here with zlib.
+// A share link's DATA as docs/replays.md gives it, made here with zlib.
 const linkData = text => zlib.deflateRawSync(Buffer.from(text), {level: 9}).toString('base64url');
 const runOfLink = link => zlib.inflateRawSync(Buffer.from(link.slice(link.indexOf('#run=') + 5).split('&')[0],
                                                            'base64url')).toString('latin1');
