@@ -37,28 +37,22 @@ test:
 	$(MAKE) --no-print-directory web-test
 	$(MAKE) --no-print-directory web-dist
 
-# The tests that need file permissions to bind run the program as the user
-# nobody when run as root (tests/unprivileged.h). Nobody cannot enter a
-# private directory such as root's home or one from mktemp -d, so these run
-# once more from a copy of the checkout (its files, not its builds) in such a
-# directory, mode 0700, under a name with a blank in it: nothing may depend
-# on where the checkout lives. Only what they need is built there.
-UNPRIVILEGED_TARGETS := glimby-pixel hostile-input-tests save-guard-tests run-fault-tests card-fault-tests
-UNPRIVILEGED_TESTS := HostileSaveFile.UnreadableLoadsAsZero SaveGuard.UnreadableFileIsKept \
-  RunFaults.UnusableCardSaysSoAndRunsWithout CardFaults.CardThatCannotBeWrittenSaysSoOnce
-
+# The whole CTest suite once more, from a copy of the checkout (its files,
+# not its builds) in a private directory (mode 0700, as root's home or one
+# from mktemp -d) under a name with a blank in it: nothing may depend on
+# where the checkout lives, and the tests that run the program as the user
+# nobody when run as root (tests/unprivileged.h) must still find a place
+# that user can enter.
 private-checkout-test:
-	@tools/ensure-deps.sh build
+	@tools/ensure-deps.sh build test
 	@set -e; private=$$(mktemp -d); trap 'rm -rf "$$private"' EXIT; \
 	checkout="$$private/glimby pixel"; mkdir "$$checkout"; \
 	tar -c --exclude='./build*' --exclude=./dist --exclude=node_modules --exclude=./.git . | tar -x -C "$$checkout"; \
 	echo "a copy of the checkout in $$checkout, in a directory of mode $$(stat -c %a "$$private")"; \
-	cmake -S "$$checkout" -B "$$checkout/build" -DCMAKE_BUILD_TYPE=Release; \
-	cmake --build "$$checkout/build" -j $(JOBS) --target $(UNPRIVILEGED_TARGETS); \
-	for t in $(UNPRIVILEGED_TESTS); do \
-	  ctest --test-dir "$$checkout/build" --output-on-failure --no-tests=error -R "^$$t\$$"; \
-	  tests/show_skips.sh "$$checkout/build"; \
-	done
+	cmake -S "$$checkout" -B "$$checkout/build" -DCMAKE_BUILD_TYPE=Release -DGLIMBY_WERROR=ON; \
+	cmake --build "$$checkout/build" -j $(JOBS); \
+	status=0; ctest --test-dir "$$checkout/build" --output-on-failure --no-tests=error -j $(JOBS) || status=$$?; \
+	tests/show_skips.sh "$$checkout/build"; exit $$status
 
 # The window-less runner for armhf and s390x (Debian's cross compilers, the
 # table CRC, no libraries), run under qemu-user on the hand-written and long
