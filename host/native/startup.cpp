@@ -75,17 +75,24 @@ void check_card_writable(const std::string& dir, const std::string& named) {
     }
 }
 
+// An explicit card directory that names something else than a directory
+// is a mistake on the command line, said before anything else is looked at.
+bool card_option_valid(const Options& options, std::string* error) {
+    struct stat st;
+    const bool found = options.sd_given && ::stat(options.sd.c_str(), &st) == 0;
+    if (options.sd_given && ((found && !S_ISDIR(st.st_mode)) || (!found && errno == ENOTDIR))) {
+        *error = "--sd " + shown(options.sd) + ": not a directory";
+        return false;
+    }
+    return true;
+}
+
 // The SD card directory, and in *save_dir where the highscore is kept. An
-// explicit directory that does not exist is a missing card; one that names
-// something else is a mistake on the command line.
-bool set_up_card(const Options& options, std::string* save_dir, std::string* error) {
+// explicit directory that does not exist is a missing card.
+void set_up_card(const Options& options, std::string* save_dir) {
     if (options.sd_given) {
         struct stat st;
         const bool found = ::stat(options.sd.c_str(), &st) == 0;
-        if ((found && !S_ISDIR(st.st_mode)) || (!found && errno == ENOTDIR)) {
-            *error = "--sd " + shown(options.sd) + ": not a directory";
-            return false;
-        }
         // A directory that is there but cannot be used (no permission, a
         // path too long) is a missing card too, but not a silent one.
         int unusable = found || errno == ENOENT ? 0 : errno;
@@ -96,14 +103,14 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
             report("--sd " + shown(options.sd) + ": cannot use the directory: " + std::strerror(unusable) +
                    "; the highscore will not be kept");
             platform::sd_set_directory("");
-            return true;
+            return;
         }
         platform::sd_set_directory(options.sd.c_str());
         *save_dir = found ? options.sd : "";
         if (found) {
             check_card_writable(options.sd, "--sd " + shown(options.sd));
         }
-        return true;
+        return;
     }
     const std::string dir = data_directory();
     if (dir.empty() || !make_directories(dir)) {
@@ -113,7 +120,6 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
         check_card_writable(dir, "the data directory " + shown(dir));
     }
     platform::sd_set_directory(dir.c_str());
-    return true;
 }
 
 // A share link's run, decoded into memory, and the name messages give it.
@@ -218,17 +224,18 @@ int host_run(int argc, const char* const* argv) {
     }
 #endif
     Run run;
-    // The replay first: one that is refused leaves no trace, not even the
-    // data directory.
+    if (!card_option_valid(options, &error)) {
+        return fail(error);
+    }
+    // The replay before the card: one that is refused leaves no trace, not
+    // even the data directory.
     Error open_error;
     if (!options.replay.empty() && !open_replay(&run, options.replay, &open_error)) {
         report(open_error);
         return 2;
     }
     std::string save_dir;
-    if (!set_up_card(options, &save_dir, &error)) {
-        return fail(error);
-    }
+    set_up_card(options, &save_dir);
     // A save waiting for the card's lock holds up no frame.
     platform::sd_save_in_background();
 
