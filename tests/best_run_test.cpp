@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "host/common/run.h"
-#include "host/common/run_keeper.h"
-#include "host/common/runs_folder.h"
-#include "host/common/save_failure.h"
+#include "host/common/run/run.h"
+#include "host/common/replay/run_keeper.h"
+#include "host/common/replay/runs_folder.h"
+#include "host/common/files/save_failure.h"
 #include "host/native/backend_headless.h"
 #include "platform/file_replace.h"
 #include "platform/port.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/share_link.h"
+#include "host/common/replay/share_link.h"
 #include "test_support.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "host/common/session.h"
+#include "host/common/run/session.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
 #include "host/desktop/help_text.h"

@@ -15,9 +15,9 @@
 #include <sstream>
 #include <string>
 
-#include "host/common/key_latch.h"
-#include "host/common/recorder.h"
-#include "host/common/replay.h"
+#include "host/common/input/key_latch.h"
+#include "host/common/replay/recorder.h"
+#include "host/common/replay/replay.h"
 #include "host/desktop/config.h"
 #include "host/desktop/config_edit.h"
 #include "host/desktop/controls_page.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/common/handheld_keys.h"
+#include "host/common/input/handheld_keys.h"
 
 namespace host {
 

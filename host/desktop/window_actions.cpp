@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include "host/common/frame_pacer.h"
-#include "host/common/handheld_keys.h"
-#include "host/common/pause.h"
+#include "host/common/run/frame_pacer.h"
+#include "host/common/input/handheld_keys.h"
+#include "host/common/input/pause.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/controls_page.h"
 #include "host/desktop/help_text.h"
@@ -277,7 +277,7 @@ void hold_for_focus() {
 
 void check_timers() {
     if (controls.question.expired(monotonic_ns())) {
-        controls.question.forget();
+        controls.question.dismiss();
         controls.pause.hold();
         redraw_window();
     }

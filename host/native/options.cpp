@@ -1,7 +1,7 @@
 #include "host/native/options.h"
 
-#include "host/common/files.h"
-#include "host/common/picture.h"
+#include "host/common/files/files.h"
+#include "host/common/output/picture.h"
 #if GLIMBY_WINDOW
 #include "host/desktop/window_settings.h"
 #endif

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/common/frame_set.h"
+#include "host/common/output/frame_set.h"
 #if GLIMBY_WINDOW
 #include "host/desktop/window_config.h"
 #endif
