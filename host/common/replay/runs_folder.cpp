@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "host/common/files/files.h"
-#include "host/common/replay/replay.h"
 #include "host/common/files/report.h"
+#include "host/common/replay/replay.h"
 #include "platform/file_replace.h"
 
 namespace host {
