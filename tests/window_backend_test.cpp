@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "host/common/replay/share_link.h"
 #include "host/common/run/session.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
@@ -348,6 +349,53 @@ TEST_F(WindowBackend, ClickResumesFromAPause) {
     EXPECT_FALSE(read().touched) << "the click that resumed is no touch";
 }
 
+// A press on the top screen is A until it is let go, as a tap there is in
+// the page; it is no touch, even dragged onto the bottom screen, and a
+// press on the bottom screen is the stylus, not A. (The window is stacked
+// at scale 2: the top screen is 800 x 480 above the bottom one.)
+TEST_F(WindowBackend, PressOnTheTopScreenIsA) {
+    ASSERT_TRUE(window_may_run());
+    const auto mouse = [](Uint32 type, int x, int y) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.x = x;
+            event.motion.y = y;
+        } else {
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = x;
+            event.button.y = y;
+        }
+        SDL_PushEvent(&event);
+    };
+    mouse(SDL_MOUSEBUTTONDOWN, 400, 200);
+    HeldInput held = read();
+    EXPECT_EQ(held.keys, KEY_A);
+    EXPECT_FALSE(held.touched);
+    mouse(SDL_MOUSEMOTION, 400, 700);
+    held = read();
+    EXPECT_EQ(held.keys, KEY_A) << "held while the button is";
+    EXPECT_FALSE(held.touched) << "no touch from a press that began on the top screen";
+    mouse(SDL_MOUSEBUTTONUP, 400, 700);
+    EXPECT_EQ(read().keys, 0u);
+    // Down and up between two frames still flaps once.
+    mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    mouse(SDL_MOUSEBUTTONUP, 10, 10);
+    EXPECT_EQ(read().keys, KEY_A);
+    EXPECT_EQ(read().keys, 0u);
+    mouse(SDL_MOUSEBUTTONDOWN, 400, 700);
+    held = read();
+    EXPECT_EQ(held.keys, 0u);
+    EXPECT_TRUE(held.touched) << "the bottom screen is the stylus";
+    mouse(SDL_MOUSEBUTTONUP, 400, 700);
+    read();
+    // Focus lost lets go of it like a key.
+    mouse(SDL_MOUSEBUTTONDOWN, 400, 200);
+    EXPECT_EQ(read().keys, KEY_A);
+    release_live_input();
+    EXPECT_EQ(read().keys, 0u);
+}
+
 // START during live play asks first ("Press START again to quit"), and
 // only the second START reaches the game; any other key resumes. With
 // confirm_quit = no, START goes to the game at once.
@@ -512,6 +560,33 @@ TEST_F(WindowBackend, ControlsPageShowsAndSettlesClashes) {
     EXPECT_EQ(key_names(read_back.bindings, Action::A), "A, Space");
     SDL_JoystickClose(stick);
     SDL_JoystickDetachVirtual(index);
+}
+
+// C puts the best run's share link on the clipboard, the link --link
+// prints; with no best run kept, the clipboard is left alone.
+TEST_F(WindowBackend, CopyLinkPutsTheBestRunsLinkOnTheClipboard) {
+    WindowConfig config;
+    config.best_run = dir_ + "/best.replay";
+    reopen(config);
+    ASSERT_TRUE(window_may_run());
+    ASSERT_EQ(SDL_SetClipboardText("before"), 0);
+    tap(SDLK_c);
+    handle_pending_events();
+    char* held = SDL_GetClipboardText();
+    EXPECT_STREQ(held, "before") << "no best run yet";
+    SDL_free(held);
+    write_file(config.best_run, "- *40\nA\n- *60\n");
+    tap(SDLK_c);
+    handle_pending_events();
+    std::string link, error;
+    ASSERT_TRUE(share_link_of_file(config.best_run, &link, &error)) << error;
+    held = SDL_GetClipboardText();
+    EXPECT_EQ(std::string(held), link);
+    SDL_free(held);
+    std::string text;
+    ASSERT_TRUE(decode_share_link(link, &text, &error)) << error;
+    EXPECT_EQ(text, "- *40\nA\n- *60\n");
+    EXPECT_EQ(read().keys, 0u) << "C reaches no frame";
 }
 
 // The help says how the frames are paced and why: on Xvfb the processor

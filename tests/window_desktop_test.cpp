@@ -210,9 +210,10 @@ TEST_F(WindowOnLaptop, HelpAndNoticesDrawnPixelForPixel) {
 
 // The controls page (F2): Down to B, Enter, then the new key N, Escape to
 // leave: the configuration file gets B = N, its comments and other entries
-// as they were, and N is B at once. A run with it all, fast-forward and
-// slow motion held, the scaling and the layout changed, and START asked
-// and answered, is recorded and replays headless to the same frame log.
+// as they were, and N is B at once. A run with it all, a click on the top
+// screen, fast-forward and slow motion held, the scaling and the layout
+// changed, and START asked and answered, is recorded and replays headless
+// to the same frame log.
 TEST_F(WindowOnXvfb, ControlsPageAndEveryFeatureReplayAlike) {
     const std::string ini = dir_ + "/mine.ini";
     const std::string mine =
@@ -238,6 +239,8 @@ TEST_F(WindowOnXvfb, ControlsPageAndEveryFeatureReplayAlike) {
         << read_file(dir_ + "/game.err");
     // Start a flight with K, flap with N (B now) and a tap, fast and slow.
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "k", "n", "n"}), 0);
+    // A click on the top screen flaps, recorded as A.
+    ASSERT_EQ(tool({"xdotool", "mousemove", "--window", window, "200", "100", "click", "1"}), 0);
     ASSERT_EQ(tool({"xdotool", "keydown", "Tab", "sleep", "0.5", "keyup", "Tab"}), 0);
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "n", "F9", "n"}), 0);
     ASSERT_EQ(tool({"xdotool", "keydown", "shift", "sleep", "0.5", "keyup", "shift"}), 0);

@@ -17,7 +17,7 @@ namespace host {
 // The action's name in the configuration file: the handheld's buttons as
 // replays name them (A, START, DUP...), the window's actions in lower case
 // (pause, help, layout, fullscreen, screenshot, frame_advance,
-// fast_forward, watch_best).
+// fast_forward, watch_best, copy_link).
 const char* action_name(Action action);
 // The action of a name, in any case; false for none.
 bool action_for_name(const char* name, Action* out);

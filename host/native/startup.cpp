@@ -23,9 +23,7 @@
 #include "host/native/backend_headless.h"
 #include "host/native/options.h"
 #include "host/native/output_clash.h"
-#if GLIMBY_WINDOW
 #include "host/native/window_start.h"
-#endif
 #include "platform/file_replace.h"
 #include "platform/port.h"
 
@@ -151,7 +149,6 @@ bool open_replay(Run* run, const std::string& argument, Error* error) {
     return read_share_link(argument, &name, &text, error) && run->open_replay_text(name, std::move(text), error);
 }
 
-#if GLIMBY_WINDOW
 // The run of --watch, a file or a share link, read whole into the viewer.
 bool open_watched(Viewer* viewer, ReplayReader* reader, const std::string& argument, Error* error) {
     std::string name = shown(argument), text;
@@ -186,11 +183,35 @@ int watch(const Options& options) {
     const int signal_number = stop_signal();
     return signal_number != 0 ? 128 + signal_number : 0;
 }
-#endif
 
 int fail(const std::string& message) {
     report(message);
     return 2;
+}
+
+// --link [FILE]: the replay's share link on standard output.
+int print_link(const Options& options) {
+    std::string path = options.link_file;
+    if (path.empty()) {
+        const std::string dir = data_directory();
+        if (dir.empty()) {
+            return fail("--link: no data directory ($XDG_DATA_HOME or $HOME) to find the best run in");
+        }
+        path = RunsFolder(dir + "/runs").best_path();
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+            return fail("--link: no best run kept yet (" + shown(path) + ")");
+        }
+    }
+    std::string link, error;
+    if (!share_link_of_file(path, &link, &error)) {
+        return fail(error);
+    }
+    link += '\n';
+    if (std::fwrite(link.data(), 1, link.size(), stdout) != link.size() || std::fflush(stdout) != 0) {
+        return fail("--link: cannot write standard output");
+    }
+    return 0;
 }
 
 }  // namespace
@@ -209,20 +230,19 @@ int host_run(int argc, const char* const* argv) {
         std::printf("%s\nframe log CRC-32: %s\n", version_text, crc32_name());
         return 0;
     }
+    if (options.link) {
+        return print_link(options);
+    }
 
-#if GLIMBY_WINDOW
     if (!options.write_config.empty()) {
         return write_default_config(options.write_config, &error) ? 0 : fail(error);
     }
-#endif
 
     frames_started = 0;
     install_signal_handlers();
-#if GLIMBY_WINDOW
     if (!options.watch.empty()) {
         return watch(options);
     }
-#endif
     Run run;
     if (!card_option_valid(options, &error)) {
         return fail(error);
@@ -259,21 +279,16 @@ int host_run(int argc, const char* const* argv) {
         runs.clear_leftovers();
         run.keep_runs(&keeper);
     }
-#if GLIMBY_WINDOW
     if (!options.headless && !open_configured_window(options, save_dir, keeping ? runs.best_path() : "", &open_error)) {
         report(open_error);
         return 2;
     }
-#endif
 
     frames_started = 1;
-#if GLIMBY_WINDOW
-    if (!options.headless) {
-        run_in_window(&run);
-    }
-#endif
     if (options.headless) {
         run_headless(&run);
+    } else {
+        play_in_window(&run);
     }
 
     bool complete = false;
@@ -282,14 +297,12 @@ int host_run(int argc, const char* const* argv) {
     }
     // 1 when the run did not make all it was asked for.
     const int status = complete && !save_has_failed() ? 0 : 1;
-#if GLIMBY_WINDOW
     if (!options.headless) {
-        if (window_watch_best_asked() && stop_signal() == 0) {
+        if (best_run_wanted() && stop_signal() == 0) {
             watch_best(runs.best_path());
         }
         close_configured_window();
     }
-#endif
     const int signal_number = stop_signal();
     return signal_number != 0 ? 128 + signal_number : status;
 }

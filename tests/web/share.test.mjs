@@ -349,3 +349,30 @@ test('a one-minute flight\'s link is a few kilobytes', {timeout: 120000}, async 
     await context.close();
   }
 });
+
+for (const engine of engines) {
+  test(`${engine}: a share link pasted into the tab that shows the game plays`, {timeout: 90000}, async () => {
+    const context = await newContext(engine);
+    try {
+      const expected = nativeRun(path.join(here, 'flight.replay')).log;
+      const page = await openStepped(context, '');
+      await run(page, 5);
+      const link = `#run=${linkData(fs.readFileSync(path.join(here, 'flight.replay')))}&fast`;
+      await page.evaluate(hash => { location.hash = hash; }, link);
+      // Frames run by steps until the run's frame log is there, across
+      // whatever the page does to play the link.
+      let logged = false;
+      for (let i = 0; i < 20 && !logged; i++) {
+        logged = await page.evaluate(() => {
+          window.glimbySteps?.run(500);
+          return window.glimbyFrameLog !== undefined;
+        }).catch(() => false);
+      }
+      assert.ok(logged, 'the pasted link plays');
+      assert.equal(await page.evaluate(() => window.glimbyFrameLog), expected);
+      assert.deepEqual(page.problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+}

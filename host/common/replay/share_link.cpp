@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/common/files/files.h"
 #include "host/common/files/report.h"
+#include "host/common/replay/replay.h"
 
 namespace host {
 
@@ -69,7 +71,49 @@ bool decode_base64url(std::string_view data, std::vector<uint8_t>* bytes, std::s
     return true;
 }
 
+std::string base64url(const std::string& bytes) {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    out.reserve(bytes.size() / 3 * 4 + 4);
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char c : bytes) {
+        bits = ((bits << 8) | static_cast<uint8_t>(c)) & 0xffff;
+        count += 8;
+        while (count >= 6) {
+            count -= 6;
+            out += letters[(bits >> count) & 63];
+        }
+    }
+    if (count > 0) {
+        out += letters[(bits << (6 - count)) & 63];
+    }
+    return out;
+}
+
 #if GLIMBY_WITH_ZLIB
+// The smallest stream zlib makes: a link is pasted and sent about.
+bool deflate_raw(const std::string& text, std::string* compressed, std::string* error) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        *error = "cannot compress the run: out of memory";
+        return false;
+    }
+    compressed->assign(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(compressed->data());
+    stream.avail_out = static_cast<uInt>(compressed->size());
+    const int status = deflate(&stream, Z_FINISH);
+    compressed->resize(stream.total_out);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END) {
+        *error = "cannot compress the run";
+        return false;
+    }
+    return true;
+}
+
 bool inflate_raw(const std::vector<uint8_t>& compressed, std::string* text, std::string* error) {
     z_stream stream{};
     if (inflateInit2(&stream, -15) != Z_OK) {
@@ -117,6 +161,11 @@ bool inflate_raw(const std::vector<uint8_t>&, std::string*, std::string* error) 
     *error = "this build reads no share links (built with GLIMBY_ZLIB=OFF)";
     return false;
 }
+
+bool deflate_raw(const std::string&, std::string*, std::string* error) {
+    *error = "this build makes no share links (built with GLIMBY_ZLIB=OFF)";
+    return false;
+}
 #endif
 
 }  // namespace
@@ -151,6 +200,25 @@ bool decode_share_link(std::string_view link, std::string* text, std::string* er
     }
     std::vector<uint8_t> compressed;
     return decode_base64url(data, &compressed, error) && inflate_raw(compressed, text, error);
+}
+
+bool share_link_of_file(const std::string& path, std::string* link, std::string* error) {
+    std::string text, problem;
+    if (!read_small_file(path, share_link_max_text, &text, &problem)) {
+        *error = shown(path) + ": " + (problem.empty() ? "no such file" : problem);
+        return false;
+    }
+    ReplayReader check;
+    std::string compressed;
+    if (!check.open_text(shown(path), text, error)) {
+        return false;
+    }
+    if (!deflate_raw(text, &compressed, error)) {
+        *error = shown(path) + ": " + *error;
+        return false;
+    }
+    *link = std::string("index.html") + std::string(link_marker) + base64url(compressed);
+    return true;
 }
 
 }  // namespace host

@@ -154,8 +154,8 @@ export const mountCard = async (module, path, saveFailed) => {
   let writing = Promise.resolve();
   module.cardWritten = () => writing;
   module.keepBest = (text, score) => {
-    const keeping = writing.then(() => keepBest(text, score)).catch(() => false);
-    writing = keeping.then(() => {});
+    const keeping = writing.then(() => keepBest(text, score));
+    writing = keeping.then(() => {}, () => {});
     return keeping;
   };
   const rename = FS.rename;

@@ -11,7 +11,7 @@
 // to at most 64 MB.
 
 import {cardPath, storedBestRun} from './card.js';
-import {bannerLine, button, showBanner} from './ui.js';
+import {bannerLine, button, notKept, showBanner} from './ui.js';
 
 const maxText = 64 * 1024 * 1024;
 const letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
@@ -154,21 +154,12 @@ const bestRun = async () => (await storedBestRun(cardPath).catch(() => null)) ??
 const watchBest = document.getElementById('watch-best');
 watchBest.addEventListener('click', async () => {
   const best = await bestRun();
-  location.hash = `run=${await encode(best)}`;
-  location.reload();
+  location.hash = `run=${await encode(best)}`;  // main.js plays it
 });
 bestRun().then(best => { watchBest.hidden = !best; }, () => {});
 
 // --- "Share this run": a banner line after each game over, which the next
 // one replaces
-
-// A button of the line clicked with the mouse or a finger keeps no focus,
-// so that Space and Enter stay the game's.
-const keepNoFocus = b => b.addEventListener('click', event => {
-  if (event.detail > 0) {
-    b.blur();
-  }
-});
 
 const offerShare = run => {
   const field = document.createElement('input');
@@ -190,7 +181,6 @@ const offerShare = run => {
   });
   share.id = 'share-button';
   showBanner('share', 'The flight is over.', [share, field, said]);
-  bannerLine('share').querySelectorAll('button').forEach(keepNoFocus);
 };
 
 // A live session's runs, from the game (main.cpp's page.run): the best run
@@ -209,7 +199,7 @@ export const keepRun = async (kind, text, score, game) => {
       const sessions = (await get('sessions')) ?? [];
       await put('sessions', [...sessions, text].slice(-sessionsKept));
     }
-  } catch (ignored) {
-    // No storage for the page: the run is not kept, as the highscore is not.
+  } catch (refused) {
+    notKept('the best run');
   }
 };

@@ -57,6 +57,18 @@ export const showBanner = (kind, text, actions = []) => {
 };
 export const bannerLine = kind => banner.querySelector(`[data-kind="${kind}"]`);
 
+// What the browser keeps no storage for (each of its storage calls can
+// throw: blocked cookies, a private mode), said in one line however many
+// of them fail: the game plays on without them.
+const keepable = ['the highscore', 'the best run', 'the game for offline play'];
+const notKeptThings = new Set();
+export const notKept = thing => {
+  notKeptThings.add(thing);
+  const things = keepable.filter(t => notKeptThings.has(t));
+  const listed = things.length === 1 ? things[0] : `${things.slice(0, -1).join(', ')} and ${things.at(-1)}`;
+  showBanner('storage', `This browser keeps no storage for the page: ${listed} will not be kept.`);
+};
+
 // A modal dialog keeps the focus: Tab past its last control comes back to
 // its first (browsers would move on to their own toolbars).
 const keepFocus = dialog => dialog.addEventListener('keydown', event => {

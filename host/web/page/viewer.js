@@ -27,14 +27,7 @@ const actions = {
 };
 for (const [id, action] of Object.entries(actions)) {
   const b = document.getElementById(id);
-  b.addEventListener('click', event => {
-    // Clicked with the mouse or a finger it keeps no focus, so the keys
-    // below stay the viewer's; pressed from the keyboard it keeps it.
-    if (event.detail > 0) {
-      b.blur();
-    }
-    action();
-  });
+  b.addEventListener('click', action);
 }
 slider.addEventListener('input', () => call('seek', Number(slider.value)));
 
