@@ -197,7 +197,7 @@ int print_link(const Options& options) {
         if (dir.empty()) {
             return fail("--link: no data directory ($XDG_DATA_HOME or $HOME) to find the best run in");
         }
-        path = RunsFolder(dir + "/runs").best_path();
+        path = RunsFolder(dir).best_path();
         struct stat st;
         if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
             return fail("--link: no best run kept yet (" + shown(path) + ")");
