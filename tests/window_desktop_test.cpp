@@ -244,7 +244,9 @@ TEST_F(WindowOnXvfb, ControlsPageAndEveryFeatureReplayAlike) {
     ASSERT_EQ(tool({"xdotool", "keydown", "Tab", "sleep", "0.5", "keyup", "Tab"}), 0);
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "n", "F9", "n"}), 0);
     ASSERT_EQ(tool({"xdotool", "keydown", "shift", "sleep", "0.5", "keyup", "shift"}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "n", "F10", "n", "Return", "y", "n", "Return", "Return"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "n", "F10", "n", "Return", "y", "n"}), 0);
+    // The answer comes at least half a second after the question.
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
     ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
     const std::string recording = read_file(dir_ + "/live.replay");
     EXPECT_TRUE(recording.find("\nB ") != std::string::npos || recording.find("\nB\n") != std::string::npos)
@@ -267,7 +269,9 @@ TEST_F(WindowOnXvfb, KeyClashIsSaidAndTheLaterEntryWins) {
     // Space pauses, a click resumes, A still starts; then START, answered.
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "space"}), 0);
     ASSERT_EQ(tool({"xdotool", "mousemove", "--window", window, "200", "100", "click", "1"}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "Return", "Return"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a"}), 0);
+    // The answer comes at least half a second after the question.
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
     ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
     const std::string recording = read_file(dir_ + "/live.replay");
     int a_lines = 0;

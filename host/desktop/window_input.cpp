@@ -57,7 +57,7 @@ void on_key_down(const SDL_KeyboardEvent& key) {
         return;  // the latch holds the key already
     }
     const SDL_Keycode code = key.keysym.sym;
-    if (watcher != nullptr && watcher->key(code)) {
+    if (watcher != nullptr && !leaving_asked() && watcher->key(code)) {
         return;
     }
     if (!action_key_down(code, key.keysym.mod, live.read) && watcher == nullptr) {

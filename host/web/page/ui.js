@@ -120,16 +120,24 @@ keepFocus(help);
 
 // --- the console's text for screen readers: all of it beside the canvas,
 // and in the live region only the rows that changed, so a held "+" on the
-// settings page says its one new value, not the whole page again
+// settings page says its one new value, not the whole page again. A bare
+// number is said with the row it stands under ("Score 3"), unless that row
+// is said too.
 
 let rows = [];
+const labelAbove = (now, i) => now.slice(0, i).findLast(row => row.trim() !== '') ?? '';
 export const showConsoleText = text => {
   const now = text.split('\n');
   consoleText.textContent = now.filter(row => row !== '').join('\n');
-  const changed = now.filter((row, i) => row !== '' && row !== rows[i]);
+  const changedAt = now.flatMap((row, i) => row !== '' && row !== rows[i] ? [i] : []);
+  const said = changedAt.map(i => {
+    const label = labelAbove(now, i);
+    const labelSaid = changedAt.some(j => j < i && now[j] === label);
+    return /^\s*\d+\s*$/.test(now[i]) && label !== '' && !labelSaid ? `${label.trim()} ${now[i].trim()}` : now[i];
+  });
   rows = now;
-  if (changed.length > 0) {
-    consoleNews.textContent = changed.join('\n');
+  if (said.length > 0) {
+    consoleNews.textContent = said.join('\n');
   }
 };
 export const consoleShows = pattern => pattern.test(consoleText.textContent);

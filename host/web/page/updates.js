@@ -45,10 +45,12 @@ export const watchForUpdates = ({reloadNow, reloadAfterFlight}) => {
   });
   let registration = null;
   let checked = Date.now();
-  workers.register('service-worker.js', {updateViaCache: 'none'}).then(r => {
+  // No worker (blocked storage, a private window): the page works, online
+  // only. Where the cache is refused the worker is not asked for at all, as
+  // some browsers report a refused registration as a fault of the page.
+  caches.keys().then(() => workers.register('service-worker.js', {updateViaCache: 'none'})).then(r => {
     registration = r;
   }).catch(() => {
-    // No worker (blocked storage, a private window): the page works, online only.
     notKept('the game for offline play');
   });
   document.addEventListener('visibilitychange', () => {
