@@ -332,6 +332,30 @@ TEST_P(ServerApi, FullQueueSaysTryLater) {
     EXPECT_EQ(scores_of(server)["scores"].size(), 1u);
 }
 
+// A worker that outlives its deadline, or runs out of memory, costs its run
+// only: the server answers 422 and goes on.
+TEST_P(ServerApi, AWorkerPastItsLimitsCostsItsRunOnly) {
+    Server server(db_, {"--run-seconds", "1", "--run-memory", "64"});
+    std::atomic<int> status{0};
+    auto [worker, held] = run_held_in_hand(server, &status);
+    held.join();  // the pool kills the stopped worker at its deadline
+    EXPECT_EQ(status, 422);
+    Server::continue_worker(worker);
+    // Its line, which the server writes once the answer is sent.
+    server.wait_for_log("the run took too long to check");
+
+    // 60 MB of blank lines: more than the worker may hold (where memory is
+    // bounded; the sanitizers' builds bound none, and the run has no flight).
+    const auto big = submit(server, {{"run", link_data(std::string(60u << 20, '\n'))}, {"name", "big"}});
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->status, 422) << big->body;
+
+    const auto good = submit(server, {{"run", link_data(falling_flight(3))}, {"name", "after"}});
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->status, 201) << good->body;
+    EXPECT_EQ(scores_of(server)["scores"].size(), 1u);
+}
+
 TEST_P(ServerApi, SigtermFinishesTheRunsInHand) {
     Server server(db_);
     std::atomic<int> status{0};

@@ -84,10 +84,12 @@ void leave() {
     // The file as it is now, read as at the start, so that what was edited
     // there meanwhile stays; one that is no plain, small file is not
     // replaced.
-    std::string old_text, error, written;
-    const bool readable = read_small_file(page.config_file, largest_config_file, &old_text, &error) || error.empty();
+    std::string old_text, written;
+    Error error;
+    const bool readable =
+        read_small_file(page.config_file, largest_config_file, &old_text, &error) || error.message.empty();
     if (!readable) {
-        error = shown(page.config_file) + ": " + error;
+        error.message = shown(page.config_file) + ": " + error.message;
     }
     if (readable &&
         replace_file(page.config_file, config_with_bindings(old_text, page.before, *page.bindings), &error,
@@ -95,7 +97,7 @@ void leave() {
         report("the controls are kept in " + shown(written));
         show_notice("Controls kept in " + written, notice_seconds);
     } else {
-        report("the controls are not kept: " + error + "; they last until the game ends");
+        report("the controls are not kept: " + error.message + "; they last until the game ends");
         show_notice("The controls could not be kept; they last until the game ends", notice_seconds);
     }
 }

@@ -79,11 +79,11 @@ void check_card_writable(const std::string& dir, const std::string& named) {
 
 // An explicit card directory that names something else than a directory
 // is a mistake on the command line, said before anything else is looked at.
-bool card_option_valid(const Options& options, std::string* error) {
+bool card_option_valid(const Options& options, Error* error) {
     struct stat st;
     const bool found = options.sd_given && ::stat(options.sd.c_str(), &st) == 0;
     if (options.sd_given && ((found && !S_ISDIR(st.st_mode)) || (!found && errno == ENOTDIR))) {
-        *error = "--sd " + shown(options.sd) + ": not a directory";
+        error->message = "--sd " + shown(options.sd) + ": not a directory";
         return false;
     }
     return true;
@@ -129,7 +129,7 @@ void set_up_card(const Options& options, std::string* save_dir) {
 // both ways, since either may have been meant.
 bool read_share_link(const std::string& link, std::string* name, std::string* text, Error* error) {
     *name = share_link_name(link);
-    if (!decode_share_link(link, text, &error->message)) {
+    if (!decode_share_link(link, text, error)) {
         std::string as_file;
         struct stat st;
         if (link.find(share_link_marker) == std::string::npos && ::lstat(link.c_str(), &st) != 0) {
@@ -158,11 +158,11 @@ bool open_watched(Viewer* viewer, ReplayReader* reader, const std::string& argum
     std::string name = shown(argument), text;
     if (is_share_link(argument)) {
         if (!read_share_link(argument, &name, &text, error) ||
-            !reader->open_text(name, std::move(text), &error->message)) {
+            !reader->open_text(name, std::move(text), error)) {
             error->located = true;
             return false;
         }
-    } else if (!reader->open(argument, &error->message)) {
+    } else if (!reader->open(argument, error)) {
         error->located = true;
         return false;
     }
@@ -207,9 +207,10 @@ int print_link(const Options& options) {
             return fail("--link: no best run kept yet (" + shown(path) + ")");
         }
     }
-    std::string link, error;
+    std::string link;
+    Error error;
     if (!share_link_of_file(path, &link, &error)) {
-        return fail(error);
+        return fail(error.message);
     }
     link += '\n';
     if (std::fwrite(link.data(), 1, link.size(), stdout) != link.size() || std::fflush(stdout) != 0) {
@@ -222,9 +223,9 @@ int print_link(const Options& options) {
 
 int host_run(int argc, const char* const* argv) {
     Options options;
-    std::string error;
+    Error error;
     if (!parse_options(argc, argv, &options, &error)) {
-        return fail(error);
+        return fail(error.message);
     }
     if (options.help) {
         std::fputs(usage_text().c_str(), stdout);
@@ -244,7 +245,7 @@ int host_run(int argc, const char* const* argv) {
 #endif
 
     if (!options.write_config.empty()) {
-        return write_default_config(options.write_config, &error) ? 0 : fail(error);
+        return write_default_config(options.write_config, &error) ? 0 : fail(error.message);
     }
 
     frames_started = 0;
@@ -254,7 +255,7 @@ int host_run(int argc, const char* const* argv) {
     }
     Run run;
     if (!card_option_valid(options, &error)) {
-        return fail(error);
+        return fail(error.message);
     }
     // The replay before the card: one that is refused leaves no trace, not
     // even the data directory.
@@ -269,7 +270,7 @@ int host_run(int argc, const char* const* argv) {
     platform::sd_save_in_background();
 
     if (!outputs_apart(options, save_dir, &error)) {
-        return fail(error);
+        return fail(error.message);
     }
 
     if ((!options.record.empty() && !run.open_recording(options.record, &open_error)) ||
