@@ -39,7 +39,7 @@ std::string one_point() {
 uint64_t frames_of(const std::string& replay) {
     uint64_t frames = 0;
     host::ReplayLine line;
-    std::string error;
+    host::Error error;
     for (const std::string& text : test_support::lines_of(replay)) {
         if (host::parse_replay_line(text, &line, &error)) frames += line.frames;
     }

@@ -127,7 +127,8 @@ bool lasted_a_minute(const std::string& path) {
         return false;
     }
     uint64_t frames = 0;
-    std::string line, error;
+    std::string line;
+    Error error;
     ReplayLine parsed;
     while (frames < RunsFolder::frames_in_a_minute && next_line(f, &line)) {
         if (parse_replay_line(line, &parsed, &error)) frames += parsed.frames;
