@@ -124,7 +124,7 @@ protected:
 TEST_F(Practice, StatesReplayTheirFramesAndPracticeKeepsNothing) {
     const std::vector<Frame> flight = first_flight();
     ASSERT_EQ(flight.size(), 209u);
-    RunsFolder runs(dir_ + "/runs");
+    RunsFolder runs(card_);
     RunKeeper keeper(&runs);
     run_.keep_runs(&keeper);
     const Backend backend = {window_backend().show, window_backend().read_input, replay_clock};
@@ -141,7 +141,7 @@ TEST_F(Practice, StatesReplayTheirFramesAndPracticeKeepsNothing) {
     const std::vector<std::string> first = play(flight, 11);
     EXPECT_TRUE(practising());
     EXPECT_EQ(read_file(card_ + "/glimbypixel.bin"), std::string("\0\0", 2)) << "the practice highscore is not kept";
-    EXPECT_FALSE(std::filesystem::exists(dir_ + "/runs")) << "nor the practice flight";
+    EXPECT_FALSE(std::filesystem::exists(card_ + "/runs")) << "nor the practice flight";
 
     key(SDLK_F7);
     EXPECT_EQ(play(flight, 11), first) << "the state loaded gives the frames of the run that made it";
@@ -168,7 +168,7 @@ TEST_F(Practice, StatesReplayTheirFramesAndPracticeKeepsNothing) {
     // The recording holds the session's own frames only: the flight, whole.
     ReplayReader best;
     Error error;
-    ASSERT_TRUE(best.open(dir_ + "/runs/best.replay", &error)) << error.message;
+    ASSERT_TRUE(best.open(card_ + "/runs/best.replay", &error)) << error.message;
     HeldInput held{};
     uint64_t clock = 0;
     size_t frames = 0;
