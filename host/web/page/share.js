@@ -10,6 +10,7 @@
 // written in base64url without padding (RFC 4648 section 5). A link inflates
 // to at most 64 MB.
 
+import {submitControls} from './scores.js';
 import {bannerLine, button, notKept, showBanner} from './ui.js';
 
 const maxText = 64 * 1024 * 1024;
@@ -176,7 +177,7 @@ const offerShare = run => {
     navigator.share?.({title: 'Glimby Pixel', url: link}).catch(() => {});
   });
   share.id = 'share-button';
-  showBanner('share', 'The flight is over.', [share, field, said]);
+  showBanner('share', 'The flight is over.', [share, field, said, ...submitControls(() => encode(run))]);
 };
 
 // A live session's runs, from the game (main.cpp's page.run).
