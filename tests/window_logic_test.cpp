@@ -26,7 +26,7 @@
 #include "host/desktop/key_map.h"
 #include "host/desktop/overlay.h"
 #include "host/desktop/pacing.h"
-#include "host/desktop/pad_pointer.h"
+#include "host/common/input/pad_pointer.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/video_driver.h"
 #include "host/desktop/window_layout.h"
@@ -616,8 +616,8 @@ TEST(Recording, KeepsTheClocksThatWereReadAndMergesTheRest) {
     };
     {
         Recorder recorder;
-        std::string error;
-        ASSERT_TRUE(recorder.open(path, &error)) << error;
+        host::Error error;
+        ASSERT_TRUE(recorder.open(path, &error)) << error.message;
         for (const auto& f : frames) {
             recorder.frame(f.held, f.clock);
             if (f.read) {
@@ -637,8 +637,8 @@ TEST(Recording, KeepsTheClocksThatWereReadAndMergesTheRest) {
               "clock=116\n");
 
     ReplayReader replay;
-    std::string error;
-    ASSERT_TRUE(replay.open(path, &error)) << error;
+    host::Error error;
+    ASSERT_TRUE(replay.open(path, &error)) << error.message;
     for (const auto& f : frames) {
         HeldInput held{};
         uint64_t clock = 0;
@@ -692,14 +692,14 @@ TEST(RendererChoice, FromTheEnvironment) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "unset");
         RendererChoice choice = RendererChoice::Automatic;
-        std::string error;
+        host::Error error;
         EXPECT_EQ(renderer_choice(c.value, &choice, &error), c.good);
         if (c.good) {
             EXPECT_EQ(choice, c.choice);
-            EXPECT_EQ(error, "");
+            EXPECT_EQ(error.message, "");
         } else {
-            EXPECT_NE(error.find("GLIMBY_RENDERER"), std::string::npos) << error;
-            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+            EXPECT_NE(error.message.find("GLIMBY_RENDERER"), std::string::npos) << error.message;
+            EXPECT_EQ(error.message.find('\n'), std::string::npos) << error.message;
         }
     }
 }
@@ -791,6 +791,23 @@ TEST(PadPointer, RightStickMovesTriggerTouches) {
     EXPECT_EQ(py, 0);
     pointer.toggle();
     EXPECT_EQ(keys_for_axes(pointer.step({pushed})[0]), KEY_CSTICK_RIGHT | KEY_CSTICK_UP | KEY_ZR);
+}
+
+// The keys that stand for the stick and the trigger (the page's arrows and
+// touch key): an arrow held is the stick all the way, and nothing while off.
+TEST(PadPointer, KeysMoveAndTouchAsTheStickAndTrigger) {
+    PadPointer pointer;
+    uint16_t px = 0, py = 0;
+    pointer.step({}, {1, 1, true});
+    EXPECT_FALSE(pointer.read(&px, &py)) << "off, the keys do nothing";
+    pointer.toggle();
+    pointer.step({}, {-1, 1, true});
+    ASSERT_TRUE(pointer.read(&px, &py));
+    EXPECT_EQ(px, 155);
+    EXPECT_EQ(py, 125);
+    pointer.step({{0, 0, -32768, 0, 0, 0}}, {-1, 0, false});
+    EXPECT_FALSE(pointer.read(&px, &py)) << "the touch key let go";
+    EXPECT_EQ(px, 150) << "a key and a stick together move it no faster";
 }
 
 // The question's answer is the same press 0.5 s to 4 s after the one that

@@ -25,12 +25,12 @@ std::string window_usage_options();
 std::string window_usage_keys();
 // One of the window's options (options.cpp names them) and its value into *out; false with a
 // one-line message in *error for a bad value.
-bool window_option(const std::string& name, const std::string& value, Options* out, std::string* error);
+bool window_option(const std::string& name, const std::string& value, Options* out, Error* error);
 
 // --write-config: the defaults, with comments, into a new file (or to
 // standard output for "-"); a file already there is the player's and stays
 // as it is. False with a message.
-bool write_default_config(const std::string& path, std::string* error);
+bool write_default_config(const std::string& path, Error* error);
 // Opens the window; false with a message when it cannot be opened. save_dir
 // is where the highscore is kept, for the help. The frames then run in it
 // with play_in_window.
@@ -52,5 +52,23 @@ bool watch_in_configured_window(const Options& options, Viewer* viewer, Error* e
 void watch_best(const std::string& best_run);
 // Called after the frames, when the window was opened.
 void close_configured_window();
+
+// The program loads the window as a module of its own
+// (glimby-pixel-window.so) the first time one of the above is called, so
+// that a headless run loads no SDL or X11 (window_module.cpp); the module
+// hands them over as this record, named glimby_window_entry.
+struct WindowEntry {
+    std::string (*usage_what)();
+    std::string (*usage_options)();
+    std::string (*usage_keys)();
+    bool (*option)(const std::string& name, const std::string& value, Options* out, Error* error);
+    bool (*write_config)(const std::string& path, Error* error);
+    bool (*open)(const Options& options, const std::string& save_dir, const std::string& best_run, Error* error);
+    void (*play)(Run* run);
+    bool (*best_wanted)();
+    bool (*watch)(const Options& options, Viewer* viewer, Error* error);
+    void (*watch_best)(const std::string& best_run);
+    void (*close)();
+};
 
 }  // namespace host
