@@ -400,6 +400,28 @@ TEST_F(WindowOnXvfb, ControlsPageKeepsThePlayersFile) {
         << "M is A: " << recording;
 }
 
+// The configuration file's problems are said on standard error and, once,
+// in the window's notice: the first whole, how many more there are.
+TEST_F(WindowOnXvfb, ConfigurationErrorsShownInTheWindowToo) {
+    const std::string ini = dir_ + "/c.ini";
+    write_file(ini, "[keyboard]\nX = Spcae\nY = Nope\n");
+    start_game({"--config", ini, "--scale", "1"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+    std::string said;
+    for (int i = 0; i < 50 && said.find("more on standard error") == std::string::npos; i++) {
+        said.clear();
+        for (const std::string& row : read_panel(capture(window), 240).rows) {
+            said += row.substr(row.find_first_not_of(' ')) + " ";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(said.find(ini + ":2: X = Spcae: no key called 'Spcae' (1 more on standard error)"), std::string::npos)
+        << said;
+    EXPECT_EQ(count_in_errors("no key called"), 2);
+}
+
 // Held (paused, the help open, minimised), the game waits for events, and
 // SDL's wake-up message to the waiting window goes out on a second X
 // connection after the window is gone. Its BadWindow once came in only as

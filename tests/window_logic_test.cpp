@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +20,7 @@
 #include "host/common/replay.h"
 #include "host/desktop/config.h"
 #include "host/desktop/config_edit.h"
+#include "host/desktop/controls_page.h"
 #include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/overlay.h"
@@ -182,6 +184,59 @@ TEST(HelpText, ShowsTheControlsAsBound) {
     const std::vector<std::string> paused = pause_lines(bindings);
     ASSERT_GE(paused.size(), 3u);
     EXPECT_EQ(paused[2], "Resume: Pause (pad: -)");
+}
+
+// The help in narrow windows, as players read it: no empty keys column
+// left as "ZL, ZR: ; pad", no label ("Highscore:") at the foot of a page
+// with what it names on the next, and the pad's buttons said to be named
+// by place (the handheld's A is the pad's b).
+TEST(HelpText, ReadsRightInNarrowWindows) {
+    const Bindings bindings = default_bindings();
+    const std::string data = "/home/player-with-a-long-name/.local/share/glimby-pixel";
+    for (int w = 400; w <= 1200; w += 40) {
+        for (int h = 240; h <= 560; h += 20) {
+            const TextRoom room = text_room(w, h);
+            const std::vector<std::string> help =
+                help_lines(bindings, data, "/home/player/Pictures", "Frames on the game's own clock", room.columns);
+            std::string all;
+            for (const std::string& line : help) {
+                EXPECT_EQ(line.find(": ;"), std::string::npos) << w << "x" << h << ": " << line;
+                all += line + "\n";
+            }
+            EXPECT_NE(all.find("Pad buttons by place: a south, b east"), std::string::npos) << all;
+            const int pages = page_count(help, room.rows);
+            size_t seen = 0;
+            for (int page = 0; page < pages; page++) {
+                const std::vector<std::string> lines = text_page(help, room.rows, page, "more", "last");
+                seen += lines.size() - 1;
+                const std::string& last = lines[lines.size() - 2];
+                const size_t end = last.find_last_not_of(' ');
+                EXPECT_FALSE(page + 1 < pages && end != std::string::npos && last[end] == ':')
+                    << w << "x" << h << " page " << page << " ends on " << last;
+            }
+            EXPECT_EQ(seen, help.size()) << w << "x" << h;
+        }
+    }
+    const std::vector<std::string> narrow = help_lines(bindings, data, "", "", 40);
+    EXPECT_NE(std::find(narrow.begin(), narrow.end(), "ZL, ZR: pad triggers too"), narrow.end());
+    // A label that would end a page starts the next.
+    EXPECT_EQ(text_page({"a", "Highscore:  ", "  /p", "c"}, 3, 0, "more", "last"),
+              (std::vector<std::string>{"a", "more"}));
+    EXPECT_EQ(text_page({"a", "Highscore:  ", "  /p", "c"}, 3, 1, "more", "last"),
+              (std::vector<std::string>{"Highscore:  ", "  /p", "more"}));
+}
+
+// The controls page's prompt says what Escape does there: nothing changes.
+TEST(ControlsPage, EscapeWhileWaitingChangesNothing) {
+    Bindings bindings = default_bindings();
+    controls_page_open(&bindings, "");
+    controls_page_key(SDLK_RETURN);
+    const auto foot = [] { return controls_page_lines(120, 60).back(); };
+    EXPECT_EQ(foot(), "Press a key or a pad button for A (Escape: no change)");
+    controls_page_key(SDLK_ESCAPE);
+    EXPECT_EQ(foot(), "Nothing changed");
+    EXPECT_EQ(key_names(bindings, Action::A), "A, Space");
+    EXPECT_TRUE(controls_page_showing());
 }
 
 // The console's font on a dark panel: a 'T' of the font in white at the

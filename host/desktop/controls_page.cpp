@@ -189,7 +189,7 @@ std::vector<std::string> controls_page_lines(int columns, int rows) {
         for (const std::string& part : wrapped({line}, columns)) rows_of_actions.push_back(part);
     }
     const std::string foot =
-        page.waiting ? "Press a key or a pad button for " + label(page.chosen) + " (Escape: none)" : page.said;
+        page.waiting ? "Press a key or a pad button for " + label(page.chosen) + " (Escape: no change)" : page.said;
     std::vector<std::string> tail = wrapped({"", foot}, columns);
     // As many actions as fit, around the chosen one.
     const int room = std::max(1, rows - static_cast<int>(head.size() + tail.size()));

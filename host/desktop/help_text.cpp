@@ -46,12 +46,14 @@ std::vector<std::string> help_lines(const Bindings& bindings, const std::string&
     // Three columns where they fit; else each action on a line of its own,
     // wrapped.
     const bool table = columns >= static_cast<int>(name_width + key_width) + 18;
-    std::vector<std::string> lines = {"Glimby Pixel: the controls", ""};
+    // SDL names a pad's face buttons by where they are, not by their
+    // labels: the handheld's A is the pad's b.
+    std::vector<std::string> lines = {"Glimby Pixel: the controls", "Pad buttons by place: a south, b east"};
     const auto row = [&](const std::string& name, const std::string& keys, const std::string& pad) {
         if (table) {
             lines.push_back(padded(name, name_width) + padded(keys, key_width) + pad);
         } else {
-            lines.push_back(name + ": " + keys + (pad.empty() ? "" : "; pad " + pad));
+            lines.push_back(name + ": " + keys + (pad.empty() ? "" : (keys.empty() ? "pad " : "; pad ") + pad));
         }
     };
     if (table) {

@@ -126,19 +126,39 @@ std::vector<std::string> wrapped(const std::vector<std::string>& lines, int colu
     return out;
 }
 
+namespace {
+
+// Where each page starts: rows - 1 lines a page (the last row says how to
+// go on), but a page never ends on a label (a line ending in ':', as
+// "Highscore:" is where its path did not fit beside it), which goes on to
+// the next page with what it names.
+std::vector<size_t> page_starts(const std::vector<std::string>& lines, int rows) {
+    const size_t per_page = static_cast<size_t>(std::max(1, rows - 1));
+    std::vector<size_t> starts = {0};
+    while (lines.size() - starts.back() > per_page) {
+        size_t next = starts.back() + per_page;
+        const std::string& last = lines[next - 1];
+        const size_t end = last.find_last_not_of(' ');
+        if (end != std::string::npos && last[end] == ':' && next - 1 > starts.back()) next--;
+        starts.push_back(next);
+    }
+    return starts;
+}
+
+}  // namespace
+
 int page_count(const std::vector<std::string>& lines, int rows) {
-    const int per_page = std::max(1, rows - 1);
-    return std::max(1, (static_cast<int>(lines.size()) + per_page - 1) / per_page);
+    return static_cast<int>(page_starts(lines, rows).size());
 }
 
 std::vector<std::string> text_page(const std::vector<std::string>& lines, int rows, int page,
                                    const std::string& more_line, const std::string& last_line) {
-    const int count = page_count(lines, rows);
-    const long per_page = std::max(1, rows - 1);
+    const std::vector<size_t> starts = page_starts(lines, rows);
+    const int count = static_cast<int>(starts.size());
     page = std::clamp(page, 0, count - 1);
-    const long from = std::min(static_cast<long>(lines.size()), page * per_page);
-    const long to = std::min(static_cast<long>(lines.size()), (page + 1) * per_page);
-    std::vector<std::string> out(lines.begin() + from, lines.begin() + to);
+    const size_t from = starts[page];
+    const size_t to = page + 1 < count ? starts[page + 1] : lines.size();
+    std::vector<std::string> out(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(to));
     out.push_back(page + 1 < count ? more_line : last_line);
     return out;
 }

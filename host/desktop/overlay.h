@@ -47,7 +47,8 @@ TextRoom text_room(int output_w, int output_h);
 std::vector<std::string> wrapped(const std::vector<std::string>& lines, int columns);
 // Page `page` (from 0; past the last, the last) of the lines when rows of
 // them fit, its last row saying how to go on: more_line on all but the
-// last page, last_line on the last.
+// last page, last_line on the last. A label (a line ending in ':') never
+// ends a page: it starts the next one, beside what it names.
 std::vector<std::string> text_page(const std::vector<std::string>& lines, int rows, int page,
                                    const std::string& more_line, const std::string& last_line);
 // How many pages text_page makes of the lines.

@@ -49,21 +49,20 @@ namespace {
 // the state the last run left over that, the command line over all. Each
 // bad entry of the file is one line on standard error; the game starts all
 // the same.
-WindowConfig window_config(const Options& options) {
+WindowConfig window_config(const Options& options, std::vector<std::string>* warnings) {
     WindowConfig config;
     const std::string dir = config_directory();
     const std::string path = !options.config.empty() ? options.config : dir.empty() ? "" : dir + "/" + config_file_name;
     struct stat st;
     if (!options.config.empty() && ::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-        report("--config " + shown(path) + ": no such file; the defaults are used");
+        warnings->push_back("--config " + shown(path) + ": no such file; the defaults are used");
     }
-    std::vector<std::string> warnings;
     if (!path.empty()) {
-        load_config(path, &config, &warnings);
+        load_config(path, &config, warnings);
         const size_t slash = path.rfind('/');
         config.config_dir = slash == std::string::npos ? "." : path.substr(0, slash);
     }
-    for (const std::string& warning : warnings) {
+    for (const std::string& warning : *warnings) {
         report(warning);
     }
     config.named_pictures = pictures_named_in_user_dirs();
@@ -85,22 +84,42 @@ WindowConfig window_config(const Options& options) {
     return config;
 }
 
+// A player who starts the game from a menu sees no standard error: the
+// window says the file's problems once too, the first of them whole.
+void show_config_warnings(const std::vector<std::string>& warnings) {
+    constexpr double seconds = 10;
+    if (warnings.empty()) {
+        return;
+    }
+    const size_t more = warnings.size() - 1;
+    show_notice(warnings.front() +
+                    (more == 0 ? "" : " (" + std::to_string(more) + " more on standard error)"),
+                seconds);
+}
+
 }  // namespace
 
 bool open_configured_window(const Options& options, const std::string& save_dir, const std::string& best_run,
                             Error* error) {
-    WindowConfig window = window_config(options);
+    std::vector<std::string> warnings;
+    WindowConfig window = window_config(options, &warnings);
     window.save_dir = save_dir;
     window.best_run = best_run;
-    return open_window(window, error);
+    if (!open_window(window, error)) {
+        return false;
+    }
+    show_config_warnings(warnings);
+    return true;
 }
 
 bool watch_in_configured_window(const Options& options, Viewer* viewer, Error* error) {
-    WindowConfig window = window_config(options);
+    std::vector<std::string> warnings;
+    WindowConfig window = window_config(options, &warnings);
     window.state_file.clear();
     if (!open_window(window, error)) {
         return false;
     }
+    show_config_warnings(warnings);
     watch_in_window(viewer);
     close_window();
     return true;
