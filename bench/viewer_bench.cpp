@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "host/common/viewer.h"
+#include "host/common/run/viewer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/common/replay.h"
-#include "host/common/share_link.h"
+#include "host/common/replay/replay.h"
+#include "host/common/replay/share_link.h"
 
 namespace {
 

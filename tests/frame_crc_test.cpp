@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "host/common/crc32_sliced.h"
-#include "host/common/frame_crc_worker.h"
-#include "host/common/frame_output.h"
+#include "host/common/output/crc32_sliced.h"
+#include "host/common/output/frame_crc_worker.h"
+#include "host/common/output/frame_output.h"
 #include "test_support.h"
 
 namespace {

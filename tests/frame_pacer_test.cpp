@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "host/common/frame_pacer.h"
+#include "host/common/run/frame_pacer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/frame_set.h"
+#include "host/common/output/frame_set.h"
 
 namespace {
 

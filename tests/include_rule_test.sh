@@ -29,7 +29,7 @@ compiles() {
 for header in platform/platform.h game/game_state.h; do
   compiles "$header" "$@" || { echo "a game file cannot include $header"; status=1; }
 done
-for header in host/common/session.h host/common/backend.h host/native/options.h \
+for header in host/common/run/session.h host/common/run/backend.h host/native/options.h \
               host/desktop/backend_sdl.h platform/port.h platform/internal.h; do
   if compiles "$header" "$@"; then echo "a game file can include $header"; status=1; fi
 done

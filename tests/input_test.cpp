@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/common/session.h"
+#include "host/common/run/session.h"
 #include "platform/input.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/common/run.h"
-#include "host/common/run_keeper.h"
-#include "host/common/runs_folder.h"
+#include "host/common/run/run.h"
+#include "host/common/replay/run_keeper.h"
+#include "host/common/replay/runs_folder.h"
 #include "host/native/backend_headless.h"
 #include "platform/port.h"
 #include "test_support.h"

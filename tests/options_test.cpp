@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/files.h"
-#include "host/common/frame_output.h"
+#include "host/common/files/files.h"
+#include "host/common/output/frame_output.h"
 #include "host/native/startup.h"
 #include "platform/system.h"
 #include "test_support.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/handheld_keys.h"
-#include "host/common/replay.h"
+#include "host/common/input/handheld_keys.h"
+#include "host/common/replay/replay.h"
 #include "test_support.h"
 
 namespace {

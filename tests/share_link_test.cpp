@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "host/common/share_link.h"
+#include "host/common/replay/share_link.h"
 #include "test_support.h"
 
 namespace {
@@ -199,6 +201,68 @@ TEST(ShareLinkRuns, BadLinksStopWithOneLineAndStatusTwoLeavingTheCard) {
         EXPECT_EQ(test_support::read_file(sd + "/glimbypixel.bin"), std::string("\x07\x00", 2));
         EXPECT_FALSE(std::filesystem::exists(log)) << "nothing is written for a bad link";
     }
+}
+
+// --link FILE prints a link that --replay plays to the frame log of the
+// file; --link alone takes the best run kept in the data directory. The
+// link decodes to the file byte for byte.
+TEST(ShareLinkRuns, TheLinkOfAReplayPlaysAsTheReplayDoes) {
+    TempDir dir;
+    test_support::write_file(dir.file("comments.replay"), "# a flight\n- *40\nA\n- *30\nA *2\n- *90\n");
+    const std::string data_home = dir.file("data");
+    std::filesystem::create_directories(data_home + "/glimby-pixel/runs");
+    std::filesystem::copy_file(replays("second_run.replay"), data_home + "/glimby-pixel/runs/best.replay");
+    setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--link", replays("first_run.replay")}, replays("first_run.replay")},
+        {{"--link=" + dir.file("comments.replay")}, dir.file("comments.replay")},
+        {{"--link"}, replays("second_run.replay")},
+    };
+    for (const auto& [args, file] : cases) {
+        SCOPED_TRACE(args.back());
+        const test_support::RunResult printed = test_support::run_binary(args, dir, dir.file("link.txt"));
+        ASSERT_EQ(printed.status, 0) << printed.error_output;
+        EXPECT_EQ(printed.error_output, "");
+        std::string link = test_support::read_file(dir.file("link.txt"));
+        ASSERT_EQ(link.back(), '\n');
+        link.pop_back();
+        EXPECT_EQ(link.rfind("index.html#run=", 0), 0u) << link;
+        std::string text, error;
+        ASSERT_TRUE(host::decode_share_link(link, &text, &error)) << error;
+        EXPECT_EQ(text, test_support::read_file(file));
+        const Played from_file = play(dir, file);
+        ASSERT_EQ(from_file.result.status, 0) << from_file.result.error_output;
+        const Played from_link = play(dir, link);
+        EXPECT_EQ(from_link.result.status, 0) << from_link.result.error_output;
+        EXPECT_EQ(from_link.log, from_file.log);
+        EXPECT_FALSE(from_file.log.empty());
+    }
+    unsetenv("XDG_DATA_HOME");
+}
+
+// What --link cannot make a link of: one line, status 2, nothing printed.
+TEST(ShareLinkRuns, LinkRefusesWhatWouldNotPlay) {
+    TempDir dir;
+    test_support::write_file(dir.file("bad.replay"), "A\n- *19\nQ\n");
+    setenv("XDG_DATA_HOME", dir.file("empty").c_str(), 1);
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--link", dir.file("bad.replay")}, dir.file("bad.replay") + ":3: unknown token 'Q'\n"},
+        {{"--link", dir.file("none.replay")}, dir.file("none.replay") + ": no such file\n"},
+        {{"--link", dir.path()}, dir.path() + ": not a plain file\n"},
+        {{"--link"}, "--link: no best run kept yet (" + dir.file("empty") + "/glimby-pixel/runs/best.replay)\n"},
+        {{"--link", "--headless"}, "--link prints a run's share link: not with other options\n"},
+        {{"--link="}, "--link needs a file after '='\n"},
+    };
+    for (const auto& c : cases) {
+        const test_support::RunResult result = test_support::run_binary(c.args, dir, dir.file("link.txt"));
+        EXPECT_EQ(result.status, 2) << c.args.back();
+        EXPECT_EQ(result.error_output, "glimby-pixel: " + c.line);
+        EXPECT_EQ(test_support::read_file(dir.file("link.txt")), "");
+    }
+    unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 #include "game/frame_loop.h"
 #include "game/game_state.h"
-#include "host/common/frame_output.h"
-#include "host/common/snapshot.h"
+#include "host/common/output/frame_output.h"
+#include "host/common/run/snapshot.h"
 #include "platform/port.h"
 #include "platform/screens.h"
 #include "stub_backend.h"

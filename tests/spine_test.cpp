@@ -11,7 +11,7 @@
 #include "game/game_state.h"
 #include "game/menus.h"
 #include "game/text_pages.h"
-#include "host/common/session.h"
+#include "host/common/run/session.h"
 #include "platform/platform.h"
 #include "platform/port.h"
 #include "stub_backend.h"

@@ -30,7 +30,7 @@
 #include "game/frame_loop.h"
 #include "game/game_state.h"
 #include "game/highscore.h"
-#include "host/common/save_failure.h"
+#include "host/common/files/save_failure.h"
 #include "platform/file_replace.h"
 #include "platform/input.h"
 #include "platform/port.h"

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "game/game_state.h"
-#include "host/common/session.h"
+#include "host/common/run/session.h"
 #include "platform/port.h"
 
 namespace test_support {

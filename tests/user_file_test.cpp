@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/files.h"
+#include "host/common/files/files.h"
 #include "host/desktop/config.h"
 #include "host/desktop/window_state.h"
 #include "platform/file_replace.h"

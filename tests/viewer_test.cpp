@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "host/common/frame_output.h"
-#include "host/common/frame_pacer.h"
-#include "host/common/replay_tape.h"
-#include "host/common/viewer.h"
+#include "host/common/output/frame_output.h"
+#include "host/common/run/frame_pacer.h"
+#include "host/common/replay/replay_tape.h"
+#include "host/common/run/viewer.h"
 #include "platform/port.h"
 #include "platform/screens.h"
 #include "test_support.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/frame_output.h"
-#include "host/common/frame_pacer.h"
+#include "host/common/output/frame_output.h"
+#include "host/common/run/frame_pacer.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/viewer_window.h"
 #include "platform/screens.h"

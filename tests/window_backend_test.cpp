@@ -16,7 +16,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "host/common/session.h"
+#include "host/common/replay/share_link.h"
+#include "host/common/run/session.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
 #include "host/desktop/help_text.h"
@@ -512,6 +513,33 @@ TEST_F(WindowBackend, ControlsPageShowsAndSettlesClashes) {
     EXPECT_EQ(key_names(read_back.bindings, Action::A), "A, Space");
     SDL_JoystickClose(stick);
     SDL_JoystickDetachVirtual(index);
+}
+
+// C puts the best run's share link on the clipboard, the link --link
+// prints; with no best run kept, the clipboard is left alone.
+TEST_F(WindowBackend, CopyLinkPutsTheBestRunsLinkOnTheClipboard) {
+    WindowConfig config;
+    config.best_run = dir_ + "/best.replay";
+    reopen(config);
+    ASSERT_TRUE(window_may_run());
+    ASSERT_EQ(SDL_SetClipboardText("before"), 0);
+    tap(SDLK_c);
+    handle_pending_events();
+    char* held = SDL_GetClipboardText();
+    EXPECT_STREQ(held, "before") << "no best run yet";
+    SDL_free(held);
+    write_file(config.best_run, "- *40\nA\n- *60\n");
+    tap(SDLK_c);
+    handle_pending_events();
+    std::string link, error;
+    ASSERT_TRUE(share_link_of_file(config.best_run, &link, &error)) << error;
+    held = SDL_GetClipboardText();
+    EXPECT_EQ(std::string(held), link);
+    SDL_free(held);
+    std::string text;
+    ASSERT_TRUE(decode_share_link(link, &text, &error)) << error;
+    EXPECT_EQ(text, "- *40\nA\n- *60\n");
+    EXPECT_EQ(read().keys, 0u) << "C reaches no frame";
 }
 
 // The help says how the frames are paced and why: on Xvfb the processor

@@ -15,9 +15,9 @@
 #include <sstream>
 #include <string>
 
-#include "host/common/key_latch.h"
-#include "host/common/recorder.h"
-#include "host/common/replay.h"
+#include "host/common/input/key_latch.h"
+#include "host/common/replay/recorder.h"
+#include "host/common/replay/replay.h"
 #include "host/desktop/config.h"
 #include "host/desktop/config_edit.h"
 #include "host/desktop/controls_page.h"
@@ -811,7 +811,7 @@ TEST(QuitPrompt, SecondStartWithinTheTimeQuits) {
 // Text over the screens is laid out for the room and drawn pixel for pixel:
 // never squeezed, so no row or column of a letter is lost. At the stacked
 // layout's smallest window (400 x 480) 46 characters and 45 rows fit; the
-// side layout's (720 x 240) holds 21 rows, so the help comes in pages.
+// side layout's (720 x 240) holds 21 rows: in both the help comes in pages.
 TEST(Overlay, TextFitsTheRoomPixelForPixel) {
     EXPECT_EQ(text_room(400, 480).columns, 46);
     EXPECT_EQ(text_room(400, 480).rows, 45);
@@ -844,7 +844,10 @@ TEST(Overlay, TextFitsTheRoomPixelForPixel) {
             EXPECT_GE(at.y, 0);
         }
         EXPECT_EQ(seen, static_cast<int>(help.size())) << "every line on a page";
-        EXPECT_EQ(pages > 1, h == 240);
+        // One page where the room is there; the side layout's smallest
+        // window, and the stacked one's with every window action listed,
+        // take more.
+        EXPECT_EQ(pages > 1, h == 240 || w == 400);
     }
 }
 

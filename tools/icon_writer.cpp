@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/common/icon.h"
-#include "host/common/picture.h"
+#include "host/common/output/icon.h"
+#include "host/common/output/picture.h"
 
 int main(int argc, char** argv) {
     const int scale = argc == 3 || argc == 4 ? std::atoi(argv[2]) : 0;

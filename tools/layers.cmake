@@ -3,7 +3,8 @@
 # a source that reaches a header around its include directories, or a game
 # or platform object that calls the host or SDL, fails the build.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(layer_libraries glimby_platform glimby_game glimby_host_common)
+set(layer_libraries glimby_platform glimby_game glimby_host_files glimby_host_input glimby_host_output
+    glimby_host_replay glimby_host_run)
 foreach(library glimby_desktop glimby_native)
   if(TARGET ${library})
     list(APPEND layer_libraries ${library})

@@ -8,9 +8,9 @@
 #include <ctime>
 #include <vector>
 
-#include "host/common/files.h"
-#include "host/common/icon.h"
-#include "host/common/report.h"
+#include "host/common/files/files.h"
+#include "host/common/output/icon.h"
+#include "host/common/files/report.h"
 #include "host/desktop/video_driver.h"
 #include "host/desktop/window_input.h"
 #include "host/desktop/window_sizing.h"

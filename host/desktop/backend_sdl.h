@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/common/backend.h"
-#include "host/common/report.h"
+#include "host/common/run/backend.h"
+#include "host/common/files/report.h"
 #include "host/desktop/window_config.h"
 #include "host/desktop/window_loop.h"
 

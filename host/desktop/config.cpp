@@ -11,8 +11,8 @@
 #include <cstring>
 #include <utility>
 
-#include "host/common/files.h"
-#include "host/common/report.h"
+#include "host/common/files/files.h"
+#include "host/common/files/report.h"
 #include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/screenshot.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "host/common/files.h"
-#include "host/common/report.h"
+#include "host/common/files/files.h"
+#include "host/common/files/report.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
 #include "host/desktop/config_edit.h"

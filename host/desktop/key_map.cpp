@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/common/handheld_keys.h"
+#include "host/common/input/handheld_keys.h"
 
 namespace host {
 
@@ -35,6 +35,7 @@ constexpr WindowAction window_actions[] = {
     {Action::SlowMotion, "slow_motion", "Slow (held)", {"Left Shift"}},
     {Action::Pointer, "pointer", "Pad pointer on/off", {}},
     {Action::WatchBest, "watch_best", "Watch the best run", {"W"}},
+    {Action::CopyLink, "copy_link", "Copy the best run's link", {"C"}},
 };
 static_assert(bindable_key_count + sizeof window_actions / sizeof window_actions[0] == action_count,
               "every action is a handheld key or a window action");

@@ -1,6 +1,6 @@
 // What keyboard keys and gamepad buttons do: the default bindings, the
 // names of the actions, and the key bits a key or button stands for. The
-// handheld's keys come from their one table (host/common/handheld_keys.h).
+// handheld's keys come from their one table (host/common/input/handheld_keys.h).
 #pragma once
 
 #include <SDL_gamecontroller.h>
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/common/pad_map.h"
+#include "host/common/input/pad_map.h"
 #include "host/desktop/window_config.h"
 
 namespace host {
@@ -17,7 +17,7 @@ namespace host {
 // The action's name in the configuration file: the handheld's buttons as
 // replays name them (A, START, DUP...), the window's actions in lower case
 // (pause, help, layout, fullscreen, screenshot, frame_advance,
-// fast_forward, watch_best).
+// fast_forward, watch_best, copy_link).
 const char* action_name(Action action);
 // The action of a name, in any case; false for none.
 bool action_for_name(const char* name, Action* out);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/stylus.h"
+#include "host/common/input/stylus.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "host/common/frame_pacer.h"
+#include "host/common/run/frame_pacer.h"
 #include "host/desktop/window_config.h"
 
 namespace host {

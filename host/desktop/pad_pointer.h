@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/common/pad_map.h"
+#include "host/common/input/pad_map.h"
 
 namespace host {
 

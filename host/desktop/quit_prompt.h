@@ -26,7 +26,6 @@ public:
     bool asking(int64_t now_ns) const { return now_ns < until_ns_; }
     // Asked, and the time to answer is up: the window wants drawing.
     bool expired(int64_t now_ns) const { return until_ns_ != 0 && now_ns >= until_ns_; }
-    void forget() { until_ns_ = 0; }
 
 private:
     int64_t until_ns_ = 0;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <sstream>
 
-#include "host/common/files.h"
-#include "host/common/picture.h"
-#include "host/common/report.h"
+#include "host/common/files/files.h"
+#include "host/common/output/picture.h"
+#include "host/common/files/report.h"
 #include "host/desktop/backend_sdl.h"
 #include "platform/screens.h"
 

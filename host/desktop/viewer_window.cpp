@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "host/common/frame_pacer.h"
+#include "host/common/run/frame_pacer.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/window_input.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/common/viewer.h"
+#include "host/common/run/viewer.h"
 
 namespace host {
 

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
-#include "host/common/frame_pacer.h"
-#include "host/common/handheld_keys.h"
-#include "host/common/pause.h"
+#include "host/common/files/report.h"
+#include "host/common/input/handheld_keys.h"
+#include "host/common/input/pause.h"
+#include "host/common/replay/share_link.h"
+#include "host/common/run/frame_pacer.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/controls_page.h"
 #include "host/desktop/help_text.h"
@@ -103,6 +105,25 @@ void ask_to_watch_best() {
     controls.watch_best = true;
 }
 
+// The best run's share link on the clipboard, for the player to paste
+// after the page's address.
+void copy_best_link() {
+    if (controls.best_run.empty() || ::access(controls.best_run.c_str(), R_OK) != 0) {
+        show_notice("No best run kept yet", notice_seconds);
+        return;
+    }
+    std::string link, error;
+    if (!share_link_of_file(controls.best_run, &link, &error)) {
+        report("the best run's link: " + error);
+        show_notice("The best run's link could not be made", notice_seconds);
+    } else if (SDL_SetClipboardText(link.c_str()) != 0) {
+        report(std::string("the best run's link: the clipboard: ") + SDL_GetError());
+        show_notice("The clipboard could not take the link", notice_seconds);
+    } else {
+        show_notice("The best run's link is on the clipboard", notice_seconds);
+    }
+}
+
 void do_action(Action action) {
     const uint8_t *top = nullptr, *bottom = nullptr;
     switch (action) {
@@ -132,6 +153,7 @@ void do_action(Action action) {
         case Action::SlowMotion: controls.slow = true; break;
         case Action::Pointer: toggle_pad_pointer(); break;
         case Action::WatchBest: ask_to_watch_best(); break;
+        case Action::CopyLink: copy_best_link(); break;
         default: break;
     }
 }
@@ -277,7 +299,7 @@ void hold_for_focus() {
 
 void check_timers() {
     if (controls.question.expired(monotonic_ns())) {
-        controls.question.forget();
+        controls.question.dismiss();
         controls.pause.hold();
         redraw_window();
     }

@@ -51,8 +51,9 @@ enum class Action {
     SlowMotion,
     Pointer,
     WatchBest,
+    CopyLink,
 };
-constexpr int action_count = static_cast<int>(Action::WatchBest) + 1;
+constexpr int action_count = static_cast<int>(Action::CopyLink) + 1;
 
 // The keys (SDL keycodes) and gamepad buttons (SDL game-controller buttons)
 // bound to each action; several may share one action, and an action may

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "host/common/frame_pacer.h"
-#include "host/common/key_latch.h"
-#include "host/common/pad_map.h"
-#include "host/common/stylus.h"
+#include "host/common/run/frame_pacer.h"
+#include "host/common/input/key_latch.h"
+#include "host/common/input/pad_map.h"
+#include "host/common/input/stylus.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/pad_pointer.h"
 #include "host/desktop/window_actions.h"

@@ -10,7 +10,7 @@
 
 #include <SDL.h>
 
-#include "host/common/backend.h"
+#include "host/common/run/backend.h"
 #include "host/desktop/window_config.h"
 
 namespace host {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/common/stylus.h"
+#include "host/common/input/stylus.h"
 #include "host/desktop/window_config.h"
 
 namespace host {

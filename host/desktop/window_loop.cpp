@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <ctime>
 
-#include "host/common/frame_pacer.h"
-#include "host/common/save_failure.h"
-#include "host/common/session.h"
+#include "host/common/run/frame_pacer.h"
+#include "host/common/files/save_failure.h"
+#include "host/common/run/session.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/pacing.h"
 #include "host/desktop/window_actions.h"

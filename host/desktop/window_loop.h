@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/common/frame_pacer.h"
-#include "host/common/run.h"
+#include "host/common/run/frame_pacer.h"
+#include "host/common/run/run.h"
 #include "host/desktop/window_config.h"
 
 namespace host {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/common/files.h"
+#include "host/common/files/files.h"
 
 namespace host {
 

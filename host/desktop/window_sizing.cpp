@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/common/report.h"
+#include "host/common/files/report.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/window_settings.h"
 #include "host/desktop/window_view.h"

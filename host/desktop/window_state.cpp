@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/common/files.h"
-#include "host/common/report.h"
+#include "host/common/files/files.h"
+#include "host/common/files/report.h"
 #include "host/desktop/window_layout.h"
 #include "host/desktop/window_settings.h"
 #include "platform/file_replace.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/common/frame_pacer.h"
+#include "host/common/run/frame_pacer.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/overlay.h"
 #include "host/desktop/renderer_view.h"

@@ -1,6 +1,6 @@
 #include "host/native/backend_headless.h"
 
-#include "host/common/output_failure.h"
+#include "host/common/output/output_failure.h"
 
 namespace host {
 

@@ -2,8 +2,8 @@
 // no live input, so the run ends when the replay does.
 #pragma once
 
-#include "host/common/backend.h"
-#include "host/common/run.h"
+#include "host/common/run/backend.h"
+#include "host/common/run/run.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 #include "host/native/options.h"
 
-#include "host/common/files.h"
-#include "host/common/picture.h"
+#include "host/common/files/files.h"
+#include "host/common/output/picture.h"
 #if GLIMBY_WINDOW
 #include "host/desktop/window_settings.h"
 #endif
@@ -26,6 +26,8 @@ std::string usage_text() {
                        "  --replay FILE         take each frame's input from a replay file, or from a\n"
                        "                        share link (index.html#run=DATA, or DATA alone)\n"
                        "  --record FILE         write the input of every frame as a replay file\n"
+                       "  --link [FILE]         print the share link of a replay (default: the best\n"
+                       "                        run kept, runs/best.replay in the data directory)\n"
                        "  --sd DIR              the directory that stands for the SD card\n"
                        "                        (default: $XDG_DATA_HOME/glimby-pixel)\n"
                        "  --frame-log FILE      one line per presented frame: number and CRC-32 of the\n"
@@ -65,9 +67,9 @@ std::string usage_text() {
         "while paused, '.' runs one frame. Tab, held, runs the game fast, Left Shift\n"
         "slow. F1 shows the controls, F2 changes them, F9 the scaling, F10 the layout,\n"
         "F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot, W ends the game\n"
-        "and watches the best run kept. Every key and button can be changed in the\n"
-        "configuration file. A FILE of '-' is standard output (standard input for\n"
-        "--replay).\n"
+        "and watches the best run kept, C copies its share link. Every key and button\n"
+        "can be changed in the configuration file. A FILE of '-' is standard output\n"
+        "(standard input for --replay).\n"
         "Watching (--watch): K plays and pauses, ',' and '.' step a frame back and\n"
         "forward, '[' and ']' go 10 seconds back and forward, '-' and '=' change the\n"
         "speed (0.25x to 8x), Home and End go to the first and last frame, 0 to 9 to\n"
@@ -78,7 +80,9 @@ std::string usage_text() {
 
 bool parse_options(int argc, const char* const* argv, Options* out, std::string* error) {
     *out = Options{};
+    int options_given = 0;
     for (int i = 1; i < argc; i++) {
+        options_given++;
         std::string arg = argv[i];
         std::string value;
         bool has_value = false;
@@ -116,7 +120,16 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             return true;
         };
 
-        if (flag("--headless")) {
+        if (arg == "--link") {
+            out->link = true;
+            // Its file is optional: the next argument, when it is no option.
+            if (has_value) {
+                out->link_file = value;
+                if (value.empty()) *error = "--link needs a file after '='";
+            } else if (i + 1 < argc && argv[i + 1][0] != '-') {
+                out->link_file = argv[++i];
+            }
+        } else if (flag("--headless")) {
             out->headless = true;
         } else if (flag("--help") || arg == "-h") {
             out->help = true;
@@ -170,6 +183,10 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
     }
     if (out->help || out->version) {
         return true;
+    }
+    if (out->link && options_given > 1) {
+        *error = "--link prints a run's share link: not with other options";
+        return false;
     }
     if (!out->watch.empty() && (out->headless || !out->replay.empty() || !out->record.empty() ||
                                 !out->frame_log.empty() || !out->dump_frames.empty())) {

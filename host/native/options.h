@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/common/frame_set.h"
+#include "host/common/output/frame_set.h"
 #if GLIMBY_WINDOW
 #include "host/desktop/window_config.h"
 #endif
@@ -30,6 +30,10 @@ struct Options {
     std::string config;        // --config: the configuration file instead of the usual one
     std::string write_config;  // --write-config: where to write the defaults
 #endif
+    // --link [FILE]: print the share link of the replay (the best run kept
+    // when no FILE is given).
+    bool link = false;
+    std::string link_file;
     bool help = false;
     bool version = false;
 };

@@ -8,10 +8,10 @@
 #include <limits>
 #include <vector>
 
-#include "host/common/files.h"
-#include "host/common/frame_output.h"
-#include "host/common/report.h"
-#include "host/common/share_link.h"
+#include "host/common/files/files.h"
+#include "host/common/output/frame_output.h"
+#include "host/common/files/report.h"
+#include "host/common/replay/share_link.h"
 
 namespace host {
 

@@ -10,16 +10,16 @@
 #include <string>
 #include <utility>
 
-#include "host/common/files.h"
-#include "host/common/frame_output.h"
-#include "host/common/report.h"
-#include "host/common/run.h"
-#include "host/common/run_keeper.h"
-#include "host/common/runs_folder.h"
-#include "host/common/save_failure.h"
-#include "host/common/session.h"
-#include "host/common/share_link.h"
-#include "host/common/viewer.h"
+#include "host/common/files/files.h"
+#include "host/common/output/frame_output.h"
+#include "host/common/files/report.h"
+#include "host/common/run/run.h"
+#include "host/common/replay/run_keeper.h"
+#include "host/common/replay/runs_folder.h"
+#include "host/common/files/save_failure.h"
+#include "host/common/run/session.h"
+#include "host/common/replay/share_link.h"
+#include "host/common/run/viewer.h"
 #include "host/native/backend_headless.h"
 #include "host/native/options.h"
 #include "host/native/output_clash.h"
@@ -177,6 +177,31 @@ int fail(const std::string& message) {
     return 2;
 }
 
+// --link [FILE]: the replay's share link on standard output.
+int print_link(const Options& options) {
+    std::string path = options.link_file;
+    if (path.empty()) {
+        const std::string dir = data_directory();
+        if (dir.empty()) {
+            return fail("--link: no data directory ($XDG_DATA_HOME or $HOME) to find the best run in");
+        }
+        path = RunsFolder(dir + "/runs").best_path();
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+            return fail("--link: no best run kept yet (" + shown(path) + ")");
+        }
+    }
+    std::string link, error;
+    if (!share_link_of_file(path, &link, &error)) {
+        return fail(error);
+    }
+    link += '\n';
+    if (std::fwrite(link.data(), 1, link.size(), stdout) != link.size() || std::fflush(stdout) != 0) {
+        return fail("--link: cannot write standard output");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int host_run(int argc, const char* const* argv) {
@@ -192,6 +217,9 @@ int host_run(int argc, const char* const* argv) {
     if (options.version) {
         std::printf("%s\nframe log CRC-32: %s\n", version_text, crc32_name());
         return 0;
+    }
+    if (options.link) {
+        return print_link(options);
     }
 
 #if GLIMBY_WINDOW

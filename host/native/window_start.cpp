@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/files.h"
-#include "host/common/report.h"
+#include "host/common/files/files.h"
+#include "host/common/files/report.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
 #include "host/desktop/viewer_window.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "host/common/report.h"
-#include "host/common/viewer.h"
+#include "host/common/files/report.h"
+#include "host/common/run/viewer.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/native/options.h"
 

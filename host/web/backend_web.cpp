@@ -11,13 +11,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/common/frame_pacer.h"
-#include "host/common/handheld_keys.h"
-#include "host/common/key_latch.h"
-#include "host/common/pad_map.h"
-#include "host/common/pause.h"
-#include "host/common/picture.h"
-#include "host/common/stylus.h"
+#include "host/common/run/frame_pacer.h"
+#include "host/common/input/handheld_keys.h"
+#include "host/common/input/key_latch.h"
+#include "host/common/input/pad_map.h"
+#include "host/common/input/pause.h"
+#include "host/common/output/picture.h"
+#include "host/common/input/stylus.h"
 #include "platform/port.h"
 #include "platform/screens.h"
 

@@ -1,8 +1,8 @@
 // The web page backend, built with emscripten.
 #pragma once
 
-#include "host/common/backend.h"
-#include "host/common/run.h"
+#include "host/common/run/backend.h"
+#include "host/common/run/run.h"
 
 namespace host {
 

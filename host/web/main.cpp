@@ -24,10 +24,10 @@
 #include <cstring>
 #include <string>
 
-#include "host/common/frame_output.h"
-#include "host/common/run.h"
-#include "host/common/run_keeper.h"
-#include "host/common/viewer.h"
+#include "host/common/output/frame_output.h"
+#include "host/common/run/run.h"
+#include "host/common/replay/run_keeper.h"
+#include "host/common/run/viewer.h"
 #include "host/web/backend_web.h"
 #include "host/web/page_viewer.h"
 #include "platform/port.h"

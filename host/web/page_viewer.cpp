@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "host/common/frame_pacer.h"
+#include "host/common/run/frame_pacer.h"
 
 namespace host {
 

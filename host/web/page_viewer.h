@@ -4,8 +4,8 @@
 // glimby_viewer_* calls.
 #pragma once
 
-#include "host/common/backend.h"
-#include "host/common/viewer.h"
+#include "host/common/run/backend.h"
+#include "host/common/run/viewer.h"
 
 namespace host {
 

@@ -1,0 +1,39 @@
+// Share links: a run as a web address, so that anyone can watch and check
+// it.
+//
+//   index.html#run=DATA[&OPTION...]
+//
+// DATA is the replay's text, unchanged, compressed with raw DEFLATE (RFC
+// 1951, zlib's windowBits -15) and written in base64url without padding
+// (RFC 4648 section 5). What follows DATA after `&` is for the page (`fast`);
+// the native program reads DATA and nothing after it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// A link's run may inflate to no more than this.
+constexpr size_t share_link_max_text = 64u << 20;
+
+// Whether an argument of --replay or --watch is a link rather than a file:
+// no file of that name exists, and it holds "#run=" or is DATA alone (only
+// the letters of base64url).
+bool is_share_link(const std::string& argument);
+// How messages name a link: as it is when short, else its start and "...".
+std::string share_link_name(std::string_view link);
+// The replay text a link (or DATA alone) holds. False with what is wrong in
+// *error (without the link's name): no run in it, a letter outside
+// base64url, data cut short, corrupt DEFLATE data, more than
+// share_link_max_text bytes once inflated, or data after the end.
+bool decode_share_link(std::string_view link, std::string* text, std::string* error);
+// The share link of a replay file, index.html#run=DATA, for the page's
+// address to go before: the file read whole (a plain file of at most
+// share_link_max_text bytes) and checked as --replay checks it, so that
+// the link plays as the file does. False with one line in *error,
+// "FILE: ..." or "FILE:LINE: ...".
+bool share_link_of_file(const std::string& path, std::string* link, std::string* error);
+
+}  // namespace host
