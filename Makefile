@@ -95,13 +95,15 @@ fuzz:
 # The frame's costs against the copy floor (median of 5 runs each, run
 # interleaved so that a change in the machine's load hits them alike), the
 # viewer's seeks over an hour's run, then the headless runner's frames per
-# second over a long flight replay, and the images a second of --dump-frames.
+# second over a long flight replay, the images a second of --dump-frames,
+# and the leaderboard taking 2000 runs 64 at a time through a kill -9.
 bench: build
 	./$(BUILD)/glimby-bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
 	  --benchmark_display_aggregates_only=true
 	./$(BUILD)/glimby-viewer-bench --benchmark_repetitions=3 --benchmark_display_aggregates_only=true
 	bench/headless_fps.sh $(BUILD)/glimby-pixel
 	bench/dump_rate.sh $(BUILD)/glimby-pixel
+	bench/server_load.py $(BUILD)/glimby-pixel-server 2000 64
 
 # The web page with Debian's emscripten. Everything the page serves, and
 # only that, goes to $(WEB_SITE): index.html, the .js and .wasm it loads, the

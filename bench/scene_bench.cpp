@@ -21,9 +21,11 @@
 #include "game/game_state.h"
 #include "game/menus.h"
 #include "game/scene.h"
+#include "game/scene_change.h"
 #include "game/text_pages.h"
 #include "host/common/output/crc32_sliced.h"
 #include "host/common/output/frame_output.h"
+#include "host/common/output/picture_crc.h"
 #include "host/common/replay/replay.h"
 #include "host/common/run/session.h"
 #include "platform/platform.h"
@@ -132,9 +134,19 @@ std::string write_flight_replay() {
     return path;
 }
 
-// One frame as a host runs it, fed by the replay through the session
-// without a frame log: scan, update, paint, page, present.
-void headless_frame(benchmark::State& st) {
+// One frame as a host runs it, fed by the replay through the session:
+// scan, update, paint, page, present. A window's backend (which shows every
+// picture, here into nothing), a headless one without outputs (which paints
+// none), or a headless one with a frame log (whose CRCs are updated through
+// the blocks that changed).
+enum class Looker { window, nobody, frame_log };
+
+void show_into_nothing(const uint8_t*, const uint8_t*) {}
+uint64_t no_clock() { return 0; }
+const host::Backend window_like = {show_into_nothing, nullptr, no_clock};
+const host::Backend headless = {nullptr, nullptr, no_clock};
+
+void headless_frame(benchmark::State& st, Looker looker) {
     const std::string path = write_flight_replay();
     std::string error;
     host::ReplayReader replay;
@@ -144,14 +156,51 @@ void headless_frame(benchmark::State& st) {
     }
     host::session_reset();
     host::set_replay(&replay);
+    if (looker == Looker::frame_log && !host::frame_log_open("/dev/null", &error)) {
+        st.SkipWithError(error.c_str());
+        return;
+    }
+    host::session_start(looker == Looker::window ? &window_like : &headless);
     game::start();
     game::state.highscore = 65535;  // no crash ever saves
     for (auto _ : st) {
         game::frame();
     }
     game::shut_down();
+    host::frame_output_close();
     host::session_reset();
     std::remove(path.c_str());
+}
+
+// The frame log's CRC of a flight's picture from the one before it:
+// through the blocks that may differ, by the path this CPU has.
+void picture_crc_update(benchmark::State& st) {
+    set_playing();
+    static uint8_t before[top_buffer_size], after[top_buffer_size];
+    game::paint_scene(before);
+    const game::SceneView was = game::scene_view();
+    game::update_flight(0);
+    game::paint_scene(after);
+    game::PictureBlocks changed;
+    game::scene_changes(was, game::scene_view(), &changed);
+    const uint32_t crc_before = host::crc32_of(before, top_buffer_size);
+    const host::PictureCrcUpdate update = host::picture_crc_path().update;
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(update(crc_before, before, after, changed));
+    }
+}
+
+// What the renderer says may have changed from one frame to the next.
+void scene_changes(benchmark::State& st) {
+    set_playing();
+    const game::SceneView was = game::scene_view();
+    game::update_flight(0);
+    const game::SceneView now = game::scene_view();
+    game::PictureBlocks changed;
+    for (auto _ : st) {
+        game::scene_changes(was, now, &changed);
+        benchmark::ClobberMemory();
+    }
 }
 
 // The frame log's CRC-32 (the one --version names), and zlib's and the
@@ -180,23 +229,51 @@ void table_crc32_top(benchmark::State& st) {
     }
 }
 
-// What the frame log adds to a presented frame: the CRC line, the console
-// text check, and the page when it changed.
-void frame_log(benchmark::State& st) {
-    std::string error;
-    if (!host::frame_log_open("/dev/null", &error)) {
-        st.SkipWithError(error.c_str());
-        return;
+// The CPU as the system names it.
+std::string cpu_name() {
+    FILE* info = std::fopen("/proc/cpuinfo", "r");
+    char text[256];
+    std::string name = "unknown CPU";
+    while (info != nullptr && std::fgets(text, sizeof text, info) != nullptr) {
+        const char* colon = std::strchr(text, ':');
+        if (colon != nullptr && (std::strncmp(text, "model name", 10) == 0 || std::strncmp(text, "Model", 5) == 0)) {
+            name = colon + 2;
+            name.erase(name.find_last_not_of(" \n") + 1);
+            break;
+        }
     }
-    set_playing();
-    game::paint_scene(copy_source);
-    static uint8_t bottom[platform::bottom_width * platform::bottom_height * 3];
-    uint64_t frame = 1;
-    for (auto _ : st) {
-        host::frame_output_present(frame++, copy_source, bottom);
+    if (info != nullptr) {
+        std::fclose(info);
     }
-    host::frame_output_close();
+    return name;
 }
+
+// How the frame log's CRCs are made here: the update through the changed
+// blocks, and the whole picture's where the layout changed.
+std::string crc_paths() {
+    std::string whole = host::crc32_name();
+#if defined(__x86_64__)
+    if (whole == "ISA-L") {
+        whole += __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq") ? " with AVX-512"
+                                                                                            : " with PCLMULQDQ";
+    }
+#endif
+    return std::string("update by ") + host::picture_crc_path().name + ", whole pictures by " + whole;
+}
+
+// The ratios of frames per second that the frame log and the picture-free
+// run are measured by: `of` takes the time of the one, `to` of the other.
+struct FpsRatio {
+    const char* name;
+    const char* of;
+    const char* to;
+};
+const FpsRatio fps_ratios[] = {
+    {"frame log / no frame log (window's backend, painted)", "headless frame, frame log",
+     "headless frame, window's backend"},
+    {"frame log / no picture wanted", "headless frame, frame log", "headless frame, no picture wanted"},
+    {"no picture wanted / painted", "headless frame, no picture wanted", "headless frame, window's backend"},
+};
 
 // The library's console table, then every measurement as a multiple of the
 // copy floor: the median over repetitions when there are several.
@@ -242,6 +319,17 @@ public:
             std::snprintf(line, sizeof line, "  %-36s %10.3f us  %6.2f x\n", name.c_str(), us, us / floor_us);
             out << line;
         }
+        const std::string where = "  (" + cpu_name() + "; CRC " + crc_paths() + ")";
+        out << "\nFrames per second, one to the other (the frame log's goal 0.75, the picture-free run's 2):\n";
+        for (const FpsRatio& ratio : fps_ratios) {
+            const auto of = times_.find(ratio.of);
+            const auto to = times_.find(ratio.to);
+            if (of == times_.end() || to == times_.end()) {
+                continue;
+            }
+            std::snprintf(line, sizeof line, "  %-52s %6.2f x", ratio.name, to->second.value() / of->second.value());
+            out << line << where << "\n";
+        }
     }
 
 private:
@@ -279,11 +367,14 @@ int main(int argc, char** argv) {
     add("draw_scene SettingsMenu extreme", draw_scene, set_settings_extreme);
     add("reference painter Playing", reference_painter);
     add("update_flight", update_flight);
-    add("headless frame, no frame log", headless_frame);
+    add("headless frame, window's backend", headless_frame, Looker::window);
+    add("headless frame, no picture wanted", headless_frame, Looker::nobody);
+    add("headless frame, frame log", headless_frame, Looker::frame_log);
+    add("scene_changes, Playing", scene_changes);
+    add("picture CRC update, Playing", picture_crc_update);
     add("crc32_of the top screen", crc32_top);
     add("zlib crc32 of the top screen", zlib_crc32_top);
     add("table CRC-32 of the top screen", table_crc32_top);
-    add("frame log per frame", frame_log);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -4,6 +4,9 @@
 
 namespace game {
 
-Progress progress() { return {state.screen == GameOver, state.new_highscore != 0, state.highscore}; }
+Progress progress() {
+    return {state.screen == GameOver, state.new_highscore != 0, state.highscore, state.flight.score,
+            state.game_intact != 0, state.screen == Playing};
+}
 
 }  // namespace game

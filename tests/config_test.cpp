@@ -17,6 +17,7 @@
 #include "host/desktop/config.h"
 #include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
+#include "host/desktop/window_settings.h"
 #include "host/desktop/window_state.h"
 #include "host/native/options.h"
 
@@ -193,8 +194,16 @@ TEST(Settings, OneReadingOfEachValueEverywhere) {
             EXPECT_EQ(read->layout, c.layout);
         }
         if (c.good) {
-            EXPECT_EQ(options.window.scale, c.scale);
-            EXPECT_EQ(options.window.layout, c.layout);
+            // The command line keeps the value as given; the window reads it so.
+            WindowConfig from_options;
+            if (!options.scale.empty()) {
+                EXPECT_TRUE(parse_scale(options.scale, &from_options.scale));
+            }
+            if (!options.layout.empty()) {
+                EXPECT_TRUE(parse_layout(options.layout, &from_options.layout));
+            }
+            EXPECT_EQ(from_options.scale, c.scale);
+            EXPECT_EQ(from_options.layout, c.layout);
         }
     }
     const struct {

@@ -39,7 +39,12 @@ extern "C" int SDL_Init(unsigned);
 void planted() { host::request_stop(15); SDL_Init(0); }
 CPP
 echo 'int plain(int x) { return x + 1; }' > "$scratch/plain.cpp"
-for name in calls_up plain; do
+# A host object that calls the server, which stands beside the hosts.
+cat > "$scratch/calls_server.cpp" <<'CPP'
+namespace host::server { void log_line(const char*); }
+void planted_host() { host::server::log_line("x"); }
+CPP
+for name in calls_up plain calls_server; do
   "$compiler" -c "$scratch/$name.cpp" -o "$scratch/$name.o" && ar rcs "$scratch/lib$name.a" "$scratch/$name.o" || exit 1
 done
 if "$python" "$check" symbols --nm "$nm" "$scratch/libcalls_up.a" 2>"$scratch/said"; then
@@ -48,5 +53,11 @@ fi
 grep -q 'calls host::request_stop' "$scratch/said" || { echo "the host call is not named: $(cat "$scratch/said")"; status=1; }
 grep -q 'calls SDL_Init' "$scratch/said" || { echo "the SDL call is not named: $(cat "$scratch/said")"; status=1; }
 "$python" "$check" symbols --nm "$nm" "$scratch/libplain.a" || { echo "a plain object is refused"; status=1; }
+if "$python" "$check" symbols --nm "$nm" --forbid host::server:: "$scratch/libcalls_server.a" 2>"$scratch/said"; then
+  echo "a host object that calls the server is not refused"; status=1
+fi
+grep -q 'calls host::server::log_line' "$scratch/said" || { echo "the server call is not named: $(cat "$scratch/said")"; status=1; }
+"$python" "$check" symbols --nm "$nm" --forbid host::server:: "$scratch/libcalls_up.a" ||
+  { echo "a host call is refused where only the server's are forbidden"; status=1; }
 [ $status -eq 0 ] && echo "the layer check refuses each planted violation and nothing else"
 exit $status

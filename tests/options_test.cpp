@@ -9,6 +9,7 @@
 
 #include "host/common/files/files.h"
 #include "host/common/output/frame_output.h"
+#include "host/common/output/picture_crc.h"
 #include "host/native/startup.h"
 #include "platform/system.h"
 #include "test_support.h"
@@ -139,7 +140,8 @@ TEST(StartUp, VersionNamesTheFrameLogsCrc) {
     const size_t line_end = said.find('\n');
     ASSERT_NE(line_end, std::string::npos) << said;
     EXPECT_EQ(said.rfind("glimby-pixel 1.", 0), 0u) << said;
-    EXPECT_EQ(said.substr(line_end + 1), std::string("frame log CRC-32: ") + host::crc32_name() + "\n");
+    EXPECT_EQ(said.substr(line_end + 1), std::string("frame log CRC-32: ") + host::crc32_name() + ", updated by " +
+                                              host::picture_crc_path().name + "\n");
     EXPECT_NE(std::string("ISA-L zlib table").find(host::crc32_name()), std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,8 @@
 #include "host/common/run/frame_pacer.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/viewer_window.h"
+#include "host/desktop/window_actions.h"
+#include "host/desktop/window_input.h"
 #include "platform/screens.h"
 #include "test_support.h"
 #include "tests/window_fixture.h"
@@ -120,8 +123,9 @@ TEST_F(ViewerWindow, KeysDriveTheViewerAndNoneReachesTheGame) {
             window_viewer.step(t);
             note();
         }
-        // The game's keys: A, flap, START, the D-pad, restart, SELECT.
-        for (SDL_Keycode code : {SDLK_SPACE, SDLK_a, SDLK_RETURN, SDLK_UP, SDLK_y, SDLK_BACKSPACE}) {
+        // The game's keys: A, flap, the D-pad, restart, SELECT (START asks
+        // to quit, below).
+        for (SDL_Keycode code : {SDLK_SPACE, SDLK_a, SDLK_UP, SDLK_y, SDLK_BACKSPACE}) {
             tap(code);
             window_viewer.step(t);
         }
@@ -171,6 +175,49 @@ TEST_F(ViewerWindow, KeysDriveTheViewerAndNoneReachesTheGame) {
     const std::vector<test_support::LoggedFrame> straight = test_support::read_frame_log(log);
     ASSERT_EQ(straight.size(), frames);
     EXPECT_EQ(crc_shown, straight[shown_position - 1].crc) << "the line is not in the frame";
+}
+
+// START asks while watching too ("Press Return again to quit"), and a
+// second START 0.5 s to 4 s later ends watching; two 0.1 s apart end
+// nothing, and any other key goes back to watching.
+int64_t viewer_now_ns = 0;
+
+TEST_F(ViewerWindow, StartAsksAndASecondStartEndsWatching) {
+    ReplayReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open_text("flight", long_flight(), &error)) << error;
+    std::vector<std::string> asked;
+    bool ended_too_soon = true, back = false, ended = false;
+    test_support::on_console([&] {
+        viewer_now_ns = 1'000'000'000;
+        set_actions_clock([] { return viewer_now_ns; });
+        Viewer viewer;
+        Error open_error;
+        if (!viewer.open(&reader, "flight", &open_error)) return;
+        WindowViewer window_viewer(&viewer);
+        int64_t t = 0;
+        while (!viewer.prepared() && window_viewer.step(t)) {}
+        tap(SDLK_RETURN);
+        handle_pending_events();
+        asked = centre_lines(80, 40);
+        tap(SDLK_k);  // back to watching
+        back = window_viewer.step(t += frame_offset_ns(1)) && centre_lines(80, 40).empty();
+        tap(SDLK_RETURN);
+        handle_pending_events();
+        viewer_now_ns += 100'000'000;
+        tap(SDLK_RETURN);
+        handle_pending_events();
+        ended_too_soon = window_quit_asked();
+        viewer_now_ns += 900'000'000;
+        tap(SDLK_RETURN);
+        ended = !window_viewer.step(t += frame_offset_ns(1)) && window_quit_asked();
+        set_actions_clock(monotonic_ns);
+    });
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], "Press Return again to quit");
+    EXPECT_TRUE(back) << "another key goes back to watching";
+    EXPECT_FALSE(ended_too_soon) << "a double tap is no answer";
+    EXPECT_TRUE(ended) << "the second START ends watching";
 }
 
 // The program on its own Xvfb, found and driven by xdotool.
@@ -362,6 +409,35 @@ TEST(WatchProgram, WritesNothingAndRefusesWhatItCannotWatch) {
         const test_support::RunResult result = test_support::run_binary(c.args, dir);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.error_output, c.line);
+    }
+}
+
+// A signal ends watching at once, as it ends playing: SIGTERM, SIGINT and
+// SIGHUP each end --watch with 128 + the signal's number.
+TEST(WatchProgram, EndsOnASignal) {
+    test_support::TempDir dir;
+    std::unique_ptr<window_test::Process> xvfb;
+    const std::string display = window_test::start_xvfb(&xvfb, dir.path());
+    ASSERT_NE(display, "");
+    const std::string home = dir.file("home");
+    std::filesystem::create_directory(home);
+    test_support::write_file(dir.file("idle.replay"), "- *100000\n");
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "DISPLAY=" + display, "HOME=" + home,
+                                          "XDG_CACHE_HOME=" + dir.file("cache"), "ASAN_OPTIONS=detect_leaks=0"};
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        window_test::Process game({GLIMBY_BINARY, "--watch", dir.file("idle.replay")}, env, dir.file("game.out"),
+                                  dir.file("game.err"));
+        std::string id;
+        for (int i = 0; i < 200 && id.empty(); i++) {
+            window_test::Process search({"xdotool", "search", "--name", "Glimby Pixel"}, env, dir.file("search.out"),
+                                        "/dev/null");
+            if (search.wait_for(10) == 0) id = window_test::read_file(dir.file("search.out"));
+            if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_FALSE(id.empty()) << window_test::read_file(dir.file("game.err"));
+        game.signal(signal_number);
+        EXPECT_EQ(game.wait_for(20), 128 + signal_number) << window_test::read_file(dir.file("game.err"));
     }
 }
 

@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include "game/game_state.h"
 #include "host/common/replay/share_link.h"
+#include "host/common/run/frame_pacer.h"
 #include "host/common/run/session.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
@@ -43,9 +45,16 @@ using namespace window_test;
 using namespace host;
 using namespace platform;
 
+// The question's clock, driven by the tests' steps.
+int64_t test_now_ns = 0;
+int64_t test_clock() { return test_now_ns; }
+void later_ms(int64_t ms) { test_now_ns += ms * 1'000'000; }
+
 class WindowBackend : public ::testing::Test {
 protected:
     void SetUp() override {
+        test_now_ns = 1'000'000'000;
+        set_actions_clock(test_clock);
         char dir_template[] = "/tmp/glimby-backend-XXXXXX";
         ASSERT_NE(mkdtemp(dir_template), nullptr);
         dir_ = dir_template;
@@ -63,6 +72,7 @@ protected:
     }
 
     void TearDown() override {
+        set_actions_clock(monotonic_ns);
         if (backend_ != nullptr) close_window();
         session_reset();
         xvfb_.reset();
@@ -349,23 +359,77 @@ TEST_F(WindowBackend, ClickResumesFromAPause) {
     EXPECT_FALSE(read().touched) << "the click that resumed is no touch";
 }
 
-// START during live play asks first ("Press START again to quit"), and
-// only the second START reaches the game; any other key resumes. With
-// confirm_quit = no, START goes to the game at once.
+// A press on the top screen is A until it is let go, as a tap there is in
+// the page; it is no touch, even dragged onto the bottom screen, and a
+// press on the bottom screen is the stylus, not A. (The window is stacked
+// at scale 2: the top screen is 800 x 480 above the bottom one.)
+TEST_F(WindowBackend, PressOnTheTopScreenIsA) {
+    ASSERT_TRUE(window_may_run());
+    const auto mouse = [](Uint32 type, int x, int y) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.x = x;
+            event.motion.y = y;
+        } else {
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = x;
+            event.button.y = y;
+        }
+        SDL_PushEvent(&event);
+    };
+    mouse(SDL_MOUSEBUTTONDOWN, 400, 200);
+    HeldInput held = read();
+    EXPECT_EQ(held.keys, KEY_A);
+    EXPECT_FALSE(held.touched);
+    mouse(SDL_MOUSEMOTION, 400, 700);
+    held = read();
+    EXPECT_EQ(held.keys, KEY_A) << "held while the button is";
+    EXPECT_FALSE(held.touched) << "no touch from a press that began on the top screen";
+    mouse(SDL_MOUSEBUTTONUP, 400, 700);
+    EXPECT_EQ(read().keys, 0u);
+    // Down and up between two frames still flaps once.
+    mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    mouse(SDL_MOUSEBUTTONUP, 10, 10);
+    EXPECT_EQ(read().keys, KEY_A);
+    EXPECT_EQ(read().keys, 0u);
+    mouse(SDL_MOUSEBUTTONDOWN, 400, 700);
+    held = read();
+    EXPECT_EQ(held.keys, 0u);
+    EXPECT_TRUE(held.touched) << "the bottom screen is the stylus";
+    mouse(SDL_MOUSEBUTTONUP, 400, 700);
+    read();
+    // Focus lost lets go of it like a key.
+    mouse(SDL_MOUSEBUTTONDOWN, 400, 200);
+    EXPECT_EQ(read().keys, KEY_A);
+    release_live_input();
+    EXPECT_EQ(read().keys, 0u);
+}
+
+// START during live play asks first, naming the key ("Press Return again
+// to quit"), and only a second START 0.5 s to 4 s later reaches the game:
+// two 0.1 s apart end nothing; any other key resumes. With confirm_quit =
+// no, START goes to the game at once.
 TEST_F(WindowBackend, StartAsksBeforeQuitting) {
     read();  // live play: no replay feeds the game
     ASSERT_TRUE(window_may_run());
     tap(SDLK_RETURN);
+    later_ms(100);
+    tap(SDLK_RETURN);
+    handle_pending_events();
+    EXPECT_FALSE(frame_may_run()) << "a double tap is no answer: still asked";
+    EXPECT_EQ(read().keys, 0u);
+    later_ms(900);
     EXPECT_TRUE(held_until([] { tap(SDLK_RETURN); })) << "held by the question until the answer";
     EXPECT_EQ(read().keys, KEY_START) << "the answer reaches the game";
     EXPECT_EQ(read().keys, 0u) << "once";
 
     ASSERT_TRUE(window_may_run());
-    tap(SDLK_RETURN);
+    tap(SDLK_KP_ENTER);
     handle_pending_events();
     const std::vector<std::string> asked = centre_lines(80, 40);
     ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked[0], "Press START again to quit");
+    EXPECT_EQ(asked[0], "Press Keypad Enter again to quit");
     EXPECT_TRUE(held_until([] { tap(SDLK_a); })) << "held until another key";
     EXPECT_EQ(read().keys, 0u) << "neither START nor the key that resumed reach the game";
     EXPECT_TRUE(centre_lines(80, 40).empty()) << "back to the game";
@@ -400,6 +464,8 @@ TEST_F(WindowBackend, PadStartAsksAndPadPointerTouches) {
     press(SDL_CONTROLLER_BUTTON_START);
     EXPECT_EQ(read().keys, 0u) << "asked, not passed";
     EXPECT_FALSE(frame_may_run());
+    EXPECT_EQ(centre_lines(80, 40)[0], "Press start again to quit");
+    later_ms(1000);
     press(SDL_CONTROLLER_BUTTON_START);
     EXPECT_EQ(read().keys, KEY_START) << "the answer";
 
@@ -540,6 +606,42 @@ TEST_F(WindowBackend, CopyLinkPutsTheBestRunsLinkOnTheClipboard) {
     ASSERT_TRUE(decode_share_link(link, &text, &error)) << error;
     EXPECT_EQ(text, "- *40\nA\n- *60\n");
     EXPECT_EQ(read().keys, 0u) << "C reaches no frame";
+}
+
+// W during a flight asks as START does ("Press W again to watch the best
+// run"): two 0.1 s apart leave nothing, a second W 1 s later ends the
+// session for the best run. Off a flight (the title) it needs no answer.
+TEST_F(WindowBackend, WatchBestAsksDuringAFlight) {
+    WindowConfig config;
+    config.best_run = dir_ + "/best.replay";
+    write_file(config.best_run, "- *40\nA\n- *60\n");
+    reopen(config);
+    read();  // live play
+    game::state = game::GameState{};
+    game::state.screen = game::Playing;
+    ASSERT_TRUE(window_may_run());
+    tap(SDLK_w);
+    handle_pending_events();
+    EXPECT_FALSE(watch_best_asked()) << "asked first";
+    ASSERT_FALSE(centre_lines(80, 40).empty());
+    EXPECT_EQ(centre_lines(80, 40)[0], "Press W again to watch the best run");
+    later_ms(100);
+    tap(SDLK_w);
+    handle_pending_events();
+    EXPECT_FALSE(watch_best_asked()) << "a double tap is no answer";
+    later_ms(900);
+    tap(SDLK_w);
+    EXPECT_FALSE(window_may_run()) << "the answer ends the session";
+    EXPECT_TRUE(take_watch_best());
+    EXPECT_EQ(read().keys, 0u) << "W reaches no frame";
+
+    reopen(config);
+    read();
+    game::state.screen = game::Title;
+    tap(SDLK_w);
+    EXPECT_FALSE(window_may_run()) << "on the title W watches at once";
+    EXPECT_TRUE(take_watch_best());
+    game::state = game::GameState{};
 }
 
 // The help says how the frames are paced and why: on Xvfb the processor

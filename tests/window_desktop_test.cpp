@@ -208,9 +208,10 @@ TEST_F(WindowOnLaptop, HelpAndNoticesDrawnPixelForPixel) {
 
 // The controls page (F2): Down to B, Enter, then the new key N, Escape to
 // leave: the configuration file gets B = N, its comments and other entries
-// as they were, and N is B at once. A run with it all, fast-forward and
-// slow motion held, the scaling and the layout changed, and START asked
-// and answered, is recorded and replays headless to the same frame log.
+// as they were, and N is B at once. A run with it all, a click on the top
+// screen, fast-forward and slow motion held, the scaling and the layout
+// changed, and START asked and answered, is recorded and replays headless
+// to the same frame log.
 TEST_F(WindowOnXvfb, ControlsPageAndEveryFeatureReplayAlike) {
     const std::string ini = dir_ + "/mine.ini";
     const std::string mine =
@@ -234,10 +235,14 @@ TEST_F(WindowOnXvfb, ControlsPageAndEveryFeatureReplayAlike) {
         << read_file(dir_ + "/game.err");
     // Start a flight with K, flap with N (B now) and a tap, fast and slow.
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "k", "n", "n"}), 0);
+    // A click on the top screen flaps, recorded as A.
+    ASSERT_EQ(tool({"xdotool", "mousemove", "--window", window, "200", "100", "click", "1"}), 0);
     ASSERT_EQ(tool({"xdotool", "keydown", "Tab", "sleep", "0.5", "keyup", "Tab"}), 0);
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "n", "F9", "n"}), 0);
     ASSERT_EQ(tool({"xdotool", "keydown", "shift", "sleep", "0.5", "keyup", "shift"}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "n", "F10", "n", "Return", "y", "n", "Return", "Return"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "n", "F10", "n", "Return", "y", "n"}), 0);
+    // The answer comes at least half a second after the question.
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
     ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
     const std::string recording = read_file(dir_ + "/live.replay");
     EXPECT_TRUE(recording.find("\nB ") != std::string::npos || recording.find("\nB\n") != std::string::npos)
@@ -260,7 +265,9 @@ TEST_F(WindowOnXvfb, KeyClashIsSaidAndTheLaterEntryWins) {
     // Space pauses, a click resumes, A still starts; then START, answered.
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "space"}), 0);
     ASSERT_EQ(tool({"xdotool", "mousemove", "--window", window, "200", "100", "click", "1"}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "Return", "Return"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a"}), 0);
+    // The answer comes at least half a second after the question.
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
     ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
     const std::string recording = read_file(dir_ + "/live.replay");
     int a_lines = 0;

@@ -18,6 +18,7 @@
 #include "host/common/input/key_latch.h"
 #include "host/common/replay/recorder.h"
 #include "host/common/replay/replay.h"
+#include "host/common/input/question.h"
 #include "host/desktop/config.h"
 #include "host/desktop/config_edit.h"
 #include "host/desktop/controls_page.h"
@@ -26,7 +27,6 @@
 #include "host/desktop/overlay.h"
 #include "host/desktop/pacing.h"
 #include "host/desktop/pad_pointer.h"
-#include "host/desktop/quit_prompt.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/video_driver.h"
 #include "host/desktop/window_layout.h"
@@ -793,19 +793,38 @@ TEST(PadPointer, RightStickMovesTriggerTouches) {
     EXPECT_EQ(keys_for_axes(pointer.step({pushed})[0]), KEY_CSTICK_RIGHT | KEY_CSTICK_UP | KEY_ZR);
 }
 
-TEST(QuitPrompt, SecondStartWithinTheTimeQuits) {
-    QuitPrompt prompt;
-    const int64_t t = 5'000'000'000;
-    EXPECT_FALSE(prompt.start_pressed(t)) << "the first START asks";
-    EXPECT_TRUE(prompt.asking(t + QuitPrompt::answer_ns - 1));
-    EXPECT_TRUE(prompt.start_pressed(t + QuitPrompt::answer_ns - 1)) << "the second quits";
-    EXPECT_FALSE(prompt.asking(t + QuitPrompt::answer_ns - 1));
-    EXPECT_FALSE(prompt.start_pressed(t));
-    EXPECT_TRUE(prompt.expired(t + QuitPrompt::answer_ns));
-    EXPECT_FALSE(prompt.start_pressed(t + QuitPrompt::answer_ns)) << "too late: it asks again";
-    prompt.dismiss();
-    EXPECT_FALSE(prompt.asking(t + QuitPrompt::answer_ns));
-    EXPECT_FALSE(prompt.expired(t + 10 * QuitPrompt::answer_ns));
+// The question's answer is the same press 0.5 s to 4 s after the one that
+// asked: sooner is a double tap or a bounce, later asks again.
+TEST(Question, TheSamePressHalfASecondToFourSecondsLaterAnswers) {
+    constexpr int64_t ms = 1'000'000;
+    const struct {
+        int64_t after_ms;
+        bool answers;
+    } cases[] = {{0, false},   {60, false},  {100, false},  {499, false}, {500, true},
+                 {1000, true}, {3999, true}, {4000, false}, {60000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.after_ms) + " ms after");
+        Question question;
+        const int64_t t = 5000 * ms;
+        EXPECT_FALSE(question.press(Leaving::Quit, "Return", t)) << "the first press asks";
+        EXPECT_EQ(question.text(), "Press Return again to quit");
+        EXPECT_EQ(question.press(Leaving::Quit, "Return", t + c.after_ms * ms), c.answers);
+        EXPECT_EQ(question.asking(t + c.after_ms * ms), !c.answers) << "answered, or asked (again)";
+    }
+    Question question;
+    EXPECT_FALSE(question.press(Leaving::Quit, "Return", 0));
+    EXPECT_FALSE(question.press(Leaving::Quit, "Return", 100 * ms)) << "a bounce";
+    EXPECT_TRUE(question.press(Leaving::Quit, "Return", 600 * ms)) << "still the first question's answer";
+    EXPECT_FALSE(question.asking(600 * ms));
+    EXPECT_FALSE(question.press(Leaving::WatchBest, "W", 0));
+    EXPECT_EQ(question.text(), "Press W again to watch the best run");
+    EXPECT_FALSE(question.press(Leaving::Quit, "start", 1000 * ms)) << "another question, asked anew";
+    EXPECT_EQ(question.text(), "Press start again to quit");
+    EXPECT_FALSE(question.expired(4999 * ms));
+    EXPECT_TRUE(question.expired(5000 * ms));
+    question.dismiss();
+    EXPECT_FALSE(question.asking(1000 * ms));
+    EXPECT_FALSE(question.expired(60000 * ms));
 }
 
 // Text over the screens is laid out for the room and drawn pixel for pixel:

@@ -386,7 +386,9 @@ TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "space", "space", "x"}), 0);
     ASSERT_EQ(tool({"xdotool", "mousemove", "--window", window, "400", "700", "click", "1"}), 0);
     // START asks first; the second is the answer, the one that reaches the game.
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Up", "q", "e", "l", "r", "Return", "Return"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Up", "q", "e", "l", "r"}), 0);
+    // The answer comes at least half a second after the question.
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
     ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
 
     const std::string recording = read_file(dir_ + "/live.replay");
@@ -432,7 +434,7 @@ TEST_F(WindowOnXvfb, EscapePausesAndEnterIsStart) {
     // What would run of frames if the pause let them through.
     EXPECT_EQ(game_->wait_for(1.5), -1) << "Escape ended the game";
     ASSERT_EQ(tool({"xdotool", "key", "p"}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Return", "Return"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
     ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
 
     std::istringstream log(read_file(dir_ + "/window.log"));
@@ -491,7 +493,9 @@ TEST_F(WindowOnXvfb, ConfigurationFileRebindsKeys) {
     EXPECT_EQ(read_file(dir_ + "/game.err"),
               "glimby-pixel: " + ini + ":" + std::to_string(line) + ": B = Nope: no key called 'Nope'\n");
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "space", "k", "Return", "Return"}), 0);
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "space", "k"}), 0);
+    // The answer comes at least half a second after the question.
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
     ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
     const std::vector<bool> a = a_held_per_frame(read_file(dir_ + "/live.replay"));
     int presses = 0;
@@ -534,7 +538,7 @@ TEST_F(WindowOnXvfb, FailedOutputIsSaidOnceAndTheGameGoesOn) {
     EXPECT_EQ(said.rfind("glimby-pixel: /dev/full: cannot write the frame log", 0), 0u) << said;
     EXPECT_EQ(game_->wait_for(2), -1) << "the game goes on";
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Return", "Return"}), 0);  // START, asked and answered
+    ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);  // START, asked and answered
     EXPECT_EQ(game_->wait_for(60), 1);
     EXPECT_EQ(read_file(dir_ + "/game.err"), said) << "said once";
 }

@@ -10,9 +10,11 @@ the linker see, as part of the build.
       through "../platform/port.h", not as a neighbour ("flight.h"). Lists
       are separated by '|'.
 
-  check_layers.py symbols --nm NM ARCHIVE...
+  check_layers.py symbols --nm NM [--forbid PREFIX ...] ARCHIVE...
       No archive may leave a symbol of the host (host::...) or of SDL
-      undefined: the game and the platform call nothing above them.
+      undefined: the game and the platform call nothing above them. With
+      --forbid, the prefixes given instead: the hosts call nothing of the
+      server (host::server::), the server nothing of SDL.
 
 Each violation is one line on standard error; the exit status is 1 if there
 is any.
@@ -87,7 +89,7 @@ def check_symbols(args):
                 member = line[:-1]
                 continue
             symbol = line.split(None, 1)[-1] if line else ''
-            if symbol.startswith('host::') or symbol.startswith('SDL_') or symbol.startswith('_SDL'):
+            if any(symbol.startswith(prefix) for prefix in args.forbid):
                 problems.append(f'{os.path.basename(archive)}({member}) calls {symbol}, which lies above it')
     return problems
 
@@ -103,8 +105,11 @@ def main():
                           metavar=('NAME', 'INCLUDE_DIRS', 'DEFINES', 'SOURCES'))
     symbols = modes.add_parser('symbols')
     symbols.add_argument('--nm', required=True)
+    symbols.add_argument('--forbid', action='append', default=None)
     symbols.add_argument('archives', nargs='+')
     args = parser.parse_args()
+    if args.mode == 'symbols' and args.forbid is None:
+        args.forbid = ['host::', 'SDL_', '_SDL']
     problems = check_includes(args) if args.mode == 'includes' else check_symbols(args)
     for problem in problems:
         print('layer rule: ' + problem, file=sys.stderr)

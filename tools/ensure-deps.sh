@@ -7,8 +7,8 @@ set -eu
 
 packages_for() {
   case "$1" in
-    build) echo "cmake g++ make pkg-config zlib1g-dev libisal-dev libpng-dev libsdl2-dev libx11-dev libgtest-dev libbenchmark-dev libinih-dev python3 scdoc" ;;
-    test)  echo "xvfb x11-apps x11-utils openbox imagemagick xdotool clang clang-tidy libclang-rt-14-dev emscripten chromium firefox-esr webkit2gtk-driver nodejs" ;;
+    build) echo "cmake g++ make pkg-config zlib1g-dev libisal-dev libpng-dev libsdl2-dev libx11-dev libgtest-dev libbenchmark-dev libinih-dev python3 scdoc libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libsodium-dev" ;;
+    test)  echo "postgresql xvfb x11-apps x11-utils openbox imagemagick xdotool clang clang-tidy libclang-rt-14-dev emscripten chromium firefox-esr webkit2gtk-driver nodejs" ;;
     fuzz)  echo "clang libclang-rt-14-dev" ;;
     web)   echo "emscripten nodejs" ;;
     package) echo "dpkg-dev file lintian desktop-file-utils appstream man-db" ;;

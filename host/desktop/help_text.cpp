@@ -95,8 +95,8 @@ std::vector<std::string> pause_lines(const Bindings& bindings, int columns) {
         columns);
 }
 
-std::vector<std::string> quit_lines(int columns) {
-    return wrapped({quit_question, "", "Any other key, or a click: back to the game"}, columns);
+std::vector<std::string> question_lines(const std::string& question, int columns) {
+    return wrapped({question, "", "Any other key, or a click: back to the game"}, columns);
 }
 
 }  // namespace host

@@ -23,8 +23,7 @@ std::vector<std::string> help_lines(const Bindings& bindings, const std::string&
                                     int columns = 80);
 // While paused: how to resume, step, run fast or slow, quit and get help.
 std::vector<std::string> pause_lines(const Bindings& bindings, int columns = 80);
-// START during live play, answered by a second START.
-constexpr const char* quit_question = "Press START again to quit";
-std::vector<std::string> quit_lines(int columns = 80);
+// The question before leaving (question.h), and how to go back instead.
+std::vector<std::string> question_lines(const std::string& question, int columns = 80);
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/common/files/stop_request.h"
 #include "host/common/run/frame_pacer.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/window_input.h"
@@ -84,7 +85,8 @@ WindowViewer::~WindowViewer() {
 }
 
 bool WindowViewer::step(int64_t now_ns) {
-    if (!window_may_run()) {
+    // A signal ends watching as it ends playing.
+    if (!window_may_run() || stop_signal() != 0) {
         return false;
     }
     if (!viewer_->prepared()) {

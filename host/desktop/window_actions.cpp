@@ -5,6 +5,7 @@
 #include "host/common/files/report.h"
 #include "host/common/input/handheld_keys.h"
 #include "host/common/input/pause.h"
+#include "host/common/input/question.h"
 #include "host/common/replay/share_link.h"
 #include "host/common/run/frame_pacer.h"
 #include "host/desktop/backend_sdl.h"
@@ -12,12 +13,12 @@
 #include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/overlay.h"
-#include "host/desktop/quit_prompt.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/window_input.h"
 #include "host/desktop/window_loop.h"
 #include "host/desktop/window_sizing.h"
 #include "host/desktop/window_view.h"
+#include "game/progress.h"
 #include "platform/input.h"
 
 namespace host {
@@ -35,8 +36,12 @@ struct Controls {
     std::string config_file;     // for the controls page
     bool quit = false;
     Pause pause;
-    QuitPrompt question;
+    Question question;
     bool quitting_start = false;  // the START that answered it, for the next frame
+    // The key or button being handled: its name, for the question, and
+    // whether the game reads the player's input.
+    std::string pressed;
+    bool live = false;
     bool help_shown = false;
     int help_page = 0;
     bool fast = false;        // the fast-forward key is held
@@ -46,6 +51,7 @@ struct Controls {
 };
 
 Controls controls;
+int64_t (*clock_ns)() = monotonic_ns;
 
 // Pausing and resuming let go of everything held, so that nothing held
 // across the pause, and not the key that resumes, reaches the game.
@@ -92,6 +98,26 @@ void help_key(bool to_controls) {
     redraw_window();
 }
 
+// START asks first, and W during a flight; the same press again is the
+// answer. START's answer reaches the game, which ends on it; in the viewer
+// it closes the window. W's ends the session for the viewer of the best run.
+void leaving_pressed(Leaving what) {
+    if (controls.question.press(what, controls.pressed, clock_ns())) {
+        if (what == Leaving::WatchBest) {
+            controls.watch_best = true;
+        } else if (window_watching()) {
+            controls.quit = true;
+        } else {
+            controls.quitting_start = true;
+        }
+        if (controls.pause.paused()) {
+            controls.pause.toggle();
+        }
+    }
+    release_live_input();
+    redraw_window();
+}
+
 // The session ends, and the window goes on as the viewer of the best run;
 // not while watching, and not before a run is kept.
 void ask_to_watch_best() {
@@ -100,6 +126,11 @@ void ask_to_watch_best() {
     }
     if (controls.best_run.empty() || ::access(controls.best_run.c_str(), R_OK) != 0) {
         show_notice("No best run kept yet", notice_seconds);
+        return;
+    }
+    // A flight is not left on one press, as START does not quit on one.
+    if (controls.confirm_quit && controls.live && game::progress().in_flight) {
+        leaving_pressed(Leaving::WatchBest);
         return;
     }
     controls.watch_best = true;
@@ -172,27 +203,29 @@ bool window_actions(Does does) {
     return any;
 }
 
-// START during live play asks first; the second START is the answer and
-// reaches the game, which ends on it.
-void start_pressed() {
-    if (controls.question.start_pressed(monotonic_ns())) {
-        controls.quitting_start = true;
-        if (controls.pause.paused()) {
-            controls.pause.toggle();
-        }
-    }
-    release_live_input();
-    redraw_window();
-}
-
-// While the question shows, START (or Enter, whatever START is on) quits
-// and anything else resumes.
-bool answer(bool start) {
-    if (start) {
-        start_pressed();
+// While the question shows, the press that asked it (for START, Enter too,
+// whatever START is on) answers and anything else resumes.
+bool answer(bool start, bool watch_best) {
+    const Leaving what = controls.question.what();
+    if ((what == Leaving::Quit && start) || (what == Leaving::WatchBest && watch_best)) {
+        leaving_pressed(what);
     } else {
         resume();
     }
+    return true;
+}
+
+// START while the player plays or watches: asks, or with confirm_quit =
+// no, quits the viewer at once (the game takes its START itself).
+bool start_key(bool live) {
+    if (!controls.confirm_quit || !(live || window_watching())) {
+        if (window_watching()) {
+            controls.quit = true;
+            return true;
+        }
+        return false;
+    }
+    leaving_pressed(Leaving::Quit);
     return true;
 }
 
@@ -227,17 +260,15 @@ bool action_key_down(SDL_Keycode code, uint16_t modifiers, bool live) {
         return true;
     }
     const bool start = (keys_for_keycode(controls.bindings, code) & platform::KEY_START) != 0;
-    if (controls.question.asking(monotonic_ns())) {
-        return answer(start || enter);
+    controls.pressed = key_name(code);
+    controls.live = live;
+    if (controls.question.asking(clock_ns())) {
+        return answer(start || enter, key_does(controls.bindings, code, Action::WatchBest));
     }
     if (window_actions([&](Action a) { return key_does(controls.bindings, code, a); })) {
         return true;
     }
-    if (start && controls.confirm_quit && live) {
-        start_pressed();
-        return true;
-    }
-    return false;
+    return start && start_key(live);
 }
 
 bool action_button_down(SDL_GameControllerButton button, bool live) {
@@ -251,17 +282,15 @@ bool action_button_down(SDL_GameControllerButton button, bool live) {
         return true;
     }
     const bool start = (keys_for_button(controls.bindings, button) & platform::KEY_START) != 0;
-    if (controls.question.asking(monotonic_ns())) {
-        return answer(start);
+    controls.pressed = button_name(button);
+    controls.live = live;
+    if (controls.question.asking(clock_ns())) {
+        return answer(start, button_does(controls.bindings, button, Action::WatchBest));
     }
     if (window_actions([&](Action a) { return button_does(controls.bindings, button, a); })) {
         return true;
     }
-    if (start && controls.confirm_quit && live) {
-        start_pressed();
-        return true;
-    }
-    return false;
+    return start && start_key(live);
 }
 
 void action_key_up(SDL_Keycode code) {
@@ -282,7 +311,7 @@ bool action_click() {
         help_key(false);
         return true;
     }
-    if (controls.question.asking(monotonic_ns()) || controls.pause.paused()) {
+    if (controls.question.asking(clock_ns()) || controls.pause.paused()) {
         resume();
         return true;
     }
@@ -298,12 +327,14 @@ void hold_for_focus() {
 }
 
 void check_timers() {
-    if (controls.question.expired(monotonic_ns())) {
+    if (controls.question.expired(clock_ns())) {
         controls.question.dismiss();
         controls.pause.hold();
         redraw_window();
     }
 }
+
+bool leaving_asked() { return controls.question.asking(clock_ns()); }
 
 bool window_quit_asked() { return controls.quit; }
 
@@ -322,7 +353,7 @@ bool take_watch_best() {
 }
 
 bool frame_may_run() {
-    if (controls.help_shown || controls_page_showing() || controls.question.asking(monotonic_ns())) {
+    if (controls.help_shown || controls_page_showing() || controls.question.asking(clock_ns())) {
         return false;
     }
     if (controls.pause.paused() && (controls.fast || controls.slow)) {
@@ -333,6 +364,8 @@ bool frame_may_run() {
 
 Speed held_speed() { return controls.fast ? Speed::Fast : controls.slow ? Speed::Slow : Speed::Normal; }
 
+void set_actions_clock(int64_t (*now_ns)()) { clock_ns = now_ns; }
+
 bool take_quitting_start() {
     const bool start = controls.quitting_start;
     controls.quitting_start = false;
@@ -341,7 +374,7 @@ bool take_quitting_start() {
 
 bool window_dimmed() {
     return controls.help_shown || controls_page_showing() || controls.pause.paused() ||
-           controls.question.asking(monotonic_ns());
+           controls.question.asking(clock_ns());
 }
 
 std::vector<std::string> centre_lines(int columns, int rows) {
@@ -355,8 +388,8 @@ std::vector<std::string> centre_lines(int columns, int rows) {
         return text_page(help, rows, controls.help_page, fitted("Any key: more; " + controls_key + ": controls"),
                          fitted("Any key closes the help; " + controls_key + ": controls"));
     }
-    if (controls.question.asking(monotonic_ns())) {
-        return quit_lines(columns);
+    if (controls.question.asking(clock_ns())) {
+        return question_lines(controls.question.text(), columns);
     }
     if (controls.pause.paused()) {
         return pause_lines(controls.bindings, columns);

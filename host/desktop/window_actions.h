@@ -30,6 +30,8 @@ void hold_for_focus();
 // Called often: a question whose time is up becomes a plain pause.
 void check_timers();
 
+// Whether the question before leaving shows: every key answers it first.
+bool leaving_asked();
 bool window_quit_asked();
 void ask_quit();
 // Whether the player asked to watch the best run (WindowConfig::best_run),
@@ -45,6 +47,9 @@ enum class Speed { Normal, Fast, Slow };
 Speed held_speed();
 // The START that answered the question, once, for the next frame.
 bool take_quitting_start();
+// The clock the question's times are read on: the monotonic clock, or a
+// test's, which then drives the time by steps.
+void set_actions_clock(int64_t (*now_ns)());
 
 // What lies over the screens: dimmed while the game is held, and the lines
 // of what holds it, laid out for the room; none when empty.

@@ -21,12 +21,21 @@ namespace {
 // The mouse cursor hides after this long without motion.
 constexpr int64_t cursor_idle_ns = 2000000000;
 
+// The latch's sources for a press on the top screen, apart from every
+// keycode (which are not negative).
+constexpr int64_t mouse_on_top = -1;
+constexpr int64_t finger_on_top = -2;
+
 // What reaches the game: the keys, the stylus and the pads; and the
 // window's own state of them.
 struct Live {
     KeyLatch keyboard;
     Stylus mouse;
     Stylus finger;
+    // A press that began on the top screen holds A until it is let go, as
+    // a tap there does in the page; it is no stylus meanwhile.
+    bool mouse_tapping = false;
+    bool finger_tapping = false;
     SDL_FingerID finger_id = 0;
     bool finger_down = false;
     std::vector<SDL_GameController*> pads;
@@ -48,7 +57,7 @@ void on_key_down(const SDL_KeyboardEvent& key) {
         return;  // the latch holds the key already
     }
     const SDL_Keycode code = key.keysym.sym;
-    if (watcher != nullptr && watcher->key(code)) {
+    if (watcher != nullptr && !leaving_asked() && watcher->key(code)) {
         return;
     }
     if (!action_key_down(code, key.keysym.mod, live.read) && watcher == nullptr) {
@@ -64,9 +73,26 @@ void on_key_up(const SDL_KeyboardEvent& key) {
 enum class PointerStep { Press, Move, Release };
 
 // The mouse and the first finger alike: a stylus each, driven at an output
-// pixel.
+// pixel; or A, from a press on the top screen to its release.
 void on_pointer(Stylus* stylus, PointerStep step, double x, double y) {
-    const Rect bottom = current_placement(view_output_size()).bottom;
+    const Placement at = current_placement(view_output_size());
+    const Rect& bottom = at.bottom;
+    const bool mouse = stylus == &live.mouse;
+    bool& tapping = mouse ? live.mouse_tapping : live.finger_tapping;
+    const int64_t source = mouse ? mouse_on_top : finger_on_top;
+    if (step == PointerStep::Press && x >= at.top.x && x < at.top.x + at.top.w && y >= at.top.y &&
+        y < at.top.y + at.top.h) {
+        tapping = true;
+        live.keyboard.press(source, platform::KEY_A);
+        return;
+    }
+    if (tapping) {
+        if (step == PointerStep::Release) {
+            tapping = false;
+            live.keyboard.release(source);
+        }
+        return;
+    }
     switch (step) {
         case PointerStep::Press: stylus->press(bottom, x, y); break;
         case PointerStep::Move: stylus->move(bottom, x, y); break;
@@ -243,6 +269,9 @@ void release_live_input() {
 void lift_styluses() {
     live.mouse.lift();
     live.finger.lift();
+    live.keyboard.release(mouse_on_top);
+    live.keyboard.release(finger_on_top);
+    live.mouse_tapping = live.finger_tapping = false;
     live.finger_down = false;
     live.pointer.lift();
 }

@@ -2,24 +2,26 @@
 
 #include "host/common/files/files.h"
 #include "host/common/output/picture.h"
-#if GLIMBY_WINDOW
-#include "host/desktop/window_settings.h"
-#endif
+#include "host/native/window_start.h"
 
 #include <cstring>
 #include <limits>
 
 namespace host {
 
+namespace {
+
+// The window's options, each with a value; a build without the window
+// refuses them by name.
+bool is_window_option(const std::string& name) {
+    return name == "--watch" || name == "--scale" || name == "--layout" || name == "--config" ||
+           name == "--write-config";
+}
+
+}  // namespace
+
 std::string usage_text() {
-#if GLIMBY_WINDOW
-    const char* const what = "Flap the glimby through the pipes. Without options the game opens a window.\n";
-#else
-    const char* const what =
-        "Flap the glimby through the pipes. This build has no window: it plays replays\n"
-        "headless (--headless --replay FILE).\n";
-#endif
-    std::string text = std::string("Usage: glimby-pixel [options]\n") + what +
+    std::string text = std::string("Usage: glimby-pixel [options]\n") + window_usage_what() +
                        "\n"
                        "Options:\n"
                        "  --headless            no window: input from --replay, frames as fast as they go\n"
@@ -38,43 +40,11 @@ std::string usage_text() {
             "  --dump-frames LIST    frames to save as top-NNNNNN.png and bottom-NNNNNN.png\n"
             "                        (LIST like 1,50,200 or 5,10-20,100- or all)\n";
     }
-#if GLIMBY_WINDOW
-    text += "  --watch FILE          show a replay file or a share link in the viewer\n";
-    text += "  --scale N             window scale, " + std::to_string(smallest_scale) + " to " +
-            std::to_string(largest_scale) +
-            " (default: the largest that fits)\n"
-            "  --layout L            stacked (default), side or large\n"
-            "  --config FILE         the configuration file (default:\n"
-            "                        $XDG_CONFIG_HOME/glimby-pixel/glimby-pixel.ini)\n"
-            "  --write-config FILE   write the default configuration, with comments, to a\n"
-            "                        new FILE and exit\n";
-#endif
+    text += window_usage_options();
     text +=
         "  --help                this text\n"
         "  --version             the version, and where the frame log's CRC-32 comes from\n";
-#if GLIMBY_WINDOW
-    text +=
-        "\n"
-        "Keys: A, B, X, Y, L, R on the same letters; Space is A as well; arrows are the\n"
-        "D-pad; Q and E are ZL and ZR; Enter is START (pressed twice, it ends the\n"
-        "game); Backspace is SELECT. The left mouse button on the bottom screen is the\n"
-        "stylus. Gamepads: face buttons where the handheld has them (east A, south B,\n"
-        "north X, west Y), shoulders L and R, triggers ZL and ZR, Start is START, Back\n"
-        "is SELECT, the left stick the Circle Pad, the right stick the C-stick (or,\n"
-        "after a click of it, a pointer on the bottom screen that the right trigger\n"
-        "touches with).\n"
-        "Escape or P (the pad's guide button) pauses and resumes, and so does a click;\n"
-        "while paused, '.' runs one frame. Tab, held, runs the game fast, Left Shift\n"
-        "slow. F1 shows the controls, F2 changes them, F9 the scaling, F10 the layout,\n"
-        "F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot, W ends the game\n"
-        "and watches the best run kept, C copies its share link. Every key and button\n"
-        "can be changed in the configuration file. A FILE of '-' is standard output\n"
-        "(standard input for --replay).\n"
-        "Watching (--watch): K plays and pauses, ',' and '.' step a frame back and\n"
-        "forward, '[' and ']' go 10 seconds back and forward, '-' and '=' change the\n"
-        "speed (0.25x to 8x), Home and End go to the first and last frame, 0 to 9 to\n"
-        "tenths of the run.\n";
-#endif
+    text += window_usage_keys();
     return text;
 }
 
@@ -152,28 +122,12 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             if (error->empty()) {
                 FrameSet::parse(value, &out->dump_frames, error);
             }
-#if GLIMBY_WINDOW
-        } else if (takes_value("--watch")) {
-            out->watch = value;
-        } else if (takes_value("--scale")) {
-            if (error->empty() && !parse_scale(value, &out->window.scale)) {
-                *error = "--scale wants " + scale_choices();
+        } else if (is_window_option(arg)) {
+            if (!window_built) {
+                *error = arg + ": this build has no window (built with GLIMBY_WINDOW=OFF)";
+            } else if (takes_value(arg.c_str()) && error->empty()) {
+                window_option(arg, value, out, error);
             }
-            out->scale_given = true;
-        } else if (takes_value("--config")) {
-            out->config = value;
-        } else if (takes_value("--write-config")) {
-            out->write_config = value;
-        } else if (takes_value("--layout")) {
-            out->layout_given = true;
-            if (error->empty() && !parse_layout(value, &out->window.layout)) {
-                *error = "--layout wants " + layout_choices();
-            }
-#else
-        } else if (arg == "--scale" || arg == "--layout" || arg == "--config" || arg == "--write-config" ||
-                   arg == "--watch") {
-            *error = arg + ": this build has no window (built with GLIMBY_WINDOW=OFF)";
-#endif
         } else {
             *error = "unknown option '" + std::string(argv[i]) + "' (see --help)";
         }
@@ -195,12 +149,10 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             "--dump-frames";
         return false;
     }
-#if !GLIMBY_WINDOW
-    if (!out->headless) {
+    if (!window_built && !out->headless && !out->link) {
         *error = "this build has no window: run it with --headless --replay FILE";
         return false;
     }
-#endif
     if (out->headless && out->replay.empty()) {
         *error = "--headless needs --replay FILE";
         return false;

@@ -5,9 +5,6 @@
 #include <string>
 
 #include "host/common/output/frame_set.h"
-#if GLIMBY_WINDOW
-#include "host/desktop/window_config.h"
-#endif
 
 namespace host {
 
@@ -21,15 +18,13 @@ struct Options {
     std::string dump_dir;
     FrameSet dump_frames;
     std::string record;
-#if GLIMBY_WINDOW
-    // The window's scale and layout, and whether the command line set them
-    // (they then win over the configuration file and the last run's state).
-    WindowConfig window;
-    bool scale_given = false;
-    bool layout_given = false;
+    // The window's scale and layout as given, checked; empty when the
+    // command line did not set them (when set, they win over the
+    // configuration file and the last run's state).
+    std::string scale;
+    std::string layout;
     std::string config;        // --config: the configuration file instead of the usual one
     std::string write_config;  // --write-config: where to write the defaults
-#endif
     // --link [FILE]: print the share link of the replay (the best run kept
     // when no FILE is given).
     bool link = false;

@@ -12,6 +12,7 @@
 
 #include "host/common/files/files.h"
 #include "host/common/output/frame_output.h"
+#include "host/common/output/picture_crc.h"
 #include "host/common/files/report.h"
 #include "host/common/run/run.h"
 #include "host/common/replay/run_keeper.h"
@@ -23,9 +24,7 @@
 #include "host/native/backend_headless.h"
 #include "host/native/options.h"
 #include "host/native/output_clash.h"
-#if GLIMBY_WINDOW
 #include "host/native/window_start.h"
-#endif
 #include "platform/file_replace.h"
 #include "platform/port.h"
 
@@ -135,7 +134,6 @@ bool open_replay(Run* run, const std::string& argument, Error* error) {
     return read_share_link(argument, &name, &text, error) && run->open_replay_text(name, std::move(text), error);
 }
 
-#if GLIMBY_WINDOW
 // The run of --watch, a file or a share link, read whole into the viewer.
 bool open_watched(Viewer* viewer, ReplayReader* reader, const std::string& argument, Error* error) {
     std::string name = shown(argument), text;
@@ -170,7 +168,6 @@ int watch(const Options& options) {
     const int signal_number = stop_signal();
     return signal_number != 0 ? 128 + signal_number : 0;
 }
-#endif
 
 int fail(const std::string& message) {
     report(message);
@@ -215,26 +212,22 @@ int host_run(int argc, const char* const* argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("%s\nframe log CRC-32: %s\n", version_text, crc32_name());
+        std::printf("%s\nframe log CRC-32: %s, updated by %s\n", version_text, crc32_name(), picture_crc_path().name);
         return 0;
     }
     if (options.link) {
         return print_link(options);
     }
 
-#if GLIMBY_WINDOW
     if (!options.write_config.empty()) {
         return write_default_config(options.write_config, &error) ? 0 : fail(error);
     }
-#endif
 
     frames_started = 0;
     install_signal_handlers();
-#if GLIMBY_WINDOW
     if (!options.watch.empty()) {
         return watch(options);
     }
-#endif
     Run run;
     std::string save_dir;
     if (!set_up_card(options, &save_dir, &error)) {
@@ -267,21 +260,16 @@ int host_run(int argc, const char* const* argv) {
     if (keeping) {
         run.keep_runs(&keeper);
     }
-#if GLIMBY_WINDOW
     if (!options.headless && !open_configured_window(options, save_dir, keeping ? runs.best_path() : "", &open_error)) {
         report(open_error);
         return 2;
     }
-#endif
 
     frames_started = 1;
-#if GLIMBY_WINDOW
-    if (!options.headless) {
-        run_in_window(&run);
-    }
-#endif
     if (options.headless) {
         run_headless(&run);
+    } else {
+        play_in_window(&run);
     }
 
     bool complete = false;
@@ -290,14 +278,12 @@ int host_run(int argc, const char* const* argv) {
     }
     // 1 when the run did not make all it was asked for.
     const int status = complete && !save_has_failed() ? 0 : 1;
-#if GLIMBY_WINDOW
     if (!options.headless) {
-        if (window_watch_best_asked() && stop_signal() == 0) {
+        if (best_run_wanted() && stop_signal() == 0) {
             watch_best(runs.best_path());
         }
         close_configured_window();
     }
-#endif
     const int signal_number = stop_signal();
     return signal_number != 0 ? 128 + signal_number : status;
 }

@@ -15,9 +15,77 @@
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
 #include "host/desktop/viewer_window.h"
+#include "host/desktop/window_settings.h"
 #include "host/desktop/window_state.h"
 
 namespace host {
+
+const bool window_built = true;
+
+std::string window_usage_what() {
+    return "Flap the glimby through the pipes. Without options the game opens a window.\n";
+}
+
+std::string window_usage_options() {
+    return std::string("  --watch FILE          show a replay file or a share link in the viewer\n") +
+           "  --scale N             window scale, " + std::to_string(smallest_scale) + " to " +
+           std::to_string(largest_scale) +
+           " (default: the largest that fits)\n"
+           "  --layout L            stacked (default), side or large\n"
+           "  --config FILE         the configuration file (default:\n"
+           "                        $XDG_CONFIG_HOME/glimby-pixel/glimby-pixel.ini)\n"
+           "  --write-config FILE   write the default configuration, with comments, to a\n"
+           "                        new FILE and exit\n";
+}
+
+std::string window_usage_keys() {
+    return
+        "\n"
+        "Keys: A, B, X, Y, L, R on the same letters; Space is A as well; arrows are the\n"
+        "D-pad; Q and E are ZL and ZR; Enter is START (pressed twice, it ends the\n"
+        "game); Backspace is SELECT. The left mouse button on the bottom screen is the\n"
+        "stylus. Gamepads: face buttons where the handheld has them (east A, south B,\n"
+        "north X, west Y), shoulders L and R, triggers ZL and ZR, Start is START, Back\n"
+        "is SELECT, the left stick the Circle Pad, the right stick the C-stick (or,\n"
+        "after a click of it, a pointer on the bottom screen that the right trigger\n"
+        "touches with).\n"
+        "Escape or P (the pad's guide button) pauses and resumes, and so does a click;\n"
+        "while paused, '.' runs one frame. Tab, held, runs the game fast, Left Shift\n"
+        "slow. F1 shows the controls, F2 changes them, F9 the scaling, F10 the layout,\n"
+        "F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot, W ends the game\n"
+        "and watches the best run kept, C copies its share link. Every key and button\n"
+        "can be changed in the configuration file. A FILE of '-' is standard output\n"
+        "(standard input for --replay).\n"
+        "Watching (--watch): K plays and pauses, ',' and '.' step a frame back and\n"
+        "forward, '[' and ']' go 10 seconds back and forward, '-' and '=' change the\n"
+        "speed (0.25x to 8x), Home and End go to the first and last frame, 0 to 9 to\n"
+        "tenths of the run.\n";
+}
+
+bool window_option(const std::string& name, const std::string& value, Options* out, std::string* error) {
+    int scale = 0;
+    Layout layout{};
+    if (name == "--watch") {
+        out->watch = value;
+    } else if (name == "--scale") {
+        if (!parse_scale(value, &scale)) {
+            *error = "--scale wants " + scale_choices();
+            return false;
+        }
+        out->scale = value;
+    } else if (name == "--layout") {
+        if (!parse_layout(value, &layout)) {
+            *error = "--layout wants " + layout_choices();
+            return false;
+        }
+        out->layout = value;
+    } else if (name == "--config") {
+        out->config = value;
+    } else {
+        out->write_config = value;
+    }
+    return true;
+}
 
 bool write_default_config(const std::string& path, std::string* error) {
     const std::string text = default_config_text();
@@ -72,13 +140,14 @@ WindowConfig window_config(const Options& options, std::vector<std::string>* war
     config.config_file = path;
     config.state_file = window_state_path();
     apply_window_state(load_window_state(config.state_file), &config);
-    if (options.scale_given) {
-        config.scale = options.window.scale;
+    // Checked when the command line was read.
+    if (!options.scale.empty()) {
+        parse_scale(options.scale, &config.scale);
     }
-    if (options.layout_given) {
-        config.layout = options.window.layout;
+    if (!options.layout.empty()) {
+        parse_layout(options.layout, &config.layout);
     }
-    if (options.scale_given || options.layout_given) {
+    if (!options.scale.empty() || !options.layout.empty()) {
         config.window_size = {0, 0};  // the size follows from what was asked for
     }
     return config;
@@ -139,6 +208,10 @@ void watch_best(const std::string& best_run) {
     }
     watch_in_window(&viewer);
 }
+
+void play_in_window(Run* run) { run_in_window(run); }
+
+bool best_run_wanted() { return window_watch_best_asked(); }
 
 void close_configured_window() { close_window(); }
 

@@ -1,16 +1,31 @@
-// The desktop window's part of the start-up, built only with the window:
-// the default configuration file, and the window opened with the settings
-// of the configuration file, the last run and the command line.
+// The desktop window's part of the start-up: its lines of --help, its
+// options, the default configuration file, and the window opened with the
+// settings of the configuration file, the last run and the command line.
+// window_start.cpp is it; a build without the window links
+// window_start_none.cpp instead, which has none of it.
 #pragma once
 
 #include <string>
 
 #include "host/common/files/report.h"
+#include "host/common/run/run.h"
 #include "host/common/run/viewer.h"
-#include "host/desktop/backend_sdl.h"
 #include "host/native/options.h"
 
 namespace host {
+
+// Whether this build has the window; without it only headless runs are
+// left.
+extern const bool window_built;
+
+// --help: what the program does without options, the window's options and
+// the window's keys ("" for the last two without the window).
+std::string window_usage_what();
+std::string window_usage_options();
+std::string window_usage_keys();
+// One of the window's options (options.cpp names them) and its value into *out; false with a
+// one-line message in *error for a bad value.
+bool window_option(const std::string& name, const std::string& value, Options* out, std::string* error);
 
 // --write-config: the defaults, with comments, into a new file (or to
 // standard output for "-"); a file already there is the player's and stays
@@ -18,11 +33,16 @@ namespace host {
 bool write_default_config(const std::string& path, std::string* error);
 // Opens the window; false with a message when it cannot be opened. save_dir
 // is where the highscore is kept, for the help. The frames then run in it
-// with run_in_window (host/desktop/backend_sdl.h).
+// with play_in_window.
 // best_run is where the best run is kept, for the key that watches it; empty
 // when runs are not kept.
 bool open_configured_window(const Options& options, const std::string& save_dir, const std::string& best_run,
                             Error* error);
+// The run's frames in the window opened above, until the player or a signal
+// ends them.
+void play_in_window(Run* run);
+// After play_in_window: whether the player asked to watch the best run.
+bool best_run_wanted();
 // --watch: opens the window as above, shows the viewer in it until it is
 // closed, and closes it; the window's state is not kept. False with a
 // message when it cannot be opened.

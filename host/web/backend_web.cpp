@@ -124,6 +124,11 @@ struct Page {
     PadReading pads[max_pads];
     uint64_t console_shown = 0;  // the console's version last handed to the page
     char key_name[32];
+    // Running fast, only the last frame of a refresh can be seen: the frames
+    // presented meanwhile are kept here, and the last one shown at its end.
+    bool in_fast_slice = false;
+    const uint8_t* unshown_top = nullptr;
+    const uint8_t* unshown_bottom = nullptr;
 };
 
 Page page;
@@ -154,7 +159,7 @@ void release_everything() {
 
 void toggle_pause() { page.pause.toggle(); }
 
-void show(const uint8_t* top, const uint8_t* bottom_rgb) {
+void show_now(const uint8_t* top, const uint8_t* bottom_rgb) {
     constexpr size_t stride = static_cast<size_t>(frame_width) * 4;
     top_to_rows(top, page.rgba, 4, stride);
     rgb_to_rgba(bottom_rgb, bottom_width, bottom_height,
@@ -163,6 +168,25 @@ void show(const uint8_t* top, const uint8_t* bottom_rgb) {
     if (console_version() != page.console_shown) {
         page.console_shown = console_version();
         page_console_text(console_text(), console_rows, console_columns);
+    }
+}
+
+void show(const uint8_t* top, const uint8_t* bottom_rgb) {
+    if (page.in_fast_slice) {
+        page.unshown_top = top;
+        page.unshown_bottom = bottom_rgb;
+        return;
+    }
+    show_now(top, bottom_rgb);
+}
+
+// The last frame of a fast refresh: its top buffer stays as it is until
+// the frame after the next one, its bottom image until the next one.
+void end_fast_slice() {
+    page.in_fast_slice = false;
+    if (page.unshown_top != nullptr) {
+        show_now(page.unshown_top, page.unshown_bottom);
+        page.unshown_top = page.unshown_bottom = nullptr;
     }
 }
 
@@ -259,12 +283,15 @@ int page_refresh(Run* run, double refresh_ms) {
     }
     if (page.pace == WebPace::Fast) {
         int frames = 0;
+        page.in_fast_slice = true;
         do {
             if (!run->frame()) {
+                end_fast_slice();
                 return -1;
             }
             frames++;
         } while (emscripten_get_now() - refresh_ms < fast_slice_ms);
+        end_fast_slice();
         return frames;
     }
     page.rate.refreshed(refresh_ms);

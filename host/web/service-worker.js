@@ -13,22 +13,43 @@ const files = {
 
 const hex = buffer => Array.from(new Uint8Array(buffer), b => b.toString(16).padStart(2, '0')).join('');
 
+// A file served, but not as this build made it (or not at all).
+class NotTheBuildsFile extends Error {}
+
 const fetchChecked = async name => {
   const response = await fetch(name, {cache: 'reload'});
   if (!response.ok) {
-    throw new Error(`${name}: ${response.status}`);
+    throw new NotTheBuildsFile(`${name}: ${response.status}`);
   }
   const digest = hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer()));
   if (digest !== files[name]) {
-    throw new Error(`${name}: not the file of this build`);
+    throw new NotTheBuildsFile(`${name}: not the file of this build`);
   }
   return response;
+};
+
+// With no worker before this one, the pages are told that nothing is kept
+// for offline play; a newer build half served leaves the older one working.
+const sayNotTheBuild = async () => {
+  if (self.registration.active === null) {
+    for (const client of await self.clients.matchAll({type: 'window', includeUncontrolled: true})) {
+      client.postMessage('files-not-the-builds');
+    }
+  }
 };
 
 self.addEventListener('install', event => {
   event.waitUntil((async () => {
     const names = Object.keys(files);
-    const responses = await Promise.all(names.map(fetchChecked));
+    let responses;
+    try {
+      responses = await Promise.all(names.map(fetchChecked));
+    } catch (error) {
+      if (error instanceof NotTheBuildsFile) {
+        await sayNotTheBuild();
+      }
+      throw error;
+    }
     const cache = await caches.open(cacheName);
     // The page itself, as the browser asks for it, too.
     await cache.put('./', responses[names.indexOf('index.html')].clone());

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import {newContext, openPage, pageState, pointOf, run, startStepped, waitForState} from './harness.mjs';
+import {engines, newContext, openPage, pageState, pointOf, run, startStepped, waitForState} from './harness.mjs';
 import {glimbyTop, readScreens, textAt} from './screens.mjs';
 
 const paused = page => page.evaluate(() => document.documentElement.classList.contains('paused'));
@@ -212,3 +212,60 @@ test('a gamepad plays: east is A, triggers and sticks flap, Start asks and then 
     await context.close();
   }
 });
+
+// Space, held for one frame: whether the glimby rose (a flap), not fell;
+// first it sinks to the middle of the screen, so that it has room to rise.
+const spaceFlaps = async page => {
+  for (let frame = 0; frame < 60 && glimbyTop(await readScreens(page)) < 100; frame++) {
+    await run(page, 1);
+  }
+  const before = glimbyTop(await readScreens(page));
+  await page.keyboard.down(' ');
+  await run(page, 1);
+  await page.keyboard.up(' ');
+  await run(page, 4);
+  return glimbyTop(await readScreens(page)) < before;
+};
+
+for (const engine of engines) {
+  test(`${engine}: after a mouse click on each tool button the game's keys are the game's; a button reached by Tab keeps them until the next game key`, {timeout: 90000}, async () => {
+    const context = await newContext(engine);
+    try {
+      const page = await openPage(context);
+      await startStepped(page);
+      await page.keyboard.press('a');
+      await run(page, 12);
+      const clicks = {
+        Pause: ['Pause', 'Pause'],
+        Help: ['Help', 'Close'],
+        Fullscreen: ['Fullscreen', 'Fullscreen'],
+      };
+      for (const [tool, sequence] of Object.entries(clicks)) {
+        if (!(await page.getByRole('button', {name: tool, exact: true}).isVisible())) {
+          continue;
+        }
+        for (const name of sequence) {
+          await page.getByRole('button', {name, exact: true}).click();
+        }
+        await page.waitForFunction(() => !document.fullscreenElement);
+        assert.ok(await spaceFlaps(page), `after a click on ${sequence.join(' and ')} Space flaps`);
+        assert.ok(!(await page.locator('#help').isVisible()), `after ${tool} Space opens nothing`);
+      }
+      // From the keyboard: Tab to Pause and Enter keep it; a game key (Y)
+      // then gives the keys back to the game.
+      const focused = () => page.evaluate(() => document.activeElement.getAttribute('aria-label'));
+      for (let tab = 0; tab < 20 && await focused() !== 'Pause'; tab++) {
+        await page.keyboard.press('Tab');
+      }
+      assert.equal(await focused(), 'Pause');
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('Enter');
+      assert.equal(await run(page, 1), 1, 'Enter pressed Pause twice');
+      await page.keyboard.press('y');
+      assert.ok(await spaceFlaps(page), 'after Y Space flaps');
+      assert.deepEqual(page.problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+}

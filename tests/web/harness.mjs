@@ -109,7 +109,7 @@ export const browserHome = () => {
   return {...env, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'), XDG_CACHE_HOME: path.join(home, '.cache')};
 };
 
-const which = name => execFileSync('sh', ['-c', `command -v ${name}`], {encoding: 'utf8'}).trim();
+export const which = name => execFileSync('sh', ['-c', `command -v ${name}`], {encoding: 'utf8'}).trim();
 
 // The engines driven through playwright-core: Chromium over its DevTools
 // protocol, Debian's Firefox ESR over WebDriver BiDi.

@@ -11,6 +11,7 @@ import path from 'node:path';
 import test from 'node:test';
 
 import {here, newContext, openPage, origin, pointOf, run, startStepped, waitForState} from './harness.mjs';
+import {flyToGameOver} from './screens.mjs';
 
 // The viewports players use, and the share of the viewport's limiting
 // dimension the screens took before the page filled it.
@@ -184,6 +185,26 @@ test('the live region says only what changed: one line for each step of "+"', {t
     for (const text of announced) {
       assert.match(text, /^Glimby Size\s+- \d+\s+\+$/, 'only the changed value');
     }
+  } finally {
+    await context.close();
+  }
+});
+
+test('during a flight the live region says "Score 1", never a bare number', {timeout: 60000}, async () => {
+  const context = await newContext('chromium');
+  try {
+    const page = await openPage(context);
+    await startStepped(page);
+    await page.evaluate(() => {
+      window.announced = [];
+      const live = document.querySelector('[aria-live]');
+      new MutationObserver(() => window.announced.push(live.textContent)).observe(live, {childList: true, characterData: true, subtree: true});
+    });
+    await page.keyboard.press('a');
+    await flyToGameOver(page, 1);
+    const announced = await page.evaluate(() => window.announced);
+    assert.ok(announced.includes('Score 1'), announced.join(' | '));
+    assert.ok(announced.every(text => !/^\d+$/.test(text)), announced.join(' | '));
   } finally {
     await context.close();
   }

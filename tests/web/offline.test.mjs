@@ -181,3 +181,23 @@ test('a fault shows a notice in plain words with a way on, never a black page', 
     await context.close();
   }
 });
+
+for (const engine of engines) {
+  test(`${engine}: a copy whose index.html a host changed says in one line that offline play is off, and plays online`, {timeout: 90000}, async () => {
+    const context = await newContext(engine);
+    served.replaced.set('/index.html', siteFile('index.html').replace('<head>', '<head>\n<!-- served by a host -->'));
+    try {
+      const page = await openPage(context);
+      await startStepped(page);
+      await page.getByText('offline play is off: this copy\'s files are not the build\'s', {exact: true})
+        .waitFor({state: 'visible', timeout: 30000});
+      await page.keyboard.press('a');
+      assert.equal(await run(page, 2), 2);
+      assert.match(await page.locator('#console-text').textContent(), /Score/);
+      assert.deepEqual(page.problems, []);
+    } finally {
+      served.replaced.delete('/index.html');
+      await context.close();
+    }
+  });
+}

@@ -349,3 +349,74 @@ test('a one-minute flight\'s link is a few kilobytes', {timeout: 120000}, async 
     await context.close();
   }
 });
+
+for (const engine of engines) {
+  test(`${engine}: a share link pasted into the tab that shows the game plays`, {timeout: 90000}, async () => {
+    const context = await newContext(engine);
+    try {
+      const expected = nativeRun(path.join(here, 'flight.replay')).log;
+      const page = await openStepped(context, '');
+      await run(page, 5);
+      const link = `#run=${linkData(fs.readFileSync(path.join(here, 'flight.replay')))}&fast`;
+      await page.evaluate(hash => { location.hash = hash; }, link);
+      // Frames run by steps until the run's frame log is there, across
+      // whatever the page does to play the link.
+      let logged = false;
+      for (let i = 0; i < 20 && !logged; i++) {
+        logged = await page.evaluate(() => {
+          window.glimbySteps?.run(500);
+          return window.glimbyFrameLog !== undefined;
+        }).catch(() => false);
+      }
+      assert.ok(logged, 'the pasted link plays');
+      assert.equal(await page.evaluate(() => window.glimbyFrameLog), expected);
+      assert.deepEqual(page.problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+}
+
+for (const engine of engines) {
+  test(`${engine}: the viewer's live regions say a seek, a speed change and the end, not every frame`, {timeout: 90000}, async () => {
+    const context = await newContext(engine);
+    try {
+      const frames = 1 + 60 * 34;
+      const page = await openStepped(context, `#run=${linkData('A\n' + '- *33\nY\n'.repeat(60))}`);
+      await stepUntilLog(page, 100);
+      // Every change of a live region (status, alert or aria-live) is kept.
+      await page.evaluate(() => {
+        window.announced = [];
+        const live = [...document.querySelectorAll('[aria-live], [role="status"], [role="alert"]')];
+        const observer = new MutationObserver(records => {
+          for (const region of new Set(records.map(r => live.find(l => l.contains(r.target))))) {
+            window.announced.push(region.textContent);
+          }
+        });
+        live.forEach(region => observer.observe(region, {childList: true, characterData: true, subtree: true}));
+      });
+      const announced = () => page.evaluate(() => window.announced);
+      // Two seconds of watching at the game's pace: a few changes at most.
+      for (let frame = 0; frame < 120; frame++) {
+        await run(page, 1);
+      }
+      const playing = await announced();
+      assert.ok(playing.length <= 6, `${playing.length} changes in 2 s: ${playing.slice(0, 8).join(' | ')}`);
+      // A key, a display refresh, and what is said of it.
+      const says = async (key, pattern) => {
+        await page.keyboard.press(key);
+        await run(page, 1);
+        await page.waitForFunction(pattern => window.announced.some(text => new RegExp(pattern).test(text)),
+                                   pattern.source, {timeout: 10000});
+        await page.evaluate(() => { window.announced = []; });
+      };
+      await page.evaluate(() => { window.announced = []; });
+      await says(']', /^frame \d+ of/);
+      await says('=', / 2x /);
+      await says('End', new RegExp(`^frame ${frames} of ${frames}`));
+      assert.deepEqual(page.problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+}

@@ -3,10 +3,14 @@
 // damaged records read as no save and replaced, storage cleared while the
 // page is open written again, and a browser with no storage at all.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import test from 'node:test';
 
-import {consoleText, engines, newContext, openPage, origin, pageState, putRecord, run, startStepped, storedHighscore,
-        untilTitle, waitForState} from './harness.mjs';
+import {chromium, firefox} from 'playwright-core';
+
+import {browserHome, consoleText, engines, newContext, openPage, origin, pageState, putRecord, run, startStepped, storedHighscore,
+        untilTitle, waitForState, which} from './harness.mjs';
 import {flyToGameOver, readScreens, textAt} from './screens.mjs';
 
 const waitForStored = (page, value) =>
@@ -217,3 +221,45 @@ test('without Web Locks a tab whose lease another tab took (its renewals held up
     await context.close();
   }
 });
+
+// A browser that blocks the site's storage: Chromium with every cookie
+// blocked, Firefox with cookieBehavior 2. sessionStorage, localStorage,
+// IndexedDB, the cache and the service worker all throw then.
+const blockedContext = async engine => {
+  const home = browserHome();
+  if (engine === 'chromium') {
+    const profile = path.join(home.HOME, 'profile');
+    fs.mkdirSync(path.join(profile, 'Default'), {recursive: true});
+    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'),
+                     JSON.stringify({profile: {default_content_setting_values: {cookies: 2}}}));
+    return chromium.launchPersistentContext(profile, {headless: true, env: home, executablePath: which('chromium'),
+                                                      args: ['--disable-gpu', '--no-first-run']});
+  }
+  const browser = await firefox.launch({headless: true, env: home, channel: 'moz-firefox',
+                                        executablePath: which('firefox-esr'),
+                                        firefoxUserPrefs: {'network.cookie.cookieBehavior': 2}});
+  const context = await browser.newContext();
+  context.once('close', () => browser.close());
+  return context;
+};
+
+for (const engine of engines) {
+  test(`${engine}: with the site's storage blocked a flight is played and scored; one line says what is not kept`, {timeout: 90000}, async () => {
+    const context = await blockedContext(engine);
+    try {
+      const page = await openPage(context);
+      await startStepped(page);
+      assert.equal(await page.evaluate(() => { try { return sessionStorage.length; } catch (e) { return e.name; } }),
+                   'SecurityError', 'storage is blocked');
+      await page.keyboard.press('a');
+      const over = await flyToGameOver(page, 2);
+      assert.equal(textAt(over, 11, 18, 2), '2 ');
+      const lines = await page.locator('#banner [data-kind="storage"]').allTextContents();
+      assert.equal(lines.length, 1, lines.join(' | '));
+      assert.match(lines[0], /highscore.*will not be kept/);
+      assert.deepEqual(page.problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+}

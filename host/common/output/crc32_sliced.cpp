@@ -35,9 +35,11 @@ uint32_t load_le32(const uint8_t* p) {
 
 }  // namespace
 
-uint32_t crc32_sliced(const uint8_t* bytes, size_t count) {
+uint32_t crc32_sliced(const uint8_t* bytes, size_t count) { return crc32_advance(0xFFFFFFFFu, bytes, count) ^ 0xFFFFFFFFu; }
+
+uint32_t crc32_advance(uint32_t crc_register, const uint8_t* bytes, size_t count) {
     const Tables& t = crc_tables;
-    uint32_t c = 0xFFFFFFFFu;
+    uint32_t c = crc_register;
     for (; count >= 8; count -= 8, bytes += 8) {
         const uint32_t low = load_le32(bytes) ^ c;
         const uint32_t high = load_le32(bytes + 4);
@@ -47,7 +49,7 @@ uint32_t crc32_sliced(const uint8_t* bytes, size_t count) {
     for (; count > 0; count--, bytes++) {
         c = t[0][(c ^ *bytes) & 0xFFu] ^ (c >> 8);
     }
-    return c ^ 0xFFFFFFFFu;
+    return c;
 }
 
 }  // namespace host

@@ -1,13 +1,15 @@
 #include "host/common/output/frame_output.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "host/common/files/report.h"
 #include "host/common/output/frame_crc_worker.h"
 #include "host/common/output/output_failure.h"
 #include "host/common/output/output_file.h"
 #include "host/common/output/picture.h"
-#include "host/common/files/report.h"
+#include "host/common/output/picture_crc.h"
 #include "platform/port.h"
 #include "platform/screens.h"
 
@@ -39,17 +41,44 @@ bool line_pending = false;
 uint64_t pending_frame = 0;
 std::string pending_page;
 
+// The picture logged last: where it lies (it stays there until the frame
+// after the next one paints that buffer), its CRC and what it was painted
+// from. The next picture's CRC is this one's updated through the blocks
+// that may differ.
+struct LoggedPicture {
+    bool known = false;
+    const uint8_t* top = nullptr;
+    uint32_t crc = 0;
+    game::SceneView view{};
+};
+LoggedPicture logged;
+
+// GLIMBY_CHECK_FRAME_CRC=1: every updated CRC is checked against the whole
+// picture's, which a fault in the changed blocks would make differ.
+bool checking_updates() {
+    static const bool checking = [] {
+        const char* value = std::getenv("GLIMBY_CHECK_FRAME_CRC");
+        return value != nullptr && std::strcmp(value, "1") == 0;
+    }();
+    return checking;
+}
+
+void write_line(uint64_t frame, uint32_t crc, const std::string& page) {
+    char crc_line[32];
+    const int length = std::snprintf(crc_line, sizeof crc_line, "%llu %08lx\n", static_cast<unsigned long long>(frame),
+                                     static_cast<unsigned long>(crc));
+    log.write(std::string_view(crc_line, static_cast<size_t>(length)));
+    log.write(page);
+}
+
 void write_pending_line() {
     if (!line_pending) {
         return;
     }
     line_pending = false;
     const uint32_t crc = frame_crc_finish();
-    char crc_line[32];
-    const int length = std::snprintf(crc_line, sizeof crc_line, "%llu %08lx\n",
-                                     static_cast<unsigned long long>(pending_frame), static_cast<unsigned long>(crc));
-    log.write(std::string_view(crc_line, static_cast<size_t>(length)));
-    log.write(pending_page);
+    logged.crc = crc;
+    write_line(pending_frame, crc, pending_page);
 }
 
 void drop_pending_line() {
@@ -93,6 +122,24 @@ std::string changed_page() {
 // stays as it is until the frame after next paints it).
 void log_frame(uint64_t frame, const uint8_t* top) {
     write_pending_line();
+    const game::SceneView view = game::scene_view();
+    if (logged.known && top != logged.top) {
+        game::PictureBlocks changed;
+        game::scene_changes(logged.view, view, &changed);
+        if (!changed.whole) {
+            const uint32_t crc = picture_crc_path().update(logged.crc, logged.top, top, changed);
+            if (checking_updates() && crc != crc32_of(top, top_buffer_size)) {
+                std::fprintf(stderr, "GLIMBY_CHECK_FRAME_CRC: frame %llu: the CRC-32 updated through the changed blocks is %08lx, the picture's %08lx\n",
+                             static_cast<unsigned long long>(frame), static_cast<unsigned long>(crc),
+                             static_cast<unsigned long>(crc32_of(top, top_buffer_size)));
+                std::abort();
+            }
+            logged = {true, top, crc, view};
+            write_line(frame, crc, changed_page());
+            return;
+        }
+    }
+    logged = {true, top, 0, view};
     frame_crc_start(top, top_buffer_size);
     line_pending = true;
     pending_frame = frame;
@@ -131,6 +178,7 @@ bool frame_log_open(const std::string& path, std::string* error) {
     if (!log.open(path, "the frame log", error)) {
         return false;
     }
+    logged.known = false;
     // The console starts blank, so the first page always shows in the log.
     std::memset(logged_text, ' ', sizeof logged_text);
     checked_version = ~console_version();
@@ -160,6 +208,7 @@ void frame_log_flush() {
     if (log.is_open()) {
         write_pending_line();
     }
+    logged.known = false;
 }
 
 bool frame_dumps_reached(std::string* error) {
@@ -181,6 +230,7 @@ void frame_output_close() {
 
 void frame_output_reset() {
     drop_pending_line();
+    logged.known = false;
     log.discard();
     dump_dir.clear();
     dump_frames = FrameSet{};

@@ -94,6 +94,24 @@ const pressesControl = event =>
   (event.key === 'Enter' || event.key === ' ') &&
   event.target instanceof Element && event.target.closest('button, a, input, select, textarea, label, summary') !== null;
 
+// A button keeps the focus only when the player moved to it from the
+// keyboard, and then only until the next game key: used by pointer or
+// touch (or given the focus back by a dialog the pointer closed), it lets
+// it go, so that Space and Enter stay the game's. In a dialog the focus
+// stays, as the dialog's keys are its own.
+let fromKeyboard = false;
+window.addEventListener('keydown', () => { fromKeyboard = true; }, true);
+window.addEventListener('pointerdown', () => { fromKeyboard = false; }, true);
+const heldButton = () => {
+  const focused = document.activeElement;
+  return focused instanceof HTMLButtonElement && focused.closest('dialog') === null ? focused : null;
+};
+document.addEventListener('focusin', () => {
+  if (!fromKeyboard) {
+    heldButton()?.blur();
+  }
+});
+
 const gameKeys = new Set();
 const passKey = (event, down) => {
   // Shortcuts of the browser stay the browser's.
@@ -116,6 +134,9 @@ const passKey = (event, down) => {
   if (event.repeat ? gameKeys.has(name) : pressKey(name, down)) {
     gameKeys.add(name);
     event.preventDefault();
+    if (down) {
+      heldButton()?.blur();
+    }
   }
 };
 window.addEventListener('keydown', event => passKey(event, true));

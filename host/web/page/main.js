@@ -23,7 +23,7 @@ import {pollGamepads, pressKey, session, showPaused} from './input.js';
 import {claimGame, playHereAfterReload} from './one_tab.js';
 import {showFrame} from './screens.js';
 import {LinkError, decodeLink, keepRun, linkInLocation} from './share.js';
-import {button, closeHelp, consoleShows, playLink, reloadButton, setState, showBanner, showConsoleText,
+import {button, closeHelp, consoleShows, notKept, playLink, reloadButton, setState, showBanner, showConsoleText,
         showNotice, state} from './ui.js';
 import {watchForUpdates} from './updates.js';
 import {showViewer, startViewer} from './viewer.js';
@@ -50,7 +50,7 @@ const page = {
     }
   },
   noStorage() {
-    showBanner('storage', 'This browser keeps no storage for the page: the highscore will not be kept.');
+    notKept('the highscore');
   },
   frameLog(text) {
     window.glimbyFrameLog = text;
@@ -138,7 +138,13 @@ const steps = {
 const replayContents = async () => {
   const source = params.get('replay');
   if (source === picked) {
-    const text = sessionStorage.getItem('glimby-replay');
+    let text = null;
+    try {
+      text = sessionStorage.getItem('glimby-replay');
+    } catch (blocked) {
+      throw new RequestError('This browser keeps no storage for the page, so a chosen replay cannot be opened; ' +
+                             'open it by its address instead (index.html?replay=URL).');
+    }
     if (text === null) {
       throw new RequestError('The chosen replay is no longer there; choose it again.');
     }
@@ -240,6 +246,13 @@ start().catch(error => {
 
 // A reload for a new build waits for the save of the flight that ended.
 const reload = () => Promise.resolve(session.game?.cardWritten?.()).then(() => location.reload());
+// A share link pasted into this tab changes only the address's hash: the
+// page starts again with it, as if opened anew (and without it, the game).
+window.addEventListener('hashchange', () => {
+  if (location.hash.startsWith('#run=') || linked !== null) {
+    reload();
+  }
+});
 watchForUpdates({
   reloadNow: () => !inFlight() && (reload(), true),
   reloadAfterFlight: () => betweenFlightWaiters.push(reload),

@@ -16,7 +16,15 @@ const leaseMs = 3000;
 const renewMs = 1000;
 const settleMs = 150;  // two tabs that took a free lease at once see each other by then
 
-const channel = 'BroadcastChannel' in window ? new BroadcastChannel('glimby-pixel') : null;
+// A browser that blocks the site's storage may refuse any of these; with
+// nothing kept there is no highscore for two tabs to fight over.
+const channel = (() => {
+  try {
+    return new BroadcastChannel('glimby-pixel');
+  } catch (refused) {
+    return null;
+  }
+})();
 const tabId = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
@@ -84,8 +92,13 @@ const askToPlayHere = async () => {
 // `endHere` is called (and awaited) when another tab takes the game over;
 // the claim is given up then.
 export const claimGame = async endHere => {
-  const takeOver = sessionStorage.getItem(takeOverKey) !== null;
-  sessionStorage.removeItem(takeOverKey);
+  let takeOver = false;
+  try {
+    takeOver = sessionStorage.getItem(takeOverKey) !== null;
+    sessionStorage.removeItem(takeOverKey);
+  } catch (blocked) {
+    // No storage: no take-over to carry over a reload.
+  }
   let release = () => {};
   let ending = false;
   const endAndLetGo = async () => {
@@ -103,7 +116,14 @@ export const claimGame = async endHere => {
         return got && held;
       }).catch(reject);
     });
-    if (takeOver || !(await lock({ifAvailable: true}))) {
+    let free;
+    try {
+      free = takeOver || await lock({ifAvailable: true});
+    } catch (refused) {
+      // Locks refused with the site's storage: nothing is kept to guard.
+      return () => {};
+    }
+    if (!free || takeOver) {
       if (!takeOver) {
         await askToPlayHere();
       }
@@ -119,7 +139,7 @@ export const claimGame = async endHere => {
       channel.postMessage('take-over');
     }
     release = await holdLease(endAndLetGo);
-  } else {
+  } else if (storage) {
     showBanner('guard', 'This browser cannot keep the game to one tab on a page served over plain HTTP: ' +
                'serve it over HTTPS.');
   }
@@ -132,6 +152,10 @@ export const claimGame = async endHere => {
 };
 
 export const playHereAfterReload = () => {
-  sessionStorage.setItem(takeOverKey, '1');
+  try {
+    sessionStorage.setItem(takeOverKey, '1');
+  } catch (blocked) {
+    // Asked again after the reload.
+  }
   location.reload();
 };

@@ -10,7 +10,7 @@
 // written in base64url without padding (RFC 4648 section 5). A link inflates
 // to at most 64 MB.
 
-import {bannerLine, button, showBanner} from './ui.js';
+import {bannerLine, button, notKept, showBanner} from './ui.js';
 
 const maxText = 64 * 1024 * 1024;
 const letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
@@ -150,21 +150,12 @@ const put = (key, value) => stored('readwrite', runs => runs.put(value, key));
 const watchBest = document.getElementById('watch-best');
 watchBest.addEventListener('click', async () => {
   const best = await get('best');
-  location.hash = `run=${await encode(best)}`;
-  location.reload();
+  location.hash = `run=${await encode(best)}`;  // main.js plays it
 });
 get('best').then(best => { watchBest.hidden = !best; }, () => {});
 
 // --- "Share this run": a banner line after each game over, which the next
 // one replaces
-
-// A button of the line clicked with the mouse or a finger keeps no focus,
-// so that Space and Enter stay the game's.
-const keepNoFocus = b => b.addEventListener('click', event => {
-  if (event.detail > 0) {
-    b.blur();
-  }
-});
 
 const offerShare = run => {
   const field = document.createElement('input');
@@ -186,7 +177,6 @@ const offerShare = run => {
   });
   share.id = 'share-button';
   showBanner('share', 'The flight is over.', [share, field, said]);
-  bannerLine('share').querySelectorAll('button').forEach(keepNoFocus);
 };
 
 // A live session's runs, from the game (main.cpp's page.run).
@@ -203,7 +193,7 @@ export const keepRun = async (kind, text) => {
       const sessions = (await get('sessions')) ?? [];
       await put('sessions', [...sessions, text].slice(-sessionsKept));
     }
-  } catch (ignored) {
-    // No storage for the page: the run is not kept, as the highscore is not.
+  } catch (refused) {
+    notKept('the best run');
   }
 };

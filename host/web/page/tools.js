@@ -1,22 +1,13 @@
 // The tool buttons beside the screens: pause, help, fullscreen, install,
 // the touch buttons shown or hidden; and the replay picked in the help.
 
-import {openHelp} from './ui.js';
+import {openHelp, showBanner} from './ui.js';
 import {pauseGame, togglePause} from './input.js';
 
 const root = document.documentElement;
 
 document.getElementById('pause-button').addEventListener('click', togglePause);
 document.getElementById('help-button').addEventListener('click', () => openHelp(pauseGame));
-// A tool clicked with the mouse or a finger keeps no focus, so that Space
-// and Enter stay the game's; one pressed from the keyboard keeps it.
-for (const tool of document.querySelectorAll('#tools button')) {
-  tool.addEventListener('click', event => {
-    if (event.detail > 0) {
-      tool.blur();
-    }
-  });
-}
 
 // Fullscreen; on a phone also held in the orientation it is in, where the
 // browser allows.
@@ -78,8 +69,15 @@ const replayFile = document.getElementById('replay-file');
 document.getElementById('replay-button').addEventListener('click', () => replayFile.click());
 replayFile.addEventListener('change', async () => {
   const file = replayFile.files[0];
-  if (file) {
-    sessionStorage.setItem('glimby-replay', await file.text());
-    location.search = '?replay=picked';
+  if (!file) {
+    return;
   }
+  try {
+    sessionStorage.setItem('glimby-replay', await file.text());
+  } catch (blocked) {
+    showBanner('replay', 'This browser keeps no storage for the page, so a chosen replay cannot be opened; ' +
+               'open it by its address instead (index.html?replay=URL).');
+    return;
+  }
+  location.search = '?replay=picked';
 });

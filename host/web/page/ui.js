@@ -57,6 +57,18 @@ export const showBanner = (kind, text, actions = []) => {
 };
 export const bannerLine = kind => banner.querySelector(`[data-kind="${kind}"]`);
 
+// What the browser keeps no storage for (each of its storage calls can
+// throw: blocked cookies, a private mode), said in one line however many
+// of them fail: the game plays on without them.
+const keepable = ['the highscore', 'the best run', 'the game for offline play'];
+const notKeptThings = new Set();
+export const notKept = thing => {
+  notKeptThings.add(thing);
+  const things = keepable.filter(t => notKeptThings.has(t));
+  const listed = things.length === 1 ? things[0] : `${things.slice(0, -1).join(', ')} and ${things.at(-1)}`;
+  showBanner('storage', `This browser keeps no storage for the page: ${listed} will not be kept.`);
+};
+
 // A modal dialog keeps the focus: Tab past its last control comes back to
 // its first (browsers would move on to their own toolbars).
 const keepFocus = dialog => dialog.addEventListener('keydown', event => {
@@ -108,16 +120,24 @@ keepFocus(help);
 
 // --- the console's text for screen readers: all of it beside the canvas,
 // and in the live region only the rows that changed, so a held "+" on the
-// settings page says its one new value, not the whole page again
+// settings page says its one new value, not the whole page again. A bare
+// number is said with the row it stands under ("Score 3"), unless that row
+// is said too.
 
 let rows = [];
+const labelAbove = (now, i) => now.slice(0, i).findLast(row => row.trim() !== '') ?? '';
 export const showConsoleText = text => {
   const now = text.split('\n');
   consoleText.textContent = now.filter(row => row !== '').join('\n');
-  const changed = now.filter((row, i) => row !== '' && row !== rows[i]);
+  const changedAt = now.flatMap((row, i) => row !== '' && row !== rows[i] ? [i] : []);
+  const said = changedAt.map(i => {
+    const label = labelAbove(now, i);
+    const labelSaid = changedAt.some(j => j < i && now[j] === label);
+    return /^\s*\d+\s*$/.test(now[i]) && label !== '' && !labelSaid ? `${label.trim()} ${now[i].trim()}` : now[i];
+  });
   rows = now;
-  if (changed.length > 0) {
-    consoleNews.textContent = changed.join('\n');
+  if (said.length > 0) {
+    consoleNews.textContent = said.join('\n');
   }
 };
 export const consoleShows = pattern => pattern.test(consoleText.textContent);

@@ -4,7 +4,7 @@
 // most every few minutes, and then offers to reload: between flights, never
 // in the middle of one.
 
-import {button, showBanner} from './ui.js';
+import {button, notKept, showBanner} from './ui.js';
 
 const checkEveryMs = 5 * 60 * 1000;
 
@@ -14,8 +14,23 @@ export const watchForUpdates = ({reloadNow, reloadAfterFlight}) => {
   if (!('serviceWorker' in navigator) || location.protocol === 'file:') {
     return;
   }
-  const hadWorker = navigator.serviceWorker.controller !== null;
-  navigator.serviceWorker.addEventListener('controllerchange', () => {
+  let workers;
+  try {
+    workers = navigator.serviceWorker;  // throws where the site's storage is blocked
+  } catch (blocked) {
+    notKept('the game for offline play');
+    return;
+  }
+  // A first worker that finds this copy's files unlike its build's (a host
+  // that changed one) keeps nothing, and says so (service-worker.js).
+  workers.addEventListener('message', event => {
+    if (event.data === 'files-not-the-builds') {
+      showBanner('offline', 'offline play is off: this copy\'s files are not the build\'s');
+    }
+  });
+  workers.startMessages();
+  const hadWorker = workers.controller !== null;
+  workers.addEventListener('controllerchange', () => {
     if (!hadWorker) {
       return;
     }
@@ -30,10 +45,13 @@ export const watchForUpdates = ({reloadNow, reloadAfterFlight}) => {
   });
   let registration = null;
   let checked = Date.now();
-  navigator.serviceWorker.register('service-worker.js', {updateViaCache: 'none'}).then(r => {
+  // No worker (blocked storage, a private window): the page works, online
+  // only. Where the cache is refused the worker is not asked for at all, as
+  // some browsers report a refused registration as a fault of the page.
+  caches.keys().then(() => workers.register('service-worker.js', {updateViaCache: 'none'})).then(r => {
     registration = r;
   }).catch(() => {
-    // No worker (a private window, say): the page works, online only.
+    notKept('the game for offline play');
   });
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'visible' && registration && Date.now() - checked >= checkEveryMs) {

@@ -9,6 +9,7 @@
 const bar = document.getElementById('viewer');
 const slider = document.getElementById('viewer-slider');
 const line = document.getElementById('viewer-line');
+const news = document.getElementById('viewer-news');
 const play = document.getElementById('viewer-play');
 
 let game = null;
@@ -27,14 +28,7 @@ const actions = {
 };
 for (const [id, action] of Object.entries(actions)) {
   const b = document.getElementById(id);
-  b.addEventListener('click', event => {
-    // Clicked with the mouse or a finger it keeps no focus, so the keys
-    // below stay the viewer's; pressed from the keyboard it keeps it.
-    if (event.detail > 0) {
-      b.blur();
-    }
-    action();
-  });
+  b.addEventListener('click', action);
 }
 slider.addEventListener('input', () => call('seek', Number(slider.value)));
 
@@ -79,8 +73,32 @@ export const startViewer = module => {
   bar.hidden = false;
 };
 
+// What a screen reader hears: the line after a seek, a change of speed or
+// of play and pause, and at the end, not at every frame; a burst of them
+// (a held key) is said once, at most a few times a second.
+const newsGapMs = 300;
+const speedOf = text => / (\S+x) /.exec(text)?.[1];
+let newsDue = null;
+const sayLater = () => {
+  newsDue ??= setTimeout(() => {
+    newsDue = null;
+    news.textContent = state.line;
+  }, newsGapMs);
+};
+// A frame shown out of the run's course: a seek or a step. Watching moves
+// on a few frames a refresh at most (8x).
+const mostFramesShown = 16;
+const worthSaying = (before, now) =>
+  now.prepared !== before.prepared || now.playing !== before.playing || speedOf(now.line) !== speedOf(before.line) ||
+  (now.position === now.frames && before.position !== now.frames) ||
+  (now.prepared && (now.position < before.position || now.position > before.position + mostFramesShown ||
+                    (!now.playing && now.position !== before.position)));
+
 // What the viewer shows now (page_viewer.cpp's page.viewer).
 export const showViewer = now => {
+  if (worthSaying(state, now)) {
+    sayLater();
+  }
   state = now;
   line.textContent = now.line;
   play.textContent = now.playing ? 'Pause' : 'Play';
