@@ -7,7 +7,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS := replay_fuzzer game_fuzzer
 
-.PHONY: build run test native-test asan-test fuzz-short private-checkout-test cross-test bench fuzz web web-serve web-test package package-test web-dist clean
+.PHONY: build run test native-test asan-test fuzz-short private-checkout-test cross-test bench fuzz web web-serve web-test package package-test server-package server-package-test web-dist clean
 
 build:
 	@tools/ensure-deps.sh build
@@ -22,7 +22,7 @@ run: build
 # tools/run-stages.sh prints a table of them and fails if any failed. CTest
 # says only that a test was skipped, show_skips.sh why.
 TEST_STAGES := native-test private-checkout-test cross-test package-test asan-test \
-  fuzz-short web-test web-dist
+  fuzz-short web-test web-dist server-package-test
 
 test:
 	@tools/ensure-deps.sh build test package cross
@@ -97,13 +97,19 @@ fuzz:
 # viewer's seeks over an hour's run, then the headless runner's frames per
 # second over a long flight replay, the images a second of --dump-frames,
 # and the leaderboard taking 2000 runs 64 at a time through a kill -9.
+# Each bench runs with a home of its own (the scripts make theirs); the
+# start-up is measured against a build without the window.
+WINDOWLESS_BUILD := build-windowless
 bench: build
-	./$(BUILD)/glimby-bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+	cmake -S . -B $(WINDOWLESS_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMBY_WINDOW=OFF -DGLIMBY_TESTS=OFF
+	cmake --build $(WINDOWLESS_BUILD) -j $(JOBS) --target glimby-pixel
+	bench/in_own_home.sh ./$(BUILD)/glimby-bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
 	  --benchmark_display_aggregates_only=true
-	./$(BUILD)/glimby-viewer-bench --benchmark_repetitions=3 --benchmark_display_aggregates_only=true
+	bench/in_own_home.sh ./$(BUILD)/glimby-viewer-bench --benchmark_repetitions=3 --benchmark_display_aggregates_only=true
 	bench/headless_fps.sh $(BUILD)/glimby-pixel
+	bench/start_time.sh $(BUILD)/glimby-pixel $(WINDOWLESS_BUILD)/glimby-pixel
 	bench/dump_rate.sh $(BUILD)/glimby-pixel
-	bench/server_load.py $(BUILD)/glimby-pixel-server 2000 64
+	bench/in_own_home.sh bench/server_load.py $(BUILD)/glimby-pixel-server 2000 64
 
 # The web page with Debian's emscripten. Everything the page serves, and
 # only that, goes to $(WEB_SITE): index.html, the .js and .wasm it loads, the
@@ -168,6 +174,29 @@ package:
 
 # lintian, the desktop entry, the metadata, the manual page, and the program
 # unpacked from the package playing a replay like the normal build's.
+# The leaderboard server's package: the server, its worker, the service, the
+# manual page, the documents and the page it serves.
+SERVER_PACKAGE_BUILD := build-deb-server
+SERVER_DEB := $(DIST)/glimby-pixel-server_$(VERSION)_$(shell dpkg --print-architecture 2>/dev/null).deb
+
+server-package: web
+	@tools/ensure-deps.sh build package
+	cmake -S . -B $(SERVER_PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMBY_TESTS=OFF \
+	  -DGLIMBY_SERVER_PACKAGE=ON -DGLIMBY_SERVER_SITE="$(CURDIR)/$(WEB_SITE)" -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+	  -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS)"
+	cmake --build $(SERVER_PACKAGE_BUILD) -j $(JOBS) --target glimby-pixel-server glimby-pixel-verify glimby-server-manual
+	cd $(SERVER_PACKAGE_BUILD) && cpack -G DEB
+	mkdir -p $(DIST)
+	cp $(SERVER_PACKAGE_BUILD)/glimby-pixel-server_*.deb $(SERVER_DEB)
+	@echo "$(SERVER_DEB)"
+
+# lintian, the unit, the manual page, and the server unpacked from the
+# package serving and ranking a run.
+server-package-test: server-package
+	packaging/check-server-package.sh $(SERVER_DEB)
+
 package-test: package build
 	packaging/check-package.sh $(DEB) $(BUILD)/glimby-pixel tests/replays/first_run.replay
 
@@ -181,4 +210,4 @@ web-dist: web
 	@echo "$(DIST)/glimby-pixel-web-$(VERSION).tar.gz"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-web build-fuzz $(PACKAGE_BUILD) $(CROSS_BUILD)-* $(DIST)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWLESS_BUILD) build-web build-fuzz $(PACKAGE_BUILD) $(CROSS_BUILD)-* $(DIST)

@@ -9,6 +9,10 @@ program=${1:-build/glimby-pixel}
 runs=${2:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A home of its own: nothing the program keeps lands in the real one.
+export HOME="$work/home"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
+mkdir "$HOME"
 
 {
   echo A

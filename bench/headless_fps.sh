@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Frames per second of the headless runner over a long flight replay, with
 # and without the frame log, side by side on one core, on two and on four
-# (where the frame log's CRC is worked out beside the game on the others).
+# (where the frame log's CRC can be worked out beside the game on the
+# others). Without a frame log nobody looks at the picture, which is then
+# not painted; glimby-bench measures the painted frame beside it.
 #   bench/headless_fps.sh [path/to/glimby-pixel] [runs]
 # Prints the best of `runs` runs of each (default 5), taken in turns so that
 # a change in the machine's load hits them alike.
@@ -11,6 +13,11 @@ program=${1:-build/glimby-pixel}
 runs=${2:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A home of its own: nothing the program keeps lands in the real one.
+export HOME="$work/home"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
+mkdir "$HOME"
+where="$(bench/where.sh "$program")"
 
 # A starts the flight; then a flap every 34 frames keeps the glimby near its
 # height, and the same Y restarts the flight after a crash.
@@ -59,11 +66,11 @@ fi
 
 echo "$frames frames of a flight replay, best of $runs runs"
 for cores in "${core_sets[@]}"; do
-  awk -v f="$frames" -v p="${best[$cores/plain]}" -v l="${best[$cores/logged]}" -v c="$cores" 'BEGIN {
+  awk -v f="$frames" -v p="${best[$cores/plain]}" -v l="${best[$cores/logged]}" -v c="$cores" -v w="$where" 'BEGIN {
     n = (c ~ /-/) ? substr(c, index(c, "-") + 1) + 1 : 1
     printf "%d core%s:\n", n, (n > 1) ? "s" : ""
     printf "  no frame log:   %7.3f s  %8.0f frames/s  %6.2f us/frame\n", p / 1e9, f / (p / 1e9), p / 1e3 / f
     printf "  frame log:      %7.3f s  %8.0f frames/s  %6.2f us/frame\n", l / 1e9, f / (l / 1e9), l / 1e3 / f
-    printf "  with the log:   %6.2f x the frames per second of the run without\n", p / l
+    printf "  with the log:   %6.2f x the frames per second of the run without (no picture painted)  (%s)\n", p / l, w
   }'
 done

@@ -15,6 +15,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A home of its own: nothing the program keeps lands in the real one.
+export HOME="$work/home"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
+mkdir "$HOME"
 
 {
   echo A

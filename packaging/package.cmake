@@ -81,6 +81,8 @@ endif()
 # Stripped, its dependencies found by dpkg-shlibdeps from the libraries the
 # program links.
 set(CPACK_GENERATOR DEB)
+# The game's files only: the server's are a package of their own.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 set(CPACK_PACKAGE_NAME glimby-pixel)
 set(CPACK_PACKAGE_VENDOR "The Glimby Pixel developers")
 set(CPACK_PACKAGE_CONTACT ${glimby_maintainer})

@@ -332,6 +332,29 @@ TEST_P(ServerApi, FullQueueSaysTryLater) {
     EXPECT_EQ(scores_of(server)["scores"].size(), 1u);
 }
 
+// A worker that outlives its deadline, or runs out of memory, costs its run
+// only: the server answers 422 and goes on.
+TEST_P(ServerApi, AWorkerPastItsLimitsCostsItsRunOnly) {
+    Server server(db_, {"--run-seconds", "1", "--run-memory", "64"});
+    std::atomic<int> status{0};
+    auto [worker, held] = run_held_in_hand(server, &status);
+    held.join();  // the pool kills the stopped worker at its deadline
+    EXPECT_EQ(status, 422);
+    Server::continue_worker(worker);
+    EXPECT_NE(server.log().find("the run took too long to check"), std::string::npos) << server.log();
+
+    // 60 MB of blank lines: more than the worker may hold (where memory is
+    // bounded; the sanitizers' builds bound none, and the run has no flight).
+    const auto big = submit(server, {{"run", link_data(std::string(60u << 20, '\n'))}, {"name", "big"}});
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->status, 422) << big->body;
+
+    const auto good = submit(server, {{"run", link_data(falling_flight(3))}, {"name", "after"}});
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->status, 201) << good->body;
+    EXPECT_EQ(scores_of(server)["scores"].size(), 1u);
+}
+
 TEST_P(ServerApi, SigtermFinishesTheRunsInHand) {
     Server server(db_);
     std::atomic<int> status{0};
@@ -421,6 +444,53 @@ TEST(ServerPostgres, ProcessesShareTheTable) {
     const auto again = submit(one, {{"run", link_data(falling_flight(5))}, {"name", "shared"}, {"ticket", ticket}});
     ASSERT_TRUE(again);
     EXPECT_NE(again->status, 201);
+}
+
+}  // namespace
+
+namespace {
+
+// glimby-pixel --submit: a file, a link, a refused run and a server that is
+// gone, each with its status and what it prints.
+TEST(ServerSubmit, SendsARunAndPrintsItsRankAndLink) {
+    TempDir dir;
+    Server server(dir.file("scores.sqlite"));
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+    const std::string replay = falling_flight(6);
+    test_support::write_file(dir.file("run.replay"), replay);
+    const auto submitted = test_support::run_binary(
+        {"--submit", url, "--name", "from the shell", dir.file("run.replay")}, dir, dir.file("out"));
+    EXPECT_EQ(submitted.status, 0) << submitted.error_output;
+    const std::vector<std::string> said = test_support::lines_of(test_support::read_file(dir.file("out")));
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], "rank 1 with a score of " + std::to_string(native_highscore(replay)));
+    EXPECT_EQ(said[1], url + "index.html#run=" + link_data(replay));
+    const json list = scores_of(server);
+    ASSERT_EQ(list["scores"].size(), 1u);
+    EXPECT_EQ(list["scores"][0]["name"], "from the shell");
+
+    // The same run as a link: stored before.
+    const auto again = test_support::run_binary({"--submit", url, said[1]}, dir, dir.file("out"));
+    EXPECT_EQ(again.status, 0) << again.error_output;
+    EXPECT_NE(test_support::read_file(dir.file("out")).find("(sent before)"), std::string::npos);
+
+    test_support::write_file(dir.file("frozen.replay"), "A clock=5\n- clock=5 *600\n");
+    const auto refused = test_support::run_binary({"--submit", url, dir.file("frozen.replay")}, dir);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.error_output.find("the server refused the run: the clock stands still"), std::string::npos)
+        << refused.error_output;
+
+    test_support::write_file(dir.file("bad.replay"), "A\nfly\n");
+    const auto bad = test_support::run_binary({"--submit", url, dir.file("bad.replay")}, dir);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.error_output.find("bad.replay:2:"), std::string::npos) << bad.error_output;
+
+    server.stop(SIGTERM);
+    const auto gone = test_support::run_binary({"--submit", url, dir.file("run.replay")}, dir);
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_NE(gone.error_output.find("cannot be reached"), std::string::npos) << gone.error_output;
+    EXPECT_EQ(test_support::run_binary({"--name", "x"}, dir).status, 2);
+    EXPECT_EQ(test_support::run_binary({"--submit", url, "--headless"}, dir).status, 2);
 }
 
 }  // namespace

@@ -34,6 +34,13 @@ std::string usage_text() {
                        "                        (default: $XDG_DATA_HOME/glimby-pixel)\n"
                        "  --frame-log FILE      one line per presented frame: number and CRC-32 of the\n"
                        "                        top screen, then the console text whenever it changed\n";
+#if GLIMBY_SUBMIT
+    text +=
+        "  --submit URL [--name NAME] [FILE|LINK]\n"
+        "                        send a run (default: the best run kept) to the\n"
+        "                        leaderboard at URL under NAME; prints its rank and\n"
+        "                        the link to watch it\n";
+#endif
     if (png_writer_built()) {
         text +=
             "  --dump-dir DIR        where --dump-frames writes its PNG images\n"
@@ -99,6 +106,17 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             } else if (i + 1 < argc && argv[i + 1][0] != '-') {
                 out->link_file = argv[++i];
             }
+#if GLIMBY_SUBMIT
+        } else if (takes_value("--submit")) {
+            out->submit = value;
+        } else if (takes_value("--name")) {
+            out->submit_name = value;
+        } else if (!out->submit.empty() && out->submit_run.empty() && arg[0] != '-') {
+            out->submit_run = arg;
+#else
+        } else if (arg == "--submit" || arg == "--name") {
+            *error = arg + ": this build sends no runs (built with GLIMBY_SERVER=OFF)";
+#endif
         } else if (flag("--headless")) {
             out->headless = true;
         } else if (flag("--help") || arg == "-h") {
@@ -137,6 +155,15 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
     }
     if (out->help || out->version) {
         return true;
+    }
+    if (!out->submit_name.empty() && out->submit.empty()) {
+        *error = "--name goes with --submit";
+        return false;
+    }
+    if (!out->submit.empty() &&
+        options_given > 1 + (out->submit_name.empty() ? 0 : 1) + (out->submit_run.empty() ? 0 : 1)) {
+        *error = "--submit sends a run: not with other options";
+        return false;
     }
     if (out->link && options_given > 1) {
         *error = "--link prints a run's share link: not with other options";

@@ -29,6 +29,11 @@ struct Options {
     // when no FILE is given).
     bool link = false;
     std::string link_file;
+    // --submit URL [--name NAME] [FILE|LINK]: send a run (the best run kept
+    // when none is given) to the leaderboard at URL.
+    std::string submit;
+    std::string submit_name;
+    std::string submit_run;
     bool help = false;
     bool version = false;
 };

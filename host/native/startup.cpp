@@ -14,16 +14,19 @@
 #include "host/common/output/frame_output.h"
 #include "host/common/output/picture_crc.h"
 #include "host/common/files/report.h"
-#include "host/common/run/run.h"
+#include "host/common/files/save_failure.h"
 #include "host/common/replay/run_keeper.h"
 #include "host/common/replay/runs_folder.h"
-#include "host/common/files/save_failure.h"
-#include "host/common/run/session.h"
 #include "host/common/replay/share_link.h"
+#include "host/common/run/run.h"
+#include "host/common/run/session.h"
 #include "host/common/run/viewer.h"
 #include "host/native/backend_headless.h"
 #include "host/native/options.h"
 #include "host/native/output_clash.h"
+#if GLIMBY_SUBMIT
+#include "host/native/submit.h"
+#endif
 #include "host/native/window_start.h"
 #include "platform/file_replace.h"
 #include "platform/port.h"
@@ -218,6 +221,11 @@ int host_run(int argc, const char* const* argv) {
     if (options.link) {
         return print_link(options);
     }
+#if GLIMBY_SUBMIT
+    if (!options.submit.empty()) {
+        return submit_run({options.submit, options.submit_name, options.submit_run});
+    }
+#endif
 
     if (!options.write_config.empty()) {
         return write_default_config(options.write_config, &error) ? 0 : fail(error);

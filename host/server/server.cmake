@@ -41,3 +41,68 @@ add_executable(glimby-pixel-server host/server/server_main.cpp)
 target_link_libraries(glimby-pixel-server PRIVATE glimby_server)
 target_compile_definitions(glimby-pixel-server PRIVATE GLIMBY_VERIFY_INSTALLED="${glimby_verify_installed}")
 add_dependencies(glimby-pixel-server glimby-pixel-verify)
+
+# Installed as the glimby-pixel-server package's files (its own component,
+# so that the game's package does not take them): the server, its worker in
+# the library directory, the service, the manual page and the documents.
+find_program(GLIMBY_SCDOC_SERVER scdoc REQUIRED)
+set(server_packaging ${CMAKE_CURRENT_BINARY_DIR}/packaging-server)
+file(MAKE_DIRECTORY ${server_packaging})
+add_custom_command(OUTPUT ${server_packaging}/glimby-pixel-server.8.gz
+  COMMAND sh -c "'${GLIMBY_SCDOC_SERVER}' < '${CMAKE_CURRENT_SOURCE_DIR}/packaging/glimby-pixel-server.8.scd' > glimby-pixel-server.8"
+  COMMAND gzip -9nf glimby-pixel-server.8
+  WORKING_DIRECTORY ${server_packaging}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/glimby-pixel-server.8.scd
+  VERBATIM)
+# The project's changelog, under this package's name.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(OUTPUT ${server_packaging}/changelog.gz
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog.py debian
+    ${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_VERSION}
+    "The Glimby Pixel developers <glimby-pixel@example.org>" ${server_packaging}/game-changelog.gz
+  COMMAND sh -c "gzip -dc game-changelog.gz | sed 's/^glimby-pixel (/glimby-pixel-server (/' | gzip -9n > changelog.gz"
+  WORKING_DIRECTORY ${server_packaging}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog.py
+  VERBATIM)
+add_custom_target(glimby-server-manual ALL
+  DEPENDS ${server_packaging}/glimby-pixel-server.8.gz ${server_packaging}/changelog.gz)
+install(TARGETS glimby-pixel-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+install(TARGETS glimby-pixel-verify RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/glimby-pixel-server COMPONENT server)
+install(FILES packaging/glimby-pixel-server.service DESTINATION lib/systemd/system COMPONENT server)
+install(FILES ${server_packaging}/glimby-pixel-server.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8 COMPONENT server)
+install(FILES packaging/copyright docs/server.md ${server_packaging}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/glimby-pixel-server
+  COMPONENT server)
+
+# The page it serves by default, when the tree is given one (make
+# server-package builds it first).
+set(GLIMBY_SERVER_SITE "" CACHE PATH "The built page (build-web/site) for the server's package")
+if(GLIMBY_SERVER_SITE)
+  install(DIRECTORY ${GLIMBY_SERVER_SITE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/glimby-pixel-server/site COMPONENT server)
+endif()
+
+# The Debian package glimby-pixel-server, made only in the tree that `make
+# server-package` configures: that component alone.
+option(GLIMBY_SERVER_PACKAGE "Make the glimby-pixel-server Debian package (make server-package)" OFF)
+if(GLIMBY_SERVER_PACKAGE)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL server)
+  set(CPACK_PACKAGE_NAME glimby-pixel-server)
+  set(CPACK_DEBIAN_SERVER_PACKAGE_NAME glimby-pixel-server)
+  set(CPACK_PACKAGE_VENDOR "The Glimby Pixel developers")
+  set(CPACK_PACKAGE_CONTACT "The Glimby Pixel developers <glimby-pixel@example.org>")
+  set(CPACK_COMPONENT_SERVER_DESCRIPTION "leaderboard for Glimby Pixel that replays every run it ranks
+glimby-pixel-server keeps a table of scores that anyone can check: every
+entry is a run of Glimby Pixel that the server has played through itself,
+in a worker process of its own, and anyone can watch it in the page's
+viewer. It serves the page and a JSON API, on SQLite or PostgreSQL.")
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION net)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  include(CPack)
+endif()
