@@ -148,7 +148,7 @@ const host::Backend headless = {nullptr, nullptr, no_clock};
 
 void headless_frame(benchmark::State& st, Looker looker) {
     const std::string path = write_flight_replay();
-    std::string error;
+    host::Error error;
     host::ReplayReader replay;
     if (path.empty() || !replay.open(path, &error)) {
         st.SkipWithError("cannot write the replay");
@@ -157,7 +157,7 @@ void headless_frame(benchmark::State& st, Looker looker) {
     host::session_reset();
     host::set_replay(&replay);
     if (looker == Looker::frame_log && !host::frame_log_open("/dev/null", &error)) {
-        st.SkipWithError(error.c_str());
+        st.SkipWithError(error.message.c_str());
         return;
     }
     host::session_start(looker == Looker::window ? &window_like : &headless);

@@ -23,10 +23,9 @@ std::string hour_of_flight() {
 }
 
 bool open_hour(host::Viewer* viewer, host::ReplayReader* reader, benchmark::State& st) {
-    std::string error;
-    host::Error open_error;
-    if (!reader->open_text("hour", hour_of_flight(), &error) || !viewer->open(reader, "hour", &open_error)) {
-        st.SkipWithError((error + open_error.message).c_str());
+    host::Error error;
+    if (!reader->open_text("hour", hour_of_flight(), &error) || !viewer->open(reader, "hour", &error)) {
+        st.SkipWithError(error.message.c_str());
         return false;
     }
     return true;

@@ -23,9 +23,9 @@ bool same_line(const host::ReplayLine& a, const host::ReplayLine& b) {
 // A line that parses must read back the same after the recorder's formatting.
 void check_line(std::string_view line) {
     host::ReplayLine parsed{};
-    std::string error;
+    host::Error error;
     if (!host::parse_replay_line(line, &parsed, &error)) {
-        if (error.empty() || error.find('\n') != std::string::npos) __builtin_trap();
+        if (error.message.empty() || error.message.find('\n') != std::string::npos) __builtin_trap();
         return;
     }
     if (parsed.frames == 0) return;
@@ -76,17 +76,17 @@ void check_file(const uint8_t* data, size_t size) {
     std::fclose(f);
     {
         host::ReplayReader reader;
-        std::string error;
+        host::Error error;
         if (reader.open(path, &error)) {
             platform::HeldInput held{};
             uint64_t clock = 0;
             for (int i = 0; i < frames_read && reader.next(&held, &clock); i++) {
                 if (held.touched && (held.px > 319 || held.py > 239)) __builtin_trap();
             }
-        } else if (error.rfind(path + ":", 0) != 0 || error.find('\n') != std::string::npos) {
+        } else if (error.message.rfind(path + ":", 0) != 0 || error.message.find('\n') != std::string::npos) {
             __builtin_trap();  // the message names the file, on one line
         } else {
-            check_error_line(std::string_view(reinterpret_cast<const char*>(data), size), path, error);
+            check_error_line(std::string_view(reinterpret_cast<const char*>(data), size), path, error.message);
         }
     }
     std::remove(path.c_str());
@@ -94,9 +94,10 @@ void check_file(const uint8_t* data, size_t size) {
 
 // A link decodes or says why in one line; what it holds reads like a file.
 void check_link(std::string_view text) {
-    std::string replay, error;
+    std::string replay;
+    host::Error error;
     if (!host::decode_share_link(text, &replay, &error)) {
-        if (error.empty() || error.find('\n') != std::string::npos) __builtin_trap();
+        if (error.message.empty() || error.message.find('\n') != std::string::npos) __builtin_trap();
         return;
     }
     if (replay.size() > host::share_link_max_text) __builtin_trap();
@@ -106,10 +107,10 @@ void check_link(std::string_view text) {
         uint64_t clock = 0;
         for (int i = 0; i < frames_read && reader.next(&held, &clock); i++) {}
         if (reader.changed()) __builtin_trap();  // memory does not change
-    } else if (error.rfind("link:", 0) != 0 || error.find('\n') != std::string::npos) {
+    } else if (error.message.rfind("link:", 0) != 0 || error.message.find('\n') != std::string::npos) {
         __builtin_trap();
     } else {
-        check_error_line(replay, "link", error);
+        check_error_line(replay, "link", error.message);
     }
 }
 

@@ -178,10 +178,10 @@ TEST(Settings, OneReadingOfEachValueEverywhere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " = '" + c.value + "'");
         Options options;
-        std::string error;
+        host::Error error;
         const std::string option = std::string("--") + c.name;
         const char* argv[] = {"glimby-pixel", option.c_str(), c.value};
-        EXPECT_EQ(parse_options(3, argv, &options, &error), c.good) << error;
+        EXPECT_EQ(parse_options(3, argv, &options, &error), c.good) << error.message;
         WindowConfig from_file;
         std::vector<std::string> warnings;
         parse_config(std::string("[window]\n") + c.name + " = " + c.value + "\n", "f.ini", &from_file, &warnings);
@@ -453,17 +453,17 @@ TEST(WindowState, SavedByAtomicReplace) {
     char dir[] = "/tmp/glimby-state-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string path = std::string(dir) + "/new/glimby-pixel/window.ini";
-    std::string error;
-    ASSERT_TRUE(save_window_state(path, "first\n", &error)) << error;
-    ASSERT_TRUE(save_window_state(path, "second\n", &error)) << error;
+    host::Error error;
+    ASSERT_TRUE(save_window_state(path, "first\n", &error)) << error.message;
+    ASSERT_TRUE(save_window_state(path, "second\n", &error)) << error.message;
     std::ifstream in(path);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "second\n");
-    // A directory in the way: an error, and the directory stays.
+    // A directory in the way: an error.message, and the directory stays.
     const std::string blocked = std::string(dir) + "/blocked.ini";
     ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
     EXPECT_FALSE(save_window_state(blocked, "x\n", &error));
-    EXPECT_NE(error.find(blocked), std::string::npos) << error;
+    EXPECT_NE(error.message.find(blocked), std::string::npos) << error.message;
     struct stat st;
     EXPECT_EQ(stat(blocked.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));

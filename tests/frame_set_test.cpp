@@ -39,8 +39,8 @@ TEST(FrameSet, HoldsWhatTheListNames) {
     for (const SetCase& c : cases) {
         SCOPED_TRACE(c.text);
         FrameSet set;
-        std::string error;
-        ASSERT_TRUE(FrameSet::parse(c.text, &set, &error)) << error;
+        host::Error error;
+        ASSERT_TRUE(FrameSet::parse(c.text, &set, &error)) << error.message;
         EXPECT_FALSE(set.empty());
         for (uint64_t f : c.in) {
             EXPECT_TRUE(set.contains(f)) << f;
@@ -55,8 +55,8 @@ TEST(FrameSet, HoldsWhatTheListNames) {
 // requested frame from a given one on.
 TEST(FrameSet, FirstFrom) {
     FrameSet set;
-    std::string error;
-    ASSERT_TRUE(FrameSet::parse("5,10-20,100-", &set, &error)) << error;
+    host::Error error;
+    ASSERT_TRUE(FrameSet::parse("5,10-20,100-", &set, &error)) << error.message;
     const struct {
         uint64_t from;
         std::optional<uint64_t> first;
@@ -64,7 +64,7 @@ TEST(FrameSet, FirstFrom) {
     for (const auto& c : cases) {
         EXPECT_EQ(set.first_from(c.from), c.first) << c.from;
     }
-    ASSERT_TRUE(FrameSet::parse("3,8-9", &set, &error)) << error;
+    ASSERT_TRUE(FrameSet::parse("3,8-9", &set, &error)) << error.message;
     EXPECT_EQ(set.first_from(9), 9u);
     EXPECT_EQ(set.first_from(10), std::nullopt);
     EXPECT_TRUE(FrameSet{}.empty());
@@ -92,8 +92,8 @@ TEST(FrameSet, UnreachedKeepsWhatWasAsked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " ending at " + std::to_string(c.last));
         FrameSet set;
-        std::string error;
-        ASSERT_TRUE(FrameSet::parse(c.text, &set, &error)) << error;
+        host::Error error;
+        ASSERT_TRUE(FrameSet::parse(c.text, &set, &error)) << error.message;
         EXPECT_EQ(set.unreached_after(c.last), c.unreached);
     }
 }
@@ -126,11 +126,11 @@ TEST(FrameSet, BadListsNameTheItem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         FrameSet set;
-        std::string error;
+        host::Error error;
         EXPECT_FALSE(FrameSet::parse(c.text, &set, &error));
-        EXPECT_EQ(error.rfind("--dump-frames: ", 0), 0u) << error;
-        EXPECT_NE(error.find(c.named), std::string::npos) << error;
-        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(error.message.rfind("--dump-frames: ", 0), 0u) << error.message;
+        EXPECT_NE(error.message.find(c.named), std::string::npos) << error.message;
+        EXPECT_EQ(error.message.find('\n'), std::string::npos) << error.message;
     }
 }
 

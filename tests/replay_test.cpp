@@ -56,8 +56,8 @@ TEST(ReplayLine, ParsesValidLines) {
     for (const Valid& c : cases) {
         SCOPED_TRACE("'" + c.line + "'");
         ReplayLine parsed{};
-        std::string error;
-        ASSERT_TRUE(parse_replay_line(c.line, &parsed, &error)) << error;
+        host::Error error;
+        ASSERT_TRUE(parse_replay_line(c.line, &parsed, &error)) << error.message;
         EXPECT_EQ(parsed.held.keys, c.keys);
         EXPECT_EQ(parsed.held.touched, c.touched);
         EXPECT_EQ(parsed.held.px, c.px);
@@ -107,9 +107,9 @@ TEST(ReplayLine, RefusesBadLines) {
     for (const Invalid& c : cases) {
         SCOPED_TRACE("'" + c.line + "'");
         ReplayLine parsed{};
-        std::string error;
+        host::Error error;
         EXPECT_FALSE(parse_replay_line(c.line, &parsed, &error));
-        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
     }
 }
 
@@ -137,8 +137,8 @@ TEST(ReplayReader, ExpandsRepeatsAndCountsTheClock) {
     const std::string path = dir.file("run.replay");
     test_support::write_file(path, "# comment\r\nA\r\n\r\n- *2\ntouch=3,4 clock=90000\nB");
     ReplayReader reader;
-    std::string error;
-    ASSERT_TRUE(reader.open(path, &error)) << error;
+    host::Error error;
+    ASSERT_TRUE(reader.open(path, &error)) << error.message;
 
     struct Expected {
         uint32_t keys;
@@ -175,7 +175,7 @@ const std::vector<BadFile>& bad_files() {
         {"bad number", "A\nclock=1x\n", 2},
         {"touch off screen", "touch=10,10\ntouch=400,10\n", 2},
         {"repeat of zero", "*0\n", 1},
-        {"error on a last line without line feed", "A\r\nB\r\nA A", 3},
+        {"error.message on a last line without line feed", "A\r\nB\r\nA A", 3},
         {"line too long", "A\n" + std::string(5000, ' ') + "A\n", 2},
     };
     return files;
@@ -188,9 +188,9 @@ TEST(ReplayReader, NamesFileAndLineOfAnError) {
         const std::string path = dir.file("bad.replay");
         test_support::write_file(path, f.content);
         ReplayReader reader;
-        std::string error;
+        host::Error error;
         EXPECT_FALSE(reader.open(path, &error));
-        EXPECT_EQ(error.rfind(path + ":" + std::to_string(f.line) + ": ", 0), 0u) << error;
+        EXPECT_EQ(error.message.rfind(path + ":" + std::to_string(f.line) + ": ", 0), 0u) << error.message;
     }
 }
 
@@ -273,8 +273,8 @@ TEST(ReplayReader, ReadsTheHighscoreTheSessionBeganWith) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ReplayReader reader;
-        std::string error;
-        ASSERT_TRUE(reader.open_text("run", c.text, &error)) << error;
+        host::Error error;
+        ASSERT_TRUE(reader.open_text("run", c.text, &error)) << error.message;
         EXPECT_EQ(reader.start_highscore(), c.highscore);
         HeldInput held{};
         uint64_t clock = 0, frames = 0;

@@ -341,7 +341,8 @@ TEST_P(ServerApi, AWorkerPastItsLimitsCostsItsRunOnly) {
     held.join();  // the pool kills the stopped worker at its deadline
     EXPECT_EQ(status, 422);
     Server::continue_worker(worker);
-    EXPECT_NE(server.log().find("the run took too long to check"), std::string::npos) << server.log();
+    // Its line, which the server writes once the answer is sent.
+    server.wait_for_log("the run took too long to check");
 
     // 60 MB of blank lines: more than the worker may hold (where memory is
     // bounded; the sanitizers' builds bound none, and the run has no flight).

@@ -52,31 +52,31 @@ std::string base64url(const std::string& bytes) {
 
 std::string data_of(const std::string& replay) { return base64url(deflate_raw(replay)); }
 
-std::string decoded(const std::string& link, std::string* error) {
+std::string decoded(const std::string& link, host::Error* error) {
     std::string text;
-    error->clear();
+    error->message.clear();
     return host::decode_share_link(link, &text, error) ? text : "(refused)";
 }
 
 TEST(ShareLinkDecoding, HandBuiltAndCompressedRunsComeBackByteForByte) {
-    std::string error;
+    host::Error error;
     // A stored block worked by hand: final, uncompressed; length 2 and its
     // complement, then "A\n". Bytes 01 02 00 fd ff 41 0a in base64url.
-    EXPECT_EQ(decoded("AQIA_f9BCg", &error), "A\n") << error;
+    EXPECT_EQ(decoded("AQIA_f9BCg", &error), "A\n") << error.message;
     // Python's zlib.compressobj(9, DEFLATED, -15) of docs/replays.md's example.
     const std::string example = "# start a flight and flap every 20 frames\nA\n- *19\nA\n- *19\n";
     EXPECT_EQ(decoded("https://glimby.example/play/index.html#run="
                       "U1YoLkksKlFIVEjLyUzPADLyUoDMxAKF1LLUokoFIwOFtKLE3NRiLkcuXQUtQ0s4DQA&fast",
                       &error),
               example)
-        << error;
+        << error.message;
     // Every byte value, CRLF and a line of the longest length survive.
     std::string all_bytes;
     for (int b = 0; b < 256; b++) all_bytes += static_cast<char>(b);
     const std::string texts[] = {all_bytes, "A\r\n- *3\r\n", std::string(4096, 'A') + "\n", "-\n"};
     for (const std::string& text : texts) {
-        EXPECT_EQ(decoded("index.html#run=" + data_of(text), &error), text) << error;
-        EXPECT_EQ(decoded(data_of(text), &error), text) << "DATA alone: " << error;
+        EXPECT_EQ(decoded("index.html#run=" + data_of(text), &error), text) << error.message;
+        EXPECT_EQ(decoded(data_of(text), &error), text) << "DATA alone: " << error.message;
     }
 }
 
@@ -102,18 +102,18 @@ TEST(ShareLinkDecoding, BadLinksSayWhatIsWrong) {
         {base64url(std::string("\x01\x02\x00\x00\x00", 5) + "A\n"), "corrupt DEFLATE data"},
     };
     for (const Case& c : cases) {
-        std::string error;
+        host::Error error;
         EXPECT_EQ(decoded(c.link, &error), "(refused)") << c.link;
-        EXPECT_NE(error.find(c.said), std::string::npos) << c.link << " said: " << error;
+        EXPECT_NE(error.message.find(c.said), std::string::npos) << c.link << " said: " << error.message;
     }
 }
 
 TEST(ShareLinkDecoding, InflatingStopsAtTheLimit) {
-    std::string error;
+    host::Error error;
     const std::string at_limit(host::share_link_max_text, '-');
-    EXPECT_EQ(decoded(data_of(at_limit), &error).size(), at_limit.size()) << error;
+    EXPECT_EQ(decoded(data_of(at_limit), &error).size(), at_limit.size()) << error.message;
     EXPECT_EQ(decoded(data_of(at_limit + "\n"), &error), "(refused)");
-    EXPECT_NE(error.find("inflates past 64 MB"), std::string::npos) << error;
+    EXPECT_NE(error.message.find("inflates past 64 MB"), std::string::npos) << error.message;
 }
 
 TEST(ShareLinkDecoding, AnExistingFileIsAFileWhateverItsName) {
@@ -227,8 +227,9 @@ TEST(ShareLinkRuns, TheLinkOfAReplayPlaysAsTheReplayDoes) {
         ASSERT_EQ(link.back(), '\n');
         link.pop_back();
         EXPECT_EQ(link.rfind("index.html#run=", 0), 0u) << link;
-        std::string text, error;
-        ASSERT_TRUE(host::decode_share_link(link, &text, &error)) << error;
+        std::string text;
+        host::Error error;
+        ASSERT_TRUE(host::decode_share_link(link, &text, &error)) << error.message;
         EXPECT_EQ(text, test_support::read_file(file));
         const Played from_file = play(dir, file);
         ASSERT_EQ(from_file.result.status, 0) << from_file.result.error_output;

@@ -63,16 +63,17 @@ long peak_kb() {
 
 TEST(UserFiles, OnlyPlainSmallFilesAreRead) {
     TempDir dir;
-    std::string text, problem;
+    std::string text;
+    host::Error problem;
     write_file(dir.file("small"), "abc");
     EXPECT_TRUE(host::read_small_file(dir.file("small"), 3, &text, &problem));
     EXPECT_EQ(text, "abc");
     write_file(dir.file("over"), "abcd");
     EXPECT_FALSE(host::read_small_file(dir.file("over"), 3, &text, &problem));
-    EXPECT_EQ(problem, "larger than 3 bytes");
+    EXPECT_EQ(problem.message, "larger than 3 bytes");
     EXPECT_EQ(text, "");
     EXPECT_FALSE(host::read_small_file(dir.file("missing"), 3, &text, &problem));
-    EXPECT_EQ(problem, "") << "a missing file is said by nobody";
+    EXPECT_EQ(problem.message, "") << "a missing file is said by nobody";
     const long before = peak_kb();
     int made = 0;
     for (const NotAFile& c : not_files()) {
@@ -80,7 +81,7 @@ TEST(UserFiles, OnlyPlainSmallFilesAreRead) {
         const std::string path = dir.file("file" + std::to_string(made++));
         c.make(path);
         EXPECT_FALSE(host::read_small_file(path, 4096, &text, &problem));
-        EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+        EXPECT_EQ(problem.message.rfind(c.problem, 0), 0u) << problem.message;
     }
     EXPECT_LT(peak_kb() - before, 16 * 1024) << "read no more than the limit";
 }
@@ -141,8 +142,8 @@ TEST(UserFiles, TemporariesAreClearedAsTheCardsAre) {
         SCOPED_TRACE(name);
         TempDir dir;
         const std::string path = dir.file(name);
-        std::string error;
-        ASSERT_TRUE(host::replace_file(path, "[window]\nscale = 3\n", &error)) << error;
+        host::Error error;
+        ASSERT_TRUE(host::replace_file(path, "[window]\nscale = 3\n", &error)) << error.message;
         leave_temporary(dir, name);
         write_file(path + ".backup", "mine");
         write_file(path + ".AbC123", "mine");

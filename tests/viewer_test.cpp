@@ -76,8 +76,8 @@ Logged on_display(const Viewer& viewer) {
 class ViewerRun {
 public:
     explicit ViewerRun(const std::string& replay) {
-        std::string error;
-        EXPECT_TRUE(reader_.open_text("run", replay, &error)) << error;
+        host::Error error;
+        EXPECT_TRUE(reader_.open_text("run", replay, &error)) << error.message;
     }
     template <typename Use>
     void watch(Use use) {
@@ -118,8 +118,8 @@ TEST(Viewer, EverySeekShowsTheFrameTheStraightRunPresented) {
     std::string viewer_log;
     std::vector<uint64_t> slices_logged;
     host::frame_output_reset();
-    std::string error;
-    ASSERT_TRUE(host::frame_log_open(dir.file("viewer.log"), &error)) << error;
+    host::Error error;
+    ASSERT_TRUE(host::frame_log_open(dir.file("viewer.log"), &error)) << error.message;
     ViewerRun run(long_flight());
     run.watch([&](Viewer& viewer) {
         frames = viewer.frames();
@@ -296,10 +296,10 @@ TEST(Viewer, NoFramesAndTooManyFrames) {
 
     // The tape takes four hours, and not a frame more.
     host::ReplayReader reader;
-    std::string error;
+    host::Error error;
     ASSERT_TRUE(reader.open_text("run", "- *" + std::to_string(host::tape_max_frames) + "\n", &error));
     host::ReplayTape tape;
-    EXPECT_TRUE(tape.load(&reader, "run", &error)) << error;
+    EXPECT_TRUE(tape.load(&reader, "run", &error)) << error.message;
     EXPECT_EQ(tape.frames(), 864000u);
     ViewerRun too_long("- *" + std::to_string(host::tape_max_frames) + "\n-\n");
     too_long.watch([](Viewer&) {});

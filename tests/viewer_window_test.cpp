@@ -94,11 +94,11 @@ TEST_F(ViewerWindow, KeysDriveTheViewerAndNoneReachesTheGame) {
     std::vector<Seen> seen;
     uint32_t game_keys = ~0u;
     std::string crc_shown;
-    bool line_over_window = false;
+    bool lines_on_bottom_screen = false;
     uint64_t shown_position = 0;
     ReplayReader reader;
-    std::string error;
-    ASSERT_TRUE(reader.open_text("flight", long_flight(), &error)) << error;
+    host::Error error;
+    ASSERT_TRUE(reader.open_text("flight", long_flight(), &error)) << error.message;
     test_support::on_console([&] {
         Viewer viewer;
         Error open_error;
@@ -117,15 +117,16 @@ TEST_F(ViewerWindow, KeysDriveTheViewerAndNoneReachesTheGame) {
         } keys[] = {{SDLK_k},      {SDLK_PERIOD},       {SDLK_PERIOD},      {SDLK_PERIOD},
                     {SDLK_COMMA},  {SDLK_RIGHTBRACKET}, {SDLK_LEFTBRACKET}, {SDLK_EQUALS},
                     {SDLK_EQUALS}, {SDLK_MINUS},        {SDLK_END},         {SDLK_HOME},
-                    {SDLK_5}};
+                    {SDLK_5},      {SDLK_RIGHT},        {SDLK_RIGHT},       {SDLK_LEFT},
+                    {SDLK_SPACE},  {SDLK_ESCAPE}};
         for (const auto& key : keys) {
             tap(key.code);
             window_viewer.step(t);
             note();
         }
-        // The game's keys: A, flap, the D-pad, restart, SELECT (START asks
-        // to quit, below).
-        for (SDL_Keycode code : {SDLK_SPACE, SDLK_a, SDLK_UP, SDLK_y, SDLK_BACKSPACE}) {
+        // The game's keys: A, the D-pad, restart, SELECT (Space, Left and
+        // Right are the viewer's; START asks to quit, below).
+        for (SDL_Keycode code : {SDLK_a, SDLK_UP, SDLK_y, SDLK_BACKSPACE}) {
             tap(code);
             window_viewer.step(t);
         }
@@ -138,34 +139,38 @@ TEST_F(ViewerWindow, KeysDriveTheViewerAndNoneReachesTheGame) {
         window_viewer.step(t += period);
         note();  // playing at 2x: two frames
 
-        // The line over the window's top edge, dark over the sky and the
-        // pipes; the frame itself is as the game drew it.
+        // The lines on the bottom screen (the lower half of the stacked
+        // window), where they hide no play: the panel's grey border near
+        // its top edge; the frame itself is as the game drew it.
         shown_position = viewer.position();
         crc_shown = crc_of(viewer.top());
         SDL_Window* window = nullptr;
         for (Uint32 id = 1; id < 100 && window == nullptr; id++) window = SDL_GetWindowFromID(id);
         SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
         if (surface != nullptr && SDL_LockSurface(surface) == 0) {
-            const int x = surface->w / 2, y = 12;
-            Uint32 pixel = 0;
-            std::memcpy(
-                &pixel,
-                static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel,
-                surface->format->BytesPerPixel);
-            Uint8 r = 0, g = 0, b = 0;
-            SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-            line_over_window = r < 60 && g < 60 && b < 70;
+            const int x = surface->w / 2;
+            for (int y = surface->h / 2; y < surface->h / 2 + 40 && !lines_on_bottom_screen; y++) {
+                Uint32 pixel = 0;
+                std::memcpy(&pixel,
+                            static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch +
+                                x * surface->format->BytesPerPixel,
+                            surface->format->BytesPerPixel);
+                Uint8 r = 0, g = 0, b = 0;
+                SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+                lines_on_bottom_screen = r == 96 && g == 96 && b == 112;
+            }
             SDL_UnlockSurface(surface);
         }
     });
     const std::vector<Seen> expected = {
         {1, 1, true},  {2, 1, true},       {4, 1, true},    {4, 1, false},    {5, 1, false},    {6, 1, false},
         {7, 1, false}, {6, 1, false},      {604, 1, false}, {6, 1, false},    {6, 2, false},    {6, 4, false},
-        {6, 2, false}, {frames, 2, false}, {1, 2, false},   {1701, 2, false}, {1701, 2, false}, {1703, 2, true},
+        {6, 2, false}, {frames, 2, false}, {1, 2, false},   {1701, 2, false}, {1702, 2, false}, {1703, 2, false},
+        {1702, 2, false}, {1702, 2, true}, {1702, 2, false}, {1702, 2, false}, {1704, 2, true},
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(game_keys, 0u) << "no key reaches the game while watching";
-    EXPECT_TRUE(line_over_window);
+    EXPECT_TRUE(lines_on_bottom_screen);
 
     const std::string log = dir_.file("straight.log");
     test_support::write_file(dir_.file("flight.replay"), long_flight());
@@ -184,8 +189,8 @@ int64_t viewer_now_ns = 0;
 
 TEST_F(ViewerWindow, StartAsksAndASecondStartEndsWatching) {
     ReplayReader reader;
-    std::string error;
-    ASSERT_TRUE(reader.open_text("flight", long_flight(), &error)) << error;
+    host::Error error;
+    ASSERT_TRUE(reader.open_text("flight", long_flight(), &error)) << error.message;
     std::vector<std::string> asked;
     bool ended_too_soon = true, back = false, ended = false;
     test_support::on_console([&] {
@@ -276,9 +281,12 @@ public:
     // panel where the top screen shows sky or pipes.
     bool shows_viewer_line(const std::string& id) {
         const window_test::Image shot = capture(id);
-        if (shot.w == 0) return false;
-        const size_t at = (static_cast<size_t>(12) * shot.w + shot.w / 2) * 3;
-        return static_cast<uint8_t>(shot.rgb[at]) < 60 && static_cast<uint8_t>(shot.rgb[at + 1]) < 60;
+        // The panel's grey border near the top of the bottom screen, the
+        // lower half of the stacked window.
+        for (int y = shot.h / 2; y < shot.h / 2 + 40; y++) {
+            if (shot.at(shot.w / 2, y) == "96,96,112") return true;
+        }
+        return false;
     }
     // Whether a notice shows: white text near the bottom edge, which the
     // game's own grey text never is.

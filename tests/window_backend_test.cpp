@@ -597,13 +597,14 @@ TEST_F(WindowBackend, CopyLinkPutsTheBestRunsLinkOnTheClipboard) {
     write_file(config.best_run, "- *40\nA\n- *60\n");
     tap(SDLK_c);
     handle_pending_events();
-    std::string link, error;
-    ASSERT_TRUE(share_link_of_file(config.best_run, &link, &error)) << error;
+    std::string link;
+    host::Error error;
+    ASSERT_TRUE(share_link_of_file(config.best_run, &link, &error)) << error.message;
     held = SDL_GetClipboardText();
     EXPECT_EQ(std::string(held), link);
     SDL_free(held);
     std::string text;
-    ASSERT_TRUE(decode_share_link(link, &text, &error)) << error;
+    ASSERT_TRUE(decode_share_link(link, &text, &error)) << error.message;
     EXPECT_EQ(text, "- *40\nA\n- *60\n");
     EXPECT_EQ(read().keys, 0u) << "C reaches no frame";
 }

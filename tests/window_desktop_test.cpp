@@ -120,10 +120,11 @@ TEST_F(WindowOnLaptop, ScalingHotkeyCyclesTheScaling) {
     EXPECT_EQ(corner_is(sky), sky) << "auto: the top screen reaches the corner";
     ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F9"}), 0);
     EXPECT_EQ(corner_is(black), black) << "whole: scale 1, centred";
-    // The notice says so, in white near the bottom.
+    // The notice says so, in white on the bottom screen (from 384 down),
+    // above "Tap here to break the game" (from 384 + 215 at scale 1).
     Image shot = capture(window);
     int white = 0;
-    for (int y = 700; y < 768; y++) {
+    for (int y = 384; y < 599; y++) {
         for (int x = 0; x < 640; x++) white += shot.at(x, y) == "255,255,255";
     }
     EXPECT_GT(white, 50) << "no notice of the scaling";
@@ -414,6 +415,89 @@ TEST_F(WindowOnXvfb, ConfigurationErrorsShownInTheWindowToo) {
     EXPECT_NE(said.find(ini + ":2: X = Spcae: no key called 'Spcae' (1 more on standard error)"), std::string::npos)
         << said;
     EXPECT_EQ(count_in_errors("no key called"), 2);
+}
+
+// What the window says lies on the bottom screen, so that no play on the
+// top screen is hidden (at scale 1 the top screen is the window's rows 0
+// to 239): the pause box while stepping frame by frame, and the notices
+// above "Tap here to break the game" (the bottom screen's rows from 215).
+TEST_F(WindowOnXvfb, PauseBoxAndNoticesHideNoPlay) {
+    start_game({"--scale", "1"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "p", "period", "period"}), 0);
+    ShownPanel box;
+    for (int i = 0; i < 50 && (box.rows.empty() || box.rows[0] != "Paused"); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        box = read_panel(capture(window));
+    }
+    ASSERT_FALSE(box.rows.empty());
+    EXPECT_EQ(box.rows[0], "Paused");
+    EXPECT_GE(box.y, 240) << "the pause box on the bottom screen";
+    EXPECT_LE(box.y + box.h, 480);
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "p", "F12"}), 0);
+    ShownPanel notice;
+    for (int i = 0; i < 50 && (notice.rows.empty() || notice.rows[0] != "Screenshot saved to"); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        notice = read_panel(capture(window));
+    }
+    ASSERT_FALSE(notice.rows.empty());
+    EXPECT_GE(notice.y, 240);
+    EXPECT_LE(notice.y + notice.h, 240 + 215) << "clear of \"Tap here to break the game\"";
+}
+
+// The viewer's lines lie on the bottom screen at scale 1, the top screen's
+// rows all clear. Escape pauses the run with no pause text of the game's;
+// a click on the seek bar's end goes to the last frame, and a drag back to
+// its start to the first.
+TEST_F(WindowOnXvfb, ViewerLinesHideNoPlayAndTheSeekBarSeeks) {
+    start_game({"--watch", std::string(GLIMBY_SOURCE_DIR) + "/tests/replays/first_run.replay", "--scale", "1"});
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+    // The frame on display and the run's frames, as the status line says.
+    // The status line (wrapped after "of", the time and the speed on the
+    // next row), once it holds the text.
+    ShownPanel lines;
+    const auto status_with = [&](const std::string& text) {
+        std::string status;
+        for (int i = 0; i < 50; i++) {
+            lines = read_panel(capture(window));
+            status = lines.rows.size() > 2 ? lines.rows[1] + lines.rows[2] : "";
+            if (status.find(text) != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return status;
+    };
+    // Playing once the first pass is done.
+    ASSERT_NE(status_with("1x").find("1x"), std::string::npos);
+    ASSERT_EQ(tool({"xdotool", "key", "--window", window, "Escape"}), 0);
+    std::string status = status_with("paused");
+    ASSERT_NE(status.find("paused"), std::string::npos) << status;
+    const Image shot = capture(window);
+    for (int y = 0; y < 240; y++) {
+        for (int x = 0; x < 400; x++) {
+            ASSERT_NE(shot.at(x, y), "96,96,112") << "a panel over the top screen at " << x << "," << y;
+        }
+    }
+    EXPECT_GE(lines.y, 240);
+    ASSERT_EQ(lines.rows[0].rfind("[", 0), 0u) << "the seek bar first: " << lines.rows[0];
+    for (const std::string& row : lines.rows) EXPECT_NE(row, "Paused") << "no pause text of the game's";
+    const size_t of = status.find(" of ");
+    ASSERT_NE(of, std::string::npos) << status;
+    const std::string frames = status.substr(of + 4, status.find(' ', of + 4) - of - 4);
+    // The bar's row, at its first and last cells (columns 0 and 31).
+    const int k = lines.k, y = lines.y + (6 + 4) * k;
+    const auto x_of = [&](int column) { return std::to_string(lines.x + (6 + column * 8 + 4) * k); };
+    ASSERT_EQ(tool({"xdotool", "mousemove", "--window", window, x_of(31), std::to_string(y), "click", "1"}), 0);
+    const std::string last = "frame " + frames + " of ";
+    EXPECT_EQ(status_with(last).rfind(last, 0), 0u);
+    ASSERT_EQ(tool({"xdotool", "mousedown", "1", "mousemove", "--window", window, x_of(12), std::to_string(y + 40),
+                    "mousemove", "--window", window, x_of(0), std::to_string(y + 40), "mouseup", "1"}),
+              0);
+    EXPECT_EQ(status_with("frame 1 of ").rfind("frame 1 of ", 0), 0u) << "dragged below the bar, still seeking";
+    EXPECT_EQ(read_file(dir_ + "/game.err"), "");
 }
 
 // Held (paused, the help open, minimised), the game waits for events, and

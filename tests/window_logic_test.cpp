@@ -616,8 +616,8 @@ TEST(Recording, KeepsTheClocksThatWereReadAndMergesTheRest) {
     };
     {
         Recorder recorder;
-        std::string error;
-        ASSERT_TRUE(recorder.open(path, &error)) << error;
+        host::Error error;
+        ASSERT_TRUE(recorder.open(path, &error)) << error.message;
         for (const auto& f : frames) {
             recorder.frame(f.held, f.clock);
             if (f.read) {
@@ -637,8 +637,8 @@ TEST(Recording, KeepsTheClocksThatWereReadAndMergesTheRest) {
               "clock=116\n");
 
     ReplayReader replay;
-    std::string error;
-    ASSERT_TRUE(replay.open(path, &error)) << error;
+    host::Error error;
+    ASSERT_TRUE(replay.open(path, &error)) << error.message;
     for (const auto& f : frames) {
         HeldInput held{};
         uint64_t clock = 0;
@@ -692,14 +692,14 @@ TEST(RendererChoice, FromTheEnvironment) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "unset");
         RendererChoice choice = RendererChoice::Automatic;
-        std::string error;
+        host::Error error;
         EXPECT_EQ(renderer_choice(c.value, &choice, &error), c.good);
         if (c.good) {
             EXPECT_EQ(choice, c.choice);
-            EXPECT_EQ(error, "");
+            EXPECT_EQ(error.message, "");
         } else {
-            EXPECT_NE(error.find("GLIMBY_RENDERER"), std::string::npos) << error;
-            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+            EXPECT_NE(error.message.find("GLIMBY_RENDERER"), std::string::npos) << error.message;
+            EXPECT_EQ(error.message.find('\n'), std::string::npos) << error.message;
         }
     }
 }

@@ -68,16 +68,17 @@ void load_pad_mappings(const std::string& dir) {
         return;
     }
     const std::string path = dir + "/gamecontrollerdb.txt";
-    std::string text, problem;
+    std::string text;
+    Error problem;
     if (!read_small_file(path, largest_pad_mappings, &text, &problem)) {
-        if (!problem.empty()) report(shown(path) + ": " + problem + "; skipped");
+        if (!problem.message.empty()) report(shown(path) + ": " + problem.message + "; skipped");
     } else if (SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())), 1) <
                0) {
         report(shown(path) + ": " + SDL_GetError());
     }
 }
 
-bool open(const WindowConfig& config, std::string* error) {
+bool open(const WindowConfig& config, Error* error) {
     // The host's SIGINT and SIGTERM handlers stay: they end the game with
     // its own exit status.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -91,7 +92,7 @@ bool open(const WindowConfig& config, std::string* error) {
     }
     take_x11_errors();
     if (!pick_video_drivers() || SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *error = std::string("no display to open the window on (") + SDL_GetError() +
+        error->message = std::string("no display to open the window on (") + SDL_GetError() +
                  "); run with --headless --replay FILE to play without one";
         SDL_Quit();
         stop_watching_x11();
@@ -114,7 +115,7 @@ bool open(const WindowConfig& config, std::string* error) {
         window = SDL_CreateWindow(window_title, x, y, place.size.w, place.size.h, SDL_WINDOW_RESIZABLE);
     }
     if (window == nullptr) {
-        *error = std::string("cannot create the window: ") + SDL_GetError();
+        error->message = std::string("cannot create the window: ") + SDL_GetError();
         close();
         return false;
     }
@@ -136,15 +137,15 @@ bool open(const WindowConfig& config, std::string* error) {
 
 }  // namespace
 
-bool open_window(const WindowConfig& config, Error* error) { return open(config, &error->message); }
+bool open_window(const WindowConfig& config, Error* error) { return open(config, error); }
 
 const Backend& window_backend() { return sdl_backend; }
 
 void close_window() {
     if (!state_file.empty() && sdl_window() != nullptr) {
-        std::string error;
+        Error error;
         if (!save_window_state(state_file, window_state_text(sizing_state()), &error)) {
-            report("the window's state is not kept: " + error);
+            report("the window's state is not kept: " + error.message);
         }
     }
     close();

@@ -310,11 +310,12 @@ void load_config(const std::string& path, WindowConfig* config, std::vector<std:
     platform::remove_stale_temporaries(directory_of(path), name_of(path));
     // Not blocking on a pipe or a device named by mistake, nor filling the
     // memory with a huge file.
-    std::string text, problem;
+    std::string text;
+    Error problem;
     if (read_small_file(path, largest_config_file, &text, &problem)) {
         parse_config(text, path, config, warnings);
-    } else if (!problem.empty()) {
-        warnings->push_back(path + ": " + problem + "; the configuration is not read");
+    } else if (!problem.message.empty()) {
+        warnings->push_back(path + ": " + problem.message + "; the configuration is not read");
     }
 }
 
@@ -329,10 +330,11 @@ std::string pictures_named_in_user_dirs() {
         return "";
     }
     const std::string path = config + "/user-dirs.dirs";
-    std::string text, problem;
+    std::string text;
+    Error problem;
     if (!read_small_file(path, largest_user_dirs, &text, &problem)) {
-        if (!problem.empty()) {
-            report(shown(path) + ": " + problem + "; skipped");
+        if (!problem.message.empty()) {
+            report(shown(path) + ": " + problem.message + "; skipped");
         }
         return "";
     }

@@ -84,17 +84,19 @@ void leave() {
     // The file as it is now, read as at the start, so that what was edited
     // there meanwhile stays; one that is no plain, small file is not
     // replaced.
-    std::string old_text, error;
-    const bool readable = read_small_file(page.config_file, largest_config_file, &old_text, &error) || error.empty();
+    std::string old_text;
+    Error error;
+    const bool readable =
+        read_small_file(page.config_file, largest_config_file, &old_text, &error) || error.message.empty();
     if (!readable) {
-        error = shown(page.config_file) + ": " + error;
+        error.message = shown(page.config_file) + ": " + error.message;
     }
     if (readable &&
         replace_file(page.config_file, config_with_bindings(old_text, page.before, *page.bindings), &error)) {
         report("the controls are kept in " + shown(page.config_file));
         show_notice("Controls kept in " + page.config_file, notice_seconds);
     } else {
-        report("the controls are not kept: " + error + "; they last until the game ends");
+        report("the controls are not kept: " + error.message + "; they last until the game ends");
         show_notice("The controls could not be kept; they last until the game ends", notice_seconds);
     }
 }

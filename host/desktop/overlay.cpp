@@ -8,9 +8,9 @@ namespace host {
 
 namespace {
 
-constexpr int margin = 6;
-constexpr int line_height = 10;
-constexpr int glyph_size = 8;
+constexpr int margin = text_margin;
+constexpr int line_height = text_line_height;
+constexpr int glyph_size = text_glyph_size;
 // The room left around a panel in the output.
 constexpr int edge = 8;
 constexpr uint8_t background[4] = {16, 16, 24, 224};
@@ -82,6 +82,11 @@ const Panel& pointer_mark(bool touching) {
 }
 
 Rect panel_rect(const Panel& panel, int output_w, int output_h, PanelPlace place) {
+    return panel_rect_in(panel, {0, 0, output_w, output_h}, place);
+}
+
+Rect panel_rect_in(const Panel& panel, const Rect& area, PanelPlace place) {
+    const int output_w = area.w, output_h = area.h;
     if (panel.w <= 0 || panel.h <= 0 || output_w <= 0 || output_h <= 0) {
         return {0, 0, 0, 0};
     }
@@ -93,7 +98,7 @@ Rect panel_rect(const Panel& panel, int output_w, int output_h, PanelPlace place
     const int y = place == PanelPlace::Centre ? (output_h - h) / 2
                   : place == PanelPlace::Top  ? edge
                                               : std::max(0, output_h - edge - h);
-    return {std::max(0, x), std::max(0, y), w, h};
+    return {area.x + std::max(0, x), area.y + std::max(0, y), w, h};
 }
 
 TextRoom text_room(int output_w, int output_h) {

@@ -12,6 +12,12 @@
 
 namespace host {
 
+// A panel's text: a margin around it, each character 8 x 8, the lines 10
+// pixels apart.
+constexpr int text_margin = 6;
+constexpr int text_glyph_size = 8;
+constexpr int text_line_height = 10;
+
 struct Panel {
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;  // rows from the top left, 4 bytes a pixel
@@ -36,6 +42,8 @@ enum class PanelPlace { Centre, Bottom, Top };
 // drop rows and columns of the text: a panel too big even at 1 is cut by
 // the output's edges (text_room says how much text fits).
 Rect panel_rect(const Panel& panel, int output_w, int output_h, PanelPlace place);
+// The same within an area of the output (a screen, part of one).
+Rect panel_rect_in(const Panel& panel, const Rect& area, PanelPlace place);
 
 // How much text a panel in an output of the given size holds at factor 1.
 struct TextRoom {

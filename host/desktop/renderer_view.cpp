@@ -12,13 +12,13 @@ using platform::bottom_width;
 using platform::top_height;
 using platform::top_width;
 
-bool RendererView::open(SDL_Renderer* renderer, std::string* error) {
+bool RendererView::open(SDL_Renderer* renderer, Error* error) {
     renderer_ = renderer;
     top_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, top_height, top_width);
     bottom_ =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, bottom_width, bottom_height);
     if (top_ == nullptr || bottom_ == nullptr) {
-        *error = std::string("cannot make the screen textures: ") + SDL_GetError();
+        error->message = std::string("cannot make the screen textures: ") + SDL_GetError();
         return false;
     }
     SDL_SetTextureScaleMode(top_, SDL_ScaleModeNearest);

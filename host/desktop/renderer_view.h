@@ -12,6 +12,7 @@
 
 #include "host/desktop/overlay.h"
 #include "host/desktop/window_layout.h"
+#include "host/common/files/report.h"
 
 namespace host {
 
@@ -24,7 +25,7 @@ public:
 
     // Takes the renderer made for the window and makes the screens'
     // textures; false with a message when they cannot be made.
-    bool open(SDL_Renderer* renderer, std::string* error);
+    bool open(SDL_Renderer* renderer, Error* error);
     void close();
     // Both screens at the placement, on black with a thin dim frame around
     // each, and the overlay over them; black and the overlay only while top

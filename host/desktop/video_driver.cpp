@@ -33,7 +33,7 @@ bool pick_video_drivers() {
     return true;
 }
 
-bool renderer_choice(const char* value, RendererChoice* out, std::string* error) {
+bool renderer_choice(const char* value, RendererChoice* out, Error* error) {
     const std::string text = value != nullptr ? value : "";
     if (text.empty()) {
         *out = RendererChoice::Automatic;
@@ -42,7 +42,7 @@ bool renderer_choice(const char* value, RendererChoice* out, std::string* error)
     } else if (text == "accelerated") {
         *out = RendererChoice::Accelerated;
     } else {
-        *error = "GLIMBY_RENDERER wants software or accelerated, not '" + text + "'";
+        error->message = "GLIMBY_RENDERER wants software or accelerated, not '" + text + "'";
         return false;
     }
     return true;

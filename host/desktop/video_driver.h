@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "host/common/files/report.h"
+
 namespace host {
 
 // Left to itself SDL ends up on a driver that shows nothing (offscreen,
@@ -25,7 +27,7 @@ enum class RendererChoice {
 };
 
 // False with a one-line message for a value that is none of the above.
-bool renderer_choice(const char* value, RendererChoice* out, std::string* error);
+bool renderer_choice(const char* value, RendererChoice* out, Error* error);
 // Whether a renderer's name or an OpenGL renderer string names a software
 // rasteriser (Mesa's llvmpipe, softpipe, swrast; SDL's own "software").
 bool names_software_renderer(const char* name);

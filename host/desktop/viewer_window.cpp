@@ -7,7 +7,9 @@
 #include "host/common/files/stop_request.h"
 #include "host/common/run/frame_pacer.h"
 #include "host/desktop/backend_sdl.h"
+#include "host/desktop/window_actions.h"
 #include "host/desktop/window_input.h"
+#include "host/desktop/window_view.h"
 
 namespace host {
 
@@ -25,11 +27,18 @@ struct ViewerKey {
     void (*does)(Viewer* viewer);
 };
 
-// None of these is a key of the game or of the window by default.
+// As in every video player; the game's keys among them (Space, the arrows)
+// reach no game while watching, and Escape (and any other key of the
+// window's pause) plays and pauses the run rather than pausing the window
+// with the game's pause text.
 constexpr ViewerKey viewer_keys[] = {
     {SDLK_k, [](Viewer* v) { v->toggle_play(); }},
+    {SDLK_SPACE, [](Viewer* v) { v->toggle_play(); }},
+    {SDLK_ESCAPE, [](Viewer* v) { v->toggle_play(); }},
     {SDLK_COMMA, [](Viewer* v) { v->step(-1); }},
     {SDLK_PERIOD, [](Viewer* v) { v->step(1); }},
+    {SDLK_LEFT, [](Viewer* v) { v->step(-1); }},
+    {SDLK_RIGHT, [](Viewer* v) { v->step(1); }},
     {SDLK_LEFTBRACKET, [](Viewer* v) { v->skip_seconds(-10); }},
     {SDLK_RIGHTBRACKET, [](Viewer* v) { v->skip_seconds(10); }},
     {SDLK_MINUS, [](Viewer* v) { v->slower(); }},
@@ -50,25 +59,64 @@ constexpr ViewerKey viewer_keys[] = {
     {SDLK_8, [](Viewer* v) { v->seek_tenth(8); }},
     {SDLK_9, [](Viewer* v) { v->seek_tenth(9); }},
 };
-constexpr const char* key_help = "K play/pause  , . frame  [ ] 10 s  - = speed  Home End 0-9 seek";
+constexpr const char* key_help =
+    "Space play/pause  Left Right frame  [ ] 10 s  - = speed  Home End 0-9 or the bar: seek";
+
+// The seek bar, the viewer's first line: its cells between brackets, those
+// played so far filled.
+constexpr int bar_cells = 30;
+
+std::string seek_bar(const Viewer& viewer) {
+    std::string cells(bar_cells, '-');
+    const uint64_t frames = viewer.frames();
+    if (frames > 0 && viewer.position() > 0) {
+        const uint64_t filled = frames <= 1 ? bar_cells : (viewer.position() - 1) * (bar_cells - 1) / (frames - 1) + 1;
+        std::fill(cells.begin(), cells.begin() + static_cast<long>(filled), '=');
+    }
+    return "[" + cells + "]";
+}
 
 // Every key stops here while watching: the viewer's do their part, the
 // window's go on to the window, and the game's go nowhere.
 bool on_key(int32_t code) {
     const auto found = std::find_if(std::begin(viewer_keys), std::end(viewer_keys),
                                     [code](const ViewerKey& key) { return key.code == code; });
-    if (found == std::end(viewer_keys) || watched == nullptr || !watched->prepared()) {
+    // The window's pause keys pause the run too, not the window.
+    const std::vector<int32_t>& pause_keys = window_bindings().keys[static_cast<int>(Action::Pause)];
+    const bool pause_key = std::find(pause_keys.begin(), pause_keys.end(), code) != pause_keys.end();
+    if ((found == std::end(viewer_keys) && !pause_key) || watched == nullptr || !watched->prepared()) {
         return false;
     }
-    found->does(watched);
+    if (found != std::end(viewer_keys)) {
+        found->does(watched);
+    } else {
+        watched->toggle_play();
+    }
     // The window may be held (paused, hidden): what the key did shows now.
     active->show();
     return true;
 }
 
-std::vector<std::string> lines() { return {watched->status_line(), key_help}; }
+std::vector<std::string> lines() { return {seek_bar(*watched), watched->status_line(), key_help}; }
 
-const WindowWatcher watcher = {on_key, lines};
+// A press on the seek bar goes to its frame; dragged, the frame follows.
+// The bar's ends take the first and the last frame.
+bool on_pointer(double ox, double oy, bool pressed) {
+    if (watched == nullptr || !watched->prepared() || watched->frames() == 0) {
+        return false;
+    }
+    // Dragged off the bar's row, the column under the pointer still counts.
+    double column = 0;
+    if (!watcher_column_at(ox, oy, 0, &column) && pressed) {
+        return false;
+    }
+    const double fraction = std::clamp((column - 1) / bar_cells, 0.0, 1.0);
+    watched->seek(1 + static_cast<uint64_t>(fraction * static_cast<double>(watched->frames() - 1) + 0.5));
+    active->show();
+    return true;
+}
+
+const WindowWatcher watcher = {on_key, lines, on_pointer};
 
 }  // namespace
 

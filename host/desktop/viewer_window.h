@@ -1,7 +1,7 @@
 // The viewer in the window (--watch): a recorded run shown at its pace or
-// another, with keys of its own that are none of the game's (the viewer
-// takes no game input) and a line over the top edge of the screens, never
-// in the game's frames, of what the frame on display holds.
+// another, with keys of its own (the viewer takes no game input), a seek
+// bar the mouse clicks and drags, and lines at the top of the bottom
+// screen, never in the game's frames, of what the frame on display holds.
 #pragma once
 
 #include <cstdint>

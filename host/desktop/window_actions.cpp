@@ -143,9 +143,10 @@ void copy_best_link() {
         show_notice("No best run kept yet", notice_seconds);
         return;
     }
-    std::string link, error;
+    std::string link;
+    Error error;
     if (!share_link_of_file(controls.best_run, &link, &error)) {
-        report("the best run's link: " + error);
+        report("the best run's link: " + error.message);
         show_notice("The best run's link could not be made", notice_seconds);
     } else if (SDL_SetClipboardText(link.c_str()) != 0) {
         report(std::string("the best run's link: the clipboard: ") + SDL_GetError());
@@ -376,6 +377,8 @@ bool window_dimmed() {
     return controls.help_shown || controls_page_showing() || controls.pause.paused() ||
            controls.question.asking(clock_ns());
 }
+
+bool centre_is_box() { return !controls_page_showing() && !controls.help_shown; }
 
 std::vector<std::string> centre_lines(int columns, int rows) {
     if (controls_page_showing()) {

@@ -55,5 +55,9 @@ void set_actions_clock(int64_t (*now_ns)());
 // of what holds it, laid out for the room; none when empty.
 bool window_dimmed();
 std::vector<std::string> centre_lines(int columns, int rows);
+// Whether those lines are a box (the pause notice, the question), which is
+// laid where it hides no play, rather than a page (the help, the controls
+// page), which has the whole window.
+bool centre_is_box();
 
 }  // namespace host

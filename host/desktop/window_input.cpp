@@ -36,6 +36,8 @@ struct Live {
     // a tap there does in the page; it is no stylus meanwhile.
     bool mouse_tapping = false;
     bool finger_tapping = false;
+    // The viewer took the press of the left mouse button: it has its drags.
+    bool mouse_to_watcher = false;
     SDL_FingerID finger_id = 0;
     bool finger_down = false;
     std::vector<SDL_GameController*> pads;
@@ -98,6 +100,25 @@ void on_pointer(Stylus* stylus, PointerStep step, double x, double y) {
         case PointerStep::Move: stylus->move(bottom, x, y); break;
         case PointerStep::Release: stylus->release(); break;
     }
+}
+
+// The viewer's share of the mouse: true when it took the event.
+bool mouse_to_watcher(PointerStep step, int wx, int wy) {
+    if (step == PointerStep::Release) {
+        const bool had = live.mouse_to_watcher;
+        live.mouse_to_watcher = false;
+        return had;
+    }
+    if (watcher == nullptr || (step == PointerStep::Move && !live.mouse_to_watcher)) {
+        return false;
+    }
+    double x = 0, y = 0;
+    to_output(wx + 0.5, wy + 0.5, &x, &y);
+    const bool taken = watcher->pointer(x, y, step == PointerStep::Press);
+    if (step == PointerStep::Press) {
+        live.mouse_to_watcher = taken;
+    }
+    return taken || step == PointerStep::Move;
 }
 
 void on_mouse(PointerStep step, int wx, int wy) {
@@ -194,18 +215,24 @@ void handle(const SDL_Event& event) {
         // Mouse events that SDL makes up from touches are taken as touches.
         case SDL_MOUSEBUTTONDOWN:
             // A click that resumes or closes something goes no further.
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT &&
+                mouse_to_watcher(PointerStep::Press, event.button.x, event.button.y)) {
+                break;
+            }
             if (event.button.which != SDL_TOUCH_MOUSEID && !action_click() && event.button.button == SDL_BUTTON_LEFT) {
                 on_mouse(PointerStep::Press, event.button.x, event.button.y);
             }
             break;
         case SDL_MOUSEMOTION:
             on_mouse_motion();
-            if (event.motion.which != SDL_TOUCH_MOUSEID) {
+            if (event.motion.which != SDL_TOUCH_MOUSEID &&
+                !mouse_to_watcher(PointerStep::Move, event.motion.x, event.motion.y)) {
                 on_mouse(PointerStep::Move, event.motion.x, event.motion.y);
             }
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
+                !mouse_to_watcher(PointerStep::Release, event.button.x, event.button.y)) {
                 on_mouse(PointerStep::Release, event.button.x, event.button.y);
             }
             break;
@@ -267,6 +294,7 @@ void release_live_input() {
 }
 
 void lift_styluses() {
+    live.mouse_to_watcher = false;
     live.mouse.lift();
     live.finger.lift();
     live.keyboard.release(mouse_on_top);

@@ -39,10 +39,13 @@ void read_live_input(HeldInput* out);
 
 // A viewer over the window (viewer_window.h): while one is set, a key goes
 // to it first and goes no further when it takes it, no key reaches the
-// game, and its lines show over the top edge of the screens. Null for none.
+// game, and its lines show on the bottom screen. The left mouse button
+// goes to it first too (pressed: true; dragged: false, at each motion
+// while the press it took is held), at an output pixel. Null for none.
 struct WindowWatcher {
     bool (*key)(int32_t keycode);
     std::vector<std::string> (*lines)();
+    bool (*pointer)(double ox, double oy, bool pressed);
 };
 void set_window_watcher(const WindowWatcher* watcher);
 bool window_watching();

@@ -116,10 +116,11 @@ WindowState load_window_state(const std::string& path) {
     }
     // What a save killed on the way left behind goes, as on the card.
     platform::remove_stale_temporaries(directory_of(path), name_of(path));
-    std::string text, problem;
+    std::string text;
+    Error problem;
     if (!read_small_file(path, largest_file, &text, &problem)) {
-        if (!problem.empty()) {
-            report(shown(path) + ": " + problem + "; the window's state is not read");
+        if (!problem.message.empty()) {
+            report(shown(path) + ": " + problem.message + "; the window's state is not read");
         }
         return {};
     }
@@ -190,7 +191,7 @@ std::string window_state_text(const WindowState& state) {
     return text;
 }
 
-bool save_window_state(const std::string& path, const std::string& text, std::string* error) {
+bool save_window_state(const std::string& path, const std::string& text, Error* error) {
     return replace_file(path, text, error);
 }
 

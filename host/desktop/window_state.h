@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/desktop/window_config.h"
+#include "host/common/files/report.h"
 
 namespace host {
 
@@ -49,6 +50,6 @@ std::string window_state_text(const WindowState& state);
 // Writes the file by the card's atomic replace (replace_file, files.h),
 // making the directory when missing. False with a message in *error when it could not be written;
 // the old file is then as it was.
-bool save_window_state(const std::string& path, const std::string& text, std::string* error);
+bool save_window_state(const std::string& path, const std::string& text, Error* error);
 
 }  // namespace host

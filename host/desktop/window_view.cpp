@@ -19,6 +19,10 @@ namespace host {
 
 namespace {
 
+// The bottom screen's rows from here down hold "Tap here to break the game"
+// on the title and game-over pages, and the area that takes the tap.
+constexpr int break_row_top = 215;
+
 // A panel of text and the lines it was made of, made anew only when they
 // change.
 struct PanelSlot {
@@ -48,6 +52,7 @@ struct View {
     PanelSlot centre;
     PanelSlot notice_panel;
     PanelSlot watcher;
+    Rect watcher_at{0, 0, 0, 0};  // where the viewer's lines were drawn
 };
 
 View view;
@@ -56,7 +61,7 @@ bool notice_showing() { return !view.notice.empty() && monotonic_ns() < view.not
 
 }  // namespace
 
-bool view_open(SDL_Window* window, RendererChoice choice, std::string* error) {
+bool view_open(SDL_Window* window, RendererChoice choice, Error* error) {
     view.window = window;
     SDL_Renderer* renderer = chosen_renderer(window, choice);
     if (renderer == nullptr && choice != RendererChoice::Accelerated) {
@@ -69,7 +74,7 @@ bool view_open(SDL_Window* window, RendererChoice choice, std::string* error) {
         renderer = SDL_CreateRenderer(window, -1, 0);
     }
     if (renderer == nullptr) {
-        *error = std::string("cannot draw in the window: ") + SDL_GetError();
+        error->message = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
     }
     view.renderer = std::make_unique<RendererView>();
@@ -117,23 +122,35 @@ void redraw_window() {
     }
     const Size out = view_output_size();
     const Placement at = current_placement(out);
-    const TextRoom room = text_room(out.w, out.h);
+    const Rect whole{0, 0, out.w, out.h};
+    // The play is on the top screen: what the window says goes on the
+    // bottom one, the notices above "Tap here to break the game".
+    const Rect bottom = at.bottom.w > 0 && at.bottom.h > 0 ? at.bottom : whole;
+    const Rect above_break{bottom.x, bottom.y, bottom.w, bottom.h * break_row_top / platform::bottom_height};
+    const auto room_of = [](const Rect& area) { return text_room(area.w, area.h); };
     Overlay overlay;
     overlay.dimmed = window_dimmed();
-    const std::vector<std::string> centre = centre_lines(room.columns, room.rows);
+    const std::vector<std::string> watcher = watcher_lines();
+    view.watcher_at = {0, 0, 0, 0};
+    // A box goes below the viewer's lines.
+    Rect box_area = bottom;
+    if (!watcher.empty()) {
+        const Panel& panel = view.watcher.of(wrapped(watcher, room_of(bottom).columns));
+        view.watcher_at = panel_rect_in(panel, bottom, PanelPlace::Top);
+        overlay.panels.push_back({&panel, view.watcher_at});
+        const int below = view.watcher_at.y + view.watcher_at.h;
+        box_area = {bottom.x, below, bottom.w, std::max(0, bottom.y + bottom.h - below)};
+    }
+    const Rect& centre_area = centre_is_box() ? box_area : whole;
+    const std::vector<std::string> centre = centre_lines(room_of(centre_area).columns, room_of(centre_area).rows);
     if (!centre.empty()) {
         const Panel& panel = view.centre.of(centre);
-        overlay.panels.push_back({&panel, panel_rect(panel, out.w, out.h, PanelPlace::Centre)});
+        overlay.panels.push_back({&panel, panel_rect_in(panel, centre_area, PanelPlace::Centre)});
     }
     view.notice_drawn = notice_showing();
     if (view.notice_drawn) {
-        const Panel& panel = view.notice_panel.of(wrapped({view.notice}, room.columns));
-        overlay.panels.push_back({&panel, panel_rect(panel, out.w, out.h, PanelPlace::Bottom)});
-    }
-    const std::vector<std::string> watcher = watcher_lines();
-    if (!watcher.empty()) {
-        const Panel& panel = view.watcher.of(wrapped(watcher, room.columns));
-        overlay.panels.push_back({&panel, panel_rect(panel, out.w, out.h, PanelPlace::Top)});
+        const Panel& panel = view.notice_panel.of(wrapped({view.notice}, room_of(above_break).columns));
+        overlay.panels.push_back({&panel, panel_rect_in(panel, above_break, PanelPlace::Bottom)});
     }
     uint16_t px = 0, py = 0;
     bool touching = false;
@@ -167,6 +184,19 @@ void view_resized() {
 }
 
 bool notice_expired() { return view.notice_drawn && !notice_showing(); }
+
+bool watcher_column_at(double ox, double oy, int row, double* column) {
+    const Rect& at = view.watcher_at;
+    const Panel& panel = view.watcher.panel;
+    if (at.w <= 0 || panel.w <= 0) {
+        return false;
+    }
+    const int k = std::max(1, at.w / panel.w);
+    *column = ((ox - at.x) / k - text_margin) / text_glyph_size;
+    // The row's whole height, the gap below it too: easier to hit.
+    const double top = at.y + (text_margin + row * text_line_height) * k;
+    return ox >= at.x && ox < at.x + at.w && oy >= top && oy < top + text_line_height * k;
+}
 
 void show_notice(const std::string& text, double seconds) {
     if (view.renderer == nullptr && view.surface == nullptr) {

@@ -11,12 +11,13 @@
 
 #include "host/desktop/video_driver.h"
 #include "host/desktop/window_layout.h"
+#include "host/common/files/report.h"
 
 namespace host {
 
 // Takes the made window and chooses how to draw in it; false with a
 // message when it cannot be drawn in at all.
-bool view_open(SDL_Window* window, RendererChoice choice, std::string* error);
+bool view_open(SDL_Window* window, RendererChoice choice, Error* error);
 // Drops the drawing; the window itself is the opener's to destroy.
 void view_close();
 // The window, null before view_open.
@@ -43,5 +44,9 @@ bool view_can_wait_for_display();
 bool view_set_vsync(bool on);
 // Whether a notice was drawn whose time is up, so the window wants drawing.
 bool notice_expired();
+// The text column (from 0, with its fraction) of the viewer's lines as last
+// drawn under the output point, and whether the point is on the given row
+// of them; false when it is not, or none are drawn.
+bool watcher_column_at(double ox, double oy, int row, double* column);
 
 }  // namespace host

@@ -55,7 +55,7 @@ std::string usage_text() {
     return text;
 }
 
-bool parse_options(int argc, const char* const* argv, Options* out, std::string* error) {
+bool parse_options(int argc, const char* const* argv, Options* out, Error* error) {
     *out = Options{};
     int options_given = 0;
     for (int i = 1; i < argc; i++) {
@@ -76,14 +76,14 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             }
             if (!has_value) {
                 if (i + 1 >= argc) {
-                    *error = std::string(name) + " needs a value";
+                    error->message = std::string(name) + " needs a value";
                     return true;
                 }
                 value = argv[++i];
                 has_value = true;
             }
             if (value.empty()) {
-                *error = std::string(name) + " needs a value";
+                error->message = std::string(name) + " needs a value";
             }
             return true;
         };
@@ -92,7 +92,7 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
                 return false;
             }
             if (has_value) {
-                *error = std::string(name) + " takes no value";
+                error->message = std::string(name) + " takes no value";
             }
             return true;
         };
@@ -102,7 +102,7 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             // Its file is optional: the next argument, when it is no option.
             if (has_value) {
                 out->link_file = value;
-                if (value.empty()) *error = "--link needs a file after '='";
+                if (value.empty()) error->message = "--link needs a file after '='";
             } else if (i + 1 < argc && argv[i + 1][0] != '-') {
                 out->link_file = argv[++i];
             }
@@ -115,7 +115,7 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
             out->submit_run = arg;
 #else
         } else if (arg == "--submit" || arg == "--name") {
-            *error = arg + ": this build sends no runs (built with GLIMBY_SERVER=OFF)";
+            error->message = arg + ": this build sends no runs (built with GLIMBY_SERVER=OFF)";
 #endif
         } else if (flag("--headless")) {
             out->headless = true;
@@ -133,23 +133,23 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
         } else if (takes_value("--frame-log")) {
             out->frame_log = value;
         } else if (!png_writer_built() && (arg == "--dump-frames" || arg == "--dump-dir")) {
-            *error = arg + ": this build writes no PNG images (built with GLIMBY_PNG=OFF)";
+            error->message = arg + ": this build writes no PNG images (built with GLIMBY_PNG=OFF)";
         } else if (takes_value("--dump-dir")) {
             out->dump_dir = value;
         } else if (takes_value("--dump-frames")) {
-            if (error->empty()) {
+            if (error->message.empty()) {
                 FrameSet::parse(value, &out->dump_frames, error);
             }
         } else if (is_window_option(arg)) {
             if (!window_built) {
-                *error = arg + ": this build has no window (built with GLIMBY_WINDOW=OFF)";
-            } else if (takes_value(arg.c_str()) && error->empty()) {
+                error->message = arg + ": this build has no window (built with GLIMBY_WINDOW=OFF)";
+            } else if (takes_value(arg.c_str()) && error->message.empty()) {
                 window_option(arg, value, out, error);
             }
         } else {
-            *error = "unknown option '" + std::string(argv[i]) + "' (see --help)";
+            error->message = "unknown option '" + std::string(argv[i]) + "' (see --help)";
         }
-        if (!error->empty()) {
+        if (!error->message.empty()) {
             return false;
         }
     }
@@ -157,39 +157,39 @@ bool parse_options(int argc, const char* const* argv, Options* out, std::string*
         return true;
     }
     if (!out->submit_name.empty() && out->submit.empty()) {
-        *error = "--name goes with --submit";
+        error->message = "--name goes with --submit";
         return false;
     }
     if (!out->submit.empty() &&
         options_given > 1 + (out->submit_name.empty() ? 0 : 1) + (out->submit_run.empty() ? 0 : 1)) {
-        *error = "--submit sends a run: not with other options";
+        error->message = "--submit sends a run: not with other options";
         return false;
     }
     if (out->link && options_given > 1) {
-        *error = "--link prints a run's share link: not with other options";
+        error->message = "--link prints a run's share link: not with other options";
         return false;
     }
     if (!out->watch.empty() && (out->headless || !out->replay.empty() || !out->record.empty() ||
                                 !out->frame_log.empty() || !out->dump_frames.empty())) {
-        *error =
+        error->message =
             "--watch shows a run in the window: not with --headless, --replay, --record, --frame-log or "
             "--dump-frames";
         return false;
     }
     if (!window_built && !out->headless && !out->link) {
-        *error = "this build has no window: run it with --headless --replay FILE";
+        error->message = "this build has no window: run it with --headless --replay FILE";
         return false;
     }
     if (out->headless && out->replay.empty()) {
-        *error = "--headless needs --replay FILE";
+        error->message = "--headless needs --replay FILE";
         return false;
     }
     if (!out->dump_frames.empty() && out->dump_dir.empty()) {
-        *error = "--dump-frames needs --dump-dir DIR";
+        error->message = "--dump-frames needs --dump-dir DIR";
         return false;
     }
     if (!out->dump_dir.empty() && out->dump_frames.empty()) {
-        *error = "--dump-dir needs --dump-frames LIST";
+        error->message = "--dump-dir needs --dump-frames LIST";
         return false;
     }
     return true;

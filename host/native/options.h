@@ -42,7 +42,7 @@ struct Options {
 // line; the checks that need the file system come later, in the host. A
 // build without the window refuses the window's options, and a build
 // without libpng refuses --dump-frames.
-bool parse_options(int argc, const char* const* argv, Options* out, std::string* error);
+bool parse_options(int argc, const char* const* argv, Options* out, Error* error);
 // The --help text.
 std::string usage_text();
 

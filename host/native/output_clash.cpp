@@ -95,7 +95,7 @@ std::string image_clash(const Output& output, const std::string& image) {
 
 }  // namespace
 
-bool outputs_apart(const Options& options, const std::string& save_dir, std::string* error) {
+bool outputs_apart(const Options& options, const std::string& save_dir, Error* error) {
     std::vector<Output> outputs;
     if (!options.record.empty()) {
         outputs.push_back({"--record", options.record, file_identity(options.record)});
@@ -126,13 +126,13 @@ bool outputs_apart(const Options& options, const std::string& save_dir, std::str
     for (const Output& output : outputs) {
         for (const auto& [other, clash] : others) {
             if (output.identity == other.identity && output.identity != null_identity) {
-                *error = std::string(output.option) + " " + shown(output.path) + ": " + clash;
+                error->message = std::string(output.option) + " " + shown(output.path) + ": " + clash;
                 return false;
             }
         }
     }
     if (outputs.size() == 2 && outputs[0].identity == outputs[1].identity && outputs[0].identity != null_identity) {
-        *error =
+        error->message =
             "--record " + shown(outputs[0].path) + " and --frame-log " + shown(outputs[1].path) + " are the same file";
         return false;
     }
@@ -147,7 +147,7 @@ bool outputs_apart(const Options& options, const std::string& save_dir, std::str
     for (const Output& output : all) {
         if (output.identity.compare(0, dump_identity.size(), dump_identity) == 0 &&
             requested_image(output.identity.substr(dump_identity.size()), options, &frame)) {
-            *error = image_clash(output, output.path);
+            error->message = image_clash(output, output.path);
             return false;
         }
     }
@@ -166,7 +166,7 @@ bool outputs_apart(const Options& options, const std::string& save_dir, std::str
         const std::string identity = file_identity(image);
         for (const Output& output : all) {
             if (output.identity == identity && identity != null_identity) {
-                *error = image_clash(output, image);
+                error->message = image_clash(output, image);
                 apart = false;
                 break;
             }

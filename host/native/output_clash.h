@@ -15,6 +15,6 @@ namespace host {
 // and by the directory and name for those still to be made. The null device
 // takes any number of outputs. False with a one-line message naming the
 // options when two are one.
-bool outputs_apart(const Options& options, const std::string& save_dir, std::string* error);
+bool outputs_apart(const Options& options, const std::string& save_dir, Error* error);
 
 }  // namespace host

@@ -80,12 +80,12 @@ void check_card_writable(const std::string& dir, const std::string& named) {
 // The SD card directory, and in *save_dir where the highscore is kept. An
 // explicit directory that does not exist is a missing card; one that names
 // something else is a mistake on the command line.
-bool set_up_card(const Options& options, std::string* save_dir, std::string* error) {
+bool set_up_card(const Options& options, std::string* save_dir, Error* error) {
     if (options.sd_given) {
         struct stat st;
         const bool found = ::stat(options.sd.c_str(), &st) == 0;
         if ((found && !S_ISDIR(st.st_mode)) || (!found && errno == ENOTDIR)) {
-            *error = "--sd " + shown(options.sd) + ": not a directory";
+            error->message = "--sd " + shown(options.sd) + ": not a directory";
             return false;
         }
         // A directory that is there but cannot be used (no permission, a
@@ -121,7 +121,7 @@ bool set_up_card(const Options& options, std::string* save_dir, std::string* err
 // A share link's run, decoded into memory, and the name messages give it.
 bool read_share_link(const std::string& link, std::string* name, std::string* text, Error* error) {
     *name = share_link_name(link);
-    if (!decode_share_link(link, text, &error->message)) {
+    if (!decode_share_link(link, text, error)) {
         *error = Error{*name + ": " + error->message, true};
         return false;
     }
@@ -142,11 +142,11 @@ bool open_watched(Viewer* viewer, ReplayReader* reader, const std::string& argum
     std::string name = shown(argument), text;
     if (is_share_link(argument)) {
         if (!read_share_link(argument, &name, &text, error) ||
-            !reader->open_text(name, std::move(text), &error->message)) {
+            !reader->open_text(name, std::move(text), error)) {
             error->located = true;
             return false;
         }
-    } else if (!reader->open(argument, &error->message)) {
+    } else if (!reader->open(argument, error)) {
         error->located = true;
         return false;
     }
@@ -191,9 +191,10 @@ int print_link(const Options& options) {
             return fail("--link: no best run kept yet (" + shown(path) + ")");
         }
     }
-    std::string link, error;
+    std::string link;
+    Error error;
     if (!share_link_of_file(path, &link, &error)) {
-        return fail(error);
+        return fail(error.message);
     }
     link += '\n';
     if (std::fwrite(link.data(), 1, link.size(), stdout) != link.size() || std::fflush(stdout) != 0) {
@@ -206,9 +207,9 @@ int print_link(const Options& options) {
 
 int host_run(int argc, const char* const* argv) {
     Options options;
-    std::string error;
+    Error error;
     if (!parse_options(argc, argv, &options, &error)) {
-        return fail(error);
+        return fail(error.message);
     }
     if (options.help) {
         std::fputs(usage_text().c_str(), stdout);
@@ -228,7 +229,7 @@ int host_run(int argc, const char* const* argv) {
 #endif
 
     if (!options.write_config.empty()) {
-        return write_default_config(options.write_config, &error) ? 0 : fail(error);
+        return write_default_config(options.write_config, &error) ? 0 : fail(error.message);
     }
 
     frames_started = 0;
@@ -239,13 +240,13 @@ int host_run(int argc, const char* const* argv) {
     Run run;
     std::string save_dir;
     if (!set_up_card(options, &save_dir, &error)) {
-        return fail(error);
+        return fail(error.message);
     }
     // A save waiting for the card's lock holds up no frame.
     platform::sd_save_in_background();
 
     if (!outputs_apart(options, save_dir, &error)) {
-        return fail(error);
+        return fail(error.message);
     }
 
     Error open_error;

@@ -26,16 +26,16 @@ using nlohmann::json;
 bool run_data(const std::string& argument, std::string* data, Error* error) {
     std::string link = argument;
     if (!is_share_link(argument)) {
-        std::string problem;
+        Error problem;
         if (!share_link_of_file(argument, &link, &problem)) {
-            *error = Error{problem, true};
+            *error = Error{problem.message, true};
             return false;
         }
     } else {
         std::string text;
-        std::string problem;
+        Error problem;
         if (!decode_share_link(argument, &text, &problem)) {
-            *error = Error{share_link_name(argument) + ": " + problem, true};
+            *error = Error{share_link_name(argument) + ": " + problem.message, true};
             return false;
         }
     }

@@ -56,26 +56,27 @@ std::string window_usage_keys() {
         "and watches the best run kept, C copies its share link. Every key and button\n"
         "can be changed in the configuration file. A FILE of '-' is standard output\n"
         "(standard input for --replay).\n"
-        "Watching (--watch): K plays and pauses, ',' and '.' step a frame back and\n"
-        "forward, '[' and ']' go 10 seconds back and forward, '-' and '=' change the\n"
-        "speed (0.25x to 8x), Home and End go to the first and last frame, 0 to 9 to\n"
-        "tenths of the run.\n";
+        "Watching (--watch): Space (or K, or Escape) plays and pauses, Left and Right\n"
+        "(or ',' and '.') step a frame back and forward, '[' and ']' go 10 seconds back\n"
+        "and forward, '-' and '=' change the speed (0.25x to 8x), Home and End go to\n"
+        "the first and last frame, 0 to 9 to tenths of the run; a click or a drag on\n"
+        "the seek bar goes to its frame.\n";
 }
 
-bool window_option(const std::string& name, const std::string& value, Options* out, std::string* error) {
+bool window_option(const std::string& name, const std::string& value, Options* out, Error* error) {
     int scale = 0;
     Layout layout{};
     if (name == "--watch") {
         out->watch = value;
     } else if (name == "--scale") {
         if (!parse_scale(value, &scale)) {
-            *error = "--scale wants " + scale_choices();
+            error->message = "--scale wants " + scale_choices();
             return false;
         }
         out->scale = value;
     } else if (name == "--layout") {
         if (!parse_layout(value, &layout)) {
-            *error = "--layout wants " + layout_choices();
+            error->message = "--layout wants " + layout_choices();
             return false;
         }
         out->layout = value;
@@ -87,25 +88,25 @@ bool window_option(const std::string& name, const std::string& value, Options* o
     return true;
 }
 
-bool write_default_config(const std::string& path, std::string* error) {
+bool write_default_config(const std::string& path, Error* error) {
     const std::string text = default_config_text();
     if (path == standard_stream) {
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-            *error = "--write-config -: cannot write standard output";
+            error->message = "--write-config -: cannot write standard output";
             return false;
         }
         return true;
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        *error = "--write-config " + shown(path) + ": " +
+        error->message = "--write-config " + shown(path) + ": " +
                  (errno == EEXIST ? std::string("the file exists; it is left as it is") : std::strerror(errno));
         return false;
     }
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (::close(fd) != 0 || !written) {
         ::unlink(path.c_str());
-        *error = "--write-config " + shown(path) + ": cannot write the file";
+        error->message = "--write-config " + shown(path) + ": cannot write the file";
         return false;
     }
     return true;
@@ -198,7 +199,7 @@ void watch_best(const std::string& best_run) {
     ReplayReader reader;
     Viewer viewer;
     Error error;
-    if (!reader.open(best_run, &error.message)) {
+    if (!reader.open(best_run, &error)) {
         report(Error{error.message, true});
         return;
     }

@@ -25,12 +25,12 @@ std::string window_usage_options();
 std::string window_usage_keys();
 // One of the window's options (options.cpp names them) and its value into *out; false with a
 // one-line message in *error for a bad value.
-bool window_option(const std::string& name, const std::string& value, Options* out, std::string* error);
+bool window_option(const std::string& name, const std::string& value, Options* out, Error* error);
 
 // --write-config: the defaults, with comments, into a new file (or to
 // standard output for "-"); a file already there is the player's and stays
 // as it is. False with a message.
-bool write_default_config(const std::string& path, std::string* error);
+bool write_default_config(const std::string& path, Error* error);
 // Opens the window; false with a message when it cannot be opened. save_dir
 // is where the highscore is kept, for the help. The frames then run in it
 // with play_in_window.

@@ -14,8 +14,8 @@ std::string window_usage_what() {
 std::string window_usage_options() { return ""; }
 std::string window_usage_keys() { return ""; }
 
-bool window_option(const std::string&, const std::string&, Options*, std::string*) { return false; }
-bool write_default_config(const std::string&, std::string*) { return false; }
+bool window_option(const std::string&, const std::string&, Options*, Error*) { return false; }
+bool write_default_config(const std::string&, Error*) { return false; }
 bool open_configured_window(const Options&, const std::string&, const std::string&, Error*) { return false; }
 void play_in_window(Run*) {}
 bool best_run_wanted() { return false; }

@@ -56,7 +56,7 @@ bool frames_within_limit(std::string_view text) {
             line.remove_suffix(1);
         }
         ReplayLine parsed{};
-        std::string ignored;
+        Error ignored;
         if (parse_replay_line(line, &parsed, &ignored)) {
             frames += parsed.frames;
             if (parsed.frames > max_run_frames || frames > max_run_frames) {
@@ -70,11 +70,10 @@ bool frames_within_limit(std::string_view text) {
 }  // namespace
 
 bool check_replay(const std::string& data, RunRecord* out, std::string* text, std::string* error) {
-    if (!decode_share_link(data, text, error)) {
-        return false;
-    }
+    Error refused;
     ReplayReader reader;
-    if (!reader.open_text("run", *text, error)) {
+    if (!decode_share_link(data, text, &refused) || !reader.open_text("run", *text, &refused)) {
+        *error = refused.message;
         return false;
     }
     if (!frames_within_limit(*text)) {

@@ -99,8 +99,8 @@ int watch(const std::string& path) {
     static host::ReplayReader reader;
     static host::Viewer viewer;
     host::Error error;
-    if (!reader.open(path, &error.message) || !viewer.open(&reader, path, &error) ||
-        !host::frame_log_open(frame_log, &error.message)) {
+    if (!reader.open(path, &error) || !viewer.open(&reader, path, &error) ||
+        !host::frame_log_open(frame_log, &error)) {
         page_error(error.message.c_str());
         return 2;
     }

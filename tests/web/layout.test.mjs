@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
 
-import {here, newContext, openPage, origin, pointOf, run, startStepped, waitForState} from './harness.mjs';
+import {engines, here, newContext, openPage, origin, pointOf, run, startStepped, waitForState} from './harness.mjs';
 import {flyToGameOver} from './screens.mjs';
 
 // The viewports players use, and the share of the viewport's limiting
@@ -84,8 +84,10 @@ test('on every viewport the screens fill at least 85% of it, sharp, with the but
         assert.ok(!overlaps(b), `${v.name}: ${b.name} is off the screens`);
         assert.ok(b.width >= 24 && b.height >= 24, `${v.name}: ${b.name} is ${b.width} x ${b.height}`);
         if (v.width > v.height) {
-          assert.ok(b.side === 'left' ? b.right <= box.x : b.x >= box.x + box.width,
-                    `${v.name}: ${b.name} beside the screens, on the ${b.side}`);
+          // Beside the screens, or below them where they then show larger.
+          assert.ok((b.side === 'left' ? b.right <= box.x : b.x >= box.x + box.width) ||
+                    (shown.layout === 'side' && b.y >= box.y + box.height),
+                    `${v.name}: ${b.name} beside the screens, on the ${b.side}, or below them`);
         } else {
           assert.ok(b.y >= box.y + box.height, `${v.name}: ${b.name} below the screens`);
         }
@@ -241,6 +243,128 @@ test('while the files load the page says so; it asks for lasting storage; it off
     await install.click();
     assert.ok(await page.evaluate(() => window.installPrompted), 'and asks the browser to install');
     assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// The boxes in CSS pixels of what a banner must never lie over: both
+// screens as drawn and every button shown; and of the banner's lines.
+const boxesInPage = () => {
+  const screens = document.getElementById('screens');
+  const box = screens.getBoundingClientRect();
+  const ratio = box.width / screens.width;
+  const place = name => {
+    const [x, y, w, h] = screens.dataset[name].split(' ').map(Number);
+    return {name, x: box.x + x * ratio, y: box.y + y * ratio, width: w * ratio, height: h * ratio};
+  };
+  const shown = element => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
+  const rect = (element, name) => ({name, ...element.getBoundingClientRect().toJSON()});
+  return {
+    covered: [place('top'), place('bottom'),
+              ...[...document.querySelectorAll('.keys button, #tools button')].filter(shown)
+                .map(b => rect(b, b.textContent.trim() || b.getAttribute('aria-label')))],
+    lines: [...document.querySelectorAll('#banner p')].filter(shown).map(p => rect(p, p.dataset.kind)),
+    banner: rect(document.getElementById('banner'), 'banner'),
+  };
+};
+const overlap = (a, b) => a.x < b.x + b.width - 0.5 && b.x < a.x + a.width - 0.5 &&
+                          a.y < b.y + b.height - 0.5 && b.y < a.y + a.height - 0.5;
+
+for (const engine of engines) {
+  test(`${engine}: on a phone held either way, after a game over no banner lies over the screens or the buttons`, {timeout: 120000}, async () => {
+    for (const [width, height] of [[390, 844], [844, 390]]) {
+      const phone = engine === 'chromium' ? {deviceScaleFactor: 3, isMobile: true, hasTouch: true} : {hasTouch: true};
+      const context = await newContext(engine, {viewport: {width, height}, ...phone});
+      try {
+        const page = await openPage(context);
+        if (engine === 'chromium') {
+          const devtools = await context.newCDPSession(page);
+          await devtools.send('Emulation.setSafeAreaInsetsOverride',
+                              {insets: width < height ? {top: 47, bottom: 34, left: 0, right: 0}
+                                                      : {top: 0, bottom: 21, left: 47, right: 47}});
+        }
+        await startStepped(page);
+        // With no line the banner paints nothing (over the home strip, say).
+        assert.equal((await page.evaluate(boxesInPage)).banner.height, 0, `${width} x ${height}: the empty banner`);
+        await page.keyboard.press('a');
+        await flyToGameOver(page, 0);
+        await page.getByRole('button', {name: 'Share this run'}).waitFor();
+        await run(page, 2);
+        // Two display refreshes: the page has laid out the screens again.
+        await page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
+        const {covered, lines} = await page.evaluate(boxesInPage);
+        assert.ok(lines.length > 0, 'the line after the game over shows');
+        for (const line of lines) {
+          for (const thing of covered) {
+            assert.ok(!overlap(line, thing), `${width} x ${height}: the ${line.name} line lies over ${thing.name}`);
+          }
+        }
+        await page.getByRole('button', {name: 'OK'}).click();
+        assert.equal((await page.evaluate(boxesInPage)).banner.height, 0, `${width} x ${height}: the banner, closed`);
+        assert.deepEqual(page.problems, []);
+      } finally {
+        await context.close();
+      }
+    }
+  });
+}
+
+test('a phone in landscape shows the screens side by side, larger than stacked, with the buttons clear of them', {timeout: 60000}, async () => {
+  const context = await newContext('chromium', {viewport: {width: 844, height: 390}, deviceScaleFactor: 3,
+                                                isMobile: true, hasTouch: true});
+  try {
+    const page = await openPage(context);
+    await startStepped(page);
+    const {box, shown, buttons} = await measure(page);
+    assert.equal(shown.layout, 'side');
+    // Stacked, the screens were 322 x 390 CSS pixels: text of 6.4.
+    const textCss = 8 * shown.bottom[2] / 320 / 3;
+    assert.ok(textCss >= 8, `the console's text is ${textCss.toFixed(1)} CSS px`);
+    for (const b of buttons) {
+      assert.ok(b.right <= box.x || b.x >= box.x + box.width || b.bottom <= box.y || b.y >= box.y + box.height,
+                `${b.name} is off the screens`);
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test('nothing shows through the "Paused" and the ended overlays; in the viewer "Play a game" covers no tool', {timeout: 60000}, async () => {
+  const context = await newContext('chromium');
+  try {
+    const page = await openPage(context);
+    await startStepped(page);
+    const opaque = selector => page.locator(selector).evaluateAll(elements => elements.every(element => {
+      const colour = getComputedStyle(element).backgroundColor.match(/[\d.]+/g).map(Number);
+      return colour.length === 3 || colour[3] === 1;
+    }));
+    await page.keyboard.press('a');
+    await run(page, 2);
+    await page.keyboard.press('Enter');
+    await run(page, 1);
+    assert.ok(await page.locator('#paused').isVisible());
+    assert.ok(await opaque('#paused p'), 'behind "Paused" and the question');
+    await page.getByRole('button', {name: 'Quit'}).click();
+    await run(page, 2);
+    await waitForState(page, ['ended']);
+    assert.ok(await opaque('#notice p'), 'behind "The game has ended."');
+
+    await page.goto(`${origin}/index.html?steps=0#run=c-TSVdAyNjDgAgA`);
+    await page.locator('#viewer').waitFor();
+    await page.evaluate(() => {
+      const offer = new Event('beforeinstallprompt', {cancelable: true});
+      offer.prompt = async () => {};
+      window.dispatchEvent(offer);
+    });
+    assert.ok(await page.getByRole('button', {name: 'Install'}).isVisible());
+    const bar = await page.locator('#viewer').boundingBox();
+    for (const tool of await page.locator('#tools button').all()) {
+      if (await tool.isVisible()) {
+        const b = await tool.boundingBox();
+        assert.ok(!overlap(bar, b), `the viewer's bar lies over ${await tool.getAttribute('aria-label')}`);
+      }
+    }
   } finally {
     await context.close();
   }

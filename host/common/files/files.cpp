@@ -56,24 +56,24 @@ std::string name_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool read_small_file(const std::string& path, size_t limit, std::string* text, std::string* problem) {
+bool read_small_file(const std::string& path, size_t limit, std::string* text, Error* problem) {
     text->clear();
-    problem->clear();
+    problem->message.clear();
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) {
-            *problem = std::strerror(errno);
+            problem->message = std::strerror(errno);
         }
         return false;
     }
     // Looked at before it is opened too: opening some devices does things.
     const int fd = S_ISREG(st.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     if (fd < 0 && S_ISREG(st.st_mode)) {
-        *problem = std::strerror(errno);
+        problem->message = std::strerror(errno);
         return false;
     }
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *problem = "not a plain file";
+        problem->message = "not a plain file";
         if (fd >= 0) ::close(fd);
         return false;
     }
@@ -84,41 +84,41 @@ bool read_small_file(const std::string& path, size_t limit, std::string* text, s
             continue;
         }
         if (got < 0) {
-            *problem = std::strerror(errno);
+            problem->message = std::strerror(errno);
             break;
         }
         text->append(buffer, static_cast<size_t>(got));
     }
     ::close(fd);
-    if (problem->empty() && text->size() > limit) {
-        *problem = "larger than " + std::to_string(limit) + " bytes";
+    if (problem->message.empty() && text->size() > limit) {
+        problem->message = "larger than " + std::to_string(limit) + " bytes";
     }
-    if (!problem->empty()) {
+    if (!problem->message.empty()) {
         text->clear();
         return false;
     }
     return true;
 }
 
-bool replace_file(const std::string& given, const std::string& text, std::string* error) {
+bool replace_file(const std::string& given, const std::string& text, Error* error) {
     std::string path = given;
     struct stat st;
     if (::lstat(given.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         char target[PATH_MAX];
         if (::realpath(given.c_str(), target) == nullptr) {
-            *error = shown(given) + ": " + std::strerror(errno);
+            error->message = shown(given) + ": " + std::strerror(errno);
             return false;
         }
         path = target;
     }
     const std::string dir = directory_of(path);
     if (!make_directories(dir)) {
-        *error = shown(dir) + ": cannot create the directory";
+        error->message = shown(dir) + ": cannot create the directory";
         return false;
     }
     std::string problem;
     if (!platform::replace_file(dir, name_of(path), text, nullptr, &problem)) {
-        *error = shown(path) + ": " + problem;
+        error->message = shown(path) + ": " + problem;
         return false;
     }
     return true;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/files/report.h"
+
 namespace host {
 
 // Whether path names a directory (following links).
@@ -32,14 +34,14 @@ std::string name_of(const std::string& path);
 // file; at most `limit` bytes, counted while reading, so that a huge file
 // cannot fill the memory. False when the file is not there (*problem
 // empty) or not read (*problem says why, in a few words).
-bool read_small_file(const std::string& path, size_t limit, std::string* text, std::string* problem);
+bool read_small_file(const std::string& path, size_t limit, std::string* text, Error* problem);
 // Writes one of the user's files (the configuration, the window's state)
 // by the card's atomic replace (platform/file_replace.h), missing
 // directories made first. A file that is a symbolic link has its target
 // replaced (the link stays), and an existing file keeps its permissions.
 // False with a message in *error when it could not be written; the old
 // file is then as it was.
-bool replace_file(const std::string& path, const std::string& text, std::string* error);
+bool replace_file(const std::string& path, const std::string& text, Error* error);
 // "-" as an output's name is standard output, as command-line programs
 // take it (and as a replay's, standard input).
 constexpr const char* standard_stream = "-";

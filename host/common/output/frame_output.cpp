@@ -172,7 +172,7 @@ std::string frame_image_name(const char* screen, uint64_t frame) {
     return std::string(screen) + "-" + number + ".png";
 }
 
-bool frame_log_open(const std::string& path, std::string* error) {
+bool frame_log_open(const std::string& path, Error* error) {
     // The first failed write ends the log: a log with a gap would pass for
     // the record of another run.
     if (!log.open(path, "the frame log", error)) {
@@ -211,13 +211,13 @@ void frame_log_flush() {
     logged.known = false;
 }
 
-bool frame_dumps_reached(std::string* error) {
+bool frame_dumps_reached(Error* error) {
     const std::string unreached = dump_frames.unreached_after(last_presented);
     if (unreached.empty()) {
         return true;
     }
     const bool several = unreached.find_first_of(",-") != std::string::npos;
-    *error = "--dump-frames: the run ended at frame " + std::to_string(last_presented) + ", before frame" +
+    error->message = "--dump-frames: the run ended at frame " + std::to_string(last_presented) + ", before frame" +
              (several ? "s " : " ") + unreached;
     return false;
 }

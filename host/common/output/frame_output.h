@@ -12,7 +12,7 @@ namespace host {
 
 // Called by the host before the game's main; "-" is standard output. False
 // with a message when the file cannot be created.
-bool frame_log_open(const std::string& path, std::string* error);
+bool frame_log_open(const std::string& path, Error* error);
 // Called by the host before the game's main: frames (counted from 1) whose
 // screens are written as top-NNNNNN.png and bottom-NNNNNN.png into dir.
 void frame_dumps_set(const std::string& dir, const FrameSet& frames);
@@ -31,7 +31,7 @@ void frame_output_present(uint64_t frame, const uint8_t* top, const uint8_t* bot
 void frame_log_flush();
 // Called by the host after the game's main, before frame_output_close:
 // false, naming them, when frames to dump lie beyond the last frame shown.
-bool frame_dumps_reached(std::string* error);
+bool frame_dumps_reached(Error* error);
 // Called by the host after the game's main: writes out the rest of the
 // frame log. A write that fails is reported at once (output_failure.h), and
 // the log ends there.

@@ -28,7 +28,7 @@ std::vector<FrameSet::Range> FrameSet::merged(std::vector<Range> ranges) {
     return out;
 }
 
-bool FrameSet::parse(const std::string& text, FrameSet* out, std::string* error) {
+bool FrameSet::parse(const std::string& text, FrameSet* out, Error* error) {
     std::vector<Range> ranges;
     std::vector<Range> closed;
     std::optional<uint64_t> open_from;
@@ -52,12 +52,12 @@ bool FrameSet::parse(const std::string& text, FrameSet* out, std::string* error)
             good = parse_frame(item.substr(0, dash), &range.first) &&
                    (open ? (range.last = no_end, true) : parse_frame(last, &range.last));
             if (good && range.last < range.first) {
-                *error = std::string("--dump-frames: the range '") + item + "' ends before it starts";
+                error->message = std::string("--dump-frames: the range '") + item + "' ends before it starts";
                 return false;
             }
         }
         if (!good) {
-            *error = std::string("--dump-frames: '") + item +
+            error->message = std::string("--dump-frames: '") + item +
                      "' is not a frame from 1 up, a range like 10-20 or 100-, or all (a list is like 1,10-20,100-)";
             return false;
         }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/common/files/report.h"
+
 namespace host {
 
 class FrameSet {
@@ -14,7 +16,7 @@ public:
     // Parses a comma-separated list of items: N, N-M, N- (from N on) or
     // all, frames counted from 1. False with a one-line message naming the
     // bad item.
-    static bool parse(const std::string& text, FrameSet* out, std::string* error);
+    static bool parse(const std::string& text, FrameSet* out, Error* error);
 
     bool empty() const { return ranges_.empty(); }
     bool contains(uint64_t frame) const;

@@ -27,14 +27,14 @@ constexpr int poll_ms = 100;
 
 }  // namespace
 
-bool OutputFile::open(const std::string& path, const char* what, std::string* error) {
+bool OutputFile::open(const std::string& path, const char* what, Error* error) {
     discard();
     path_ = output_name(path);
     what_ = what;
     failed_ = false;
     fd_ = open_output(path);
     if (fd_ < 0) {
-        *error = shown(path_) + ": cannot write " + what + ": " + std::strerror(errno);
+        error->message = shown(path_) + ": cannot write " + what + ": " + std::strerror(errno);
         return false;
     }
     struct stat st;

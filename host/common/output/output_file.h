@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/files/report.h"
+
 namespace host {
 
 class OutputFile {
@@ -21,7 +23,7 @@ public:
 
     // `what` names the output in messages ("the frame log"). False with a
     // one-line message when the file cannot be made.
-    bool open(const std::string& path, const char* what, std::string* error);
+    bool open(const std::string& path, const char* what, Error* error);
     bool is_open() const { return fd_ >= 0; }
     // Whole lines, each ending in a line feed; written out a few kilobytes
     // at a time.

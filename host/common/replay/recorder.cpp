@@ -16,7 +16,7 @@ bool same_input(const HeldInput& a, const HeldInput& b) {
 
 Recorder::~Recorder() { close(); }
 
-bool Recorder::open(const std::string& path, std::string* error) {
+bool Recorder::open(const std::string& path, Error* error) {
     if (!out_.open(path, "the recording", error)) {
         return false;
     }

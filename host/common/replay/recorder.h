@@ -19,7 +19,7 @@ public:
     ~Recorder();
 
     // Creates the file; false with a one-line message on failure.
-    bool open(const std::string& path, std::string* error);
+    bool open(const std::string& path, Error* error);
     // Records into memory instead, for text().
     void open_in_memory();
     // Called once the game has started, before its first frame: the

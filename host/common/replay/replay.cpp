@@ -38,10 +38,10 @@ bool same_name(std::string_view token, const char* name) {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_touch, bool* has_repeat,
-                 std::string* error) {
+                 Error* error) {
     if (token == "-") {
         if (*dash) {
-            *error = "'-' given twice";
+            error->message = "'-' given twice";
             return false;
         }
         *dash = true;
@@ -49,7 +49,7 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
     }
     if (token.size() > 6 && same_name(token.substr(0, 6), "TOUCH=")) {
         if (*has_touch) {
-            *error = "touch given twice";
+            error->message = "touch given twice";
             return false;
         }
         const std::string_view point = token.substr(6);
@@ -57,7 +57,7 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
         uint64_t x = 0, y = 0;
         if (comma == std::string_view::npos || !parse_decimal(point.substr(0, comma), 319, &x) ||
             !parse_decimal(point.substr(comma + 1), 239, &y)) {
-            *error = "bad touch point " + shown_token(token) + " (want touch=X,Y with X 0..319 and Y 0..239)";
+            error->message = "bad touch point " + shown_token(token) + " (want touch=X,Y with X 0..319 and Y 0..239)";
             return false;
         }
         *has_touch = true;
@@ -68,11 +68,11 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
     }
     if (token.size() > 6 && same_name(token.substr(0, 6), "CLOCK=")) {
         if (out->has_clock) {
-            *error = "clock given twice";
+            error->message = "clock given twice";
             return false;
         }
         if (!parse_decimal(token.substr(6), std::numeric_limits<uint64_t>::max(), &out->clock)) {
-            *error = "bad clock " + shown_token(token) + " (want clock=MS, a whole number of milliseconds)";
+            error->message = "bad clock " + shown_token(token) + " (want clock=MS, a whole number of milliseconds)";
             return false;
         }
         out->has_clock = true;
@@ -80,12 +80,12 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
     }
     if (token[0] == '*') {
         if (*has_repeat) {
-            *error = "repeat count given twice";
+            error->message = "repeat count given twice";
             return false;
         }
         uint64_t n = 0;
         if (!parse_decimal(token.substr(1), std::numeric_limits<uint64_t>::max(), &n) || n < 1) {
-            *error = "bad repeat count " + shown_token(token) + " (want *N with N 1 or more)";
+            error->message = "bad repeat count " + shown_token(token) + " (want *N with N 1 or more)";
             return false;
         }
         *has_repeat = true;
@@ -94,13 +94,13 @@ bool parse_token(std::string_view token, ReplayLine* out, bool* dash, bool* has_
     }
     if (const HandheldKey* key = key_by_replay_name(token)) {
         if (out->held.keys & key->bit) {
-            *error = std::string("key ") + key->replay_name + " given twice";
+            error->message = std::string("key ") + key->replay_name + " given twice";
             return false;
         }
         out->held.keys |= key->bit;
         return true;
     }
-    *error = "unknown token " + shown_token(token);
+    error->message = "unknown token " + shown_token(token);
     return false;
 }
 
@@ -125,7 +125,7 @@ bool parse_highscore_line(std::string_view line, uint16_t* highscore) {
 
 }  // namespace
 
-bool parse_replay_line(std::string_view line, ReplayLine* out, std::string* error) {
+bool parse_replay_line(std::string_view line, ReplayLine* out, Error* error) {
     *out = ReplayLine{};
     const size_t hash = line.find('#');
     if (hash != std::string_view::npos) {
@@ -144,7 +144,7 @@ bool parse_replay_line(std::string_view line, ReplayLine* out, std::string* erro
         if (end > i) {
             const std::string_view token = line.substr(i, end - i);
             if (std::memchr(token.data(), '\0', token.size()) != nullptr) {
-                *error = "binary data";
+                error->message = "binary data";
                 return false;
             }
             if (!parse_token(token, out, &dash, &has_touch, &has_repeat, error)) {
@@ -159,7 +159,7 @@ bool parse_replay_line(std::string_view line, ReplayLine* out, std::string* erro
         return true;
     }
     if (dash && (out->held.keys != 0 || has_touch)) {
-        *error = "'-' means nothing held: it takes no keys or touch";
+        error->message = "'-' means nothing held: it takes no keys or touch";
         return false;
     }
     if (!has_repeat) {
@@ -248,23 +248,23 @@ bool ReplayReader::read_line(std::string* line, bool* too_long) {
     return true;
 }
 
-bool ReplayReader::open(const std::string& path, std::string* error, const std::string& name) {
+bool ReplayReader::open(const std::string& path, Error* error, const std::string& name) {
     name_ = shown(name.empty() ? path : name);
     // Read twice, so it must be a plain file; a pipe would also block here.
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        *error = name_ + ": not a plain file (a replay is read twice)";
+        error->message = name_ + ": not a plain file (a replay is read twice)";
         return false;
     }
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) {
-        *error = name_ + ": cannot open replay: " + std::strerror(errno);
+        error->message = name_ + ": cannot open replay: " + std::strerror(errno);
         return false;
     }
     return check(error);
 }
 
-bool ReplayReader::open_text(const std::string& name, std::string text, std::string* error) {
+bool ReplayReader::open_text(const std::string& name, std::string text, Error* error) {
     name_ = name;
     text_ = std::move(text);
     // An empty text holds no frame, and there is no stream of no bytes.
@@ -273,14 +273,14 @@ bool ReplayReader::open_text(const std::string& name, std::string text, std::str
     }
     file_ = fmemopen(text_.data(), text_.size(), "rb");
     if (file_ == nullptr) {
-        *error = name_ + ": cannot read replay: " + std::strerror(errno);
+        error->message = name_ + ": cannot read replay: " + std::strerror(errno);
         return false;
     }
     return check(error);
 }
 
 // Reads the whole replay once, line by line, and goes back to its start.
-bool ReplayReader::check(std::string* error) {
+bool ReplayReader::check(Error* error) {
     std::string line;
     bool too_long = false;
     uint64_t number = 0;
@@ -289,9 +289,9 @@ bool ReplayReader::check(std::string* error) {
     uint16_t highscore = 0;
     while (read_line(&line, &too_long)) {
         number++;
-        std::string what;
+        Error what;
         if (too_long) {
-            what = "line longer than " + std::to_string(replay_max_line) + " bytes";
+            what.message = "line longer than " + std::to_string(replay_max_line) + " bytes";
         } else if (!frames_seen && !start_highscore_ && parse_highscore_line(line, &highscore)) {
             // Only the first, before any frame; a later one is a comment.
             start_highscore_ = highscore;
@@ -302,11 +302,11 @@ bool ReplayReader::check(std::string* error) {
             frames_seen = frames_seen || parsed.frames > 0;
             continue;
         }
-        *error = name_ + ":" + std::to_string(number) + ": " + what;
+        error->message = name_ + ":" + std::to_string(number) + ": " + what.message;
         return false;
     }
     if (std::ferror(file_)) {
-        *error = name_ + ": cannot read replay: " + std::strerror(errno);
+        error->message = name_ + ": cannot read replay: " + std::strerror(errno);
         return false;
     }
     checked_lines_ = lines_read_;
@@ -321,7 +321,8 @@ bool ReplayReader::check(std::string* error) {
 // lines the check counted; a file cut short, grown or rewritten since then
 // ends the replay there and counts as changed.
 bool ReplayReader::fill() {
-    std::string line, ignored;
+    std::string line;
+    Error ignored;
     bool too_long = false;
     while (left_in_line_ == 0) {
         if (at_end_ || file_ == nullptr) {

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "platform/port.h"
+#include "host/common/files/report.h"
 
 namespace host {
 
@@ -42,7 +43,7 @@ constexpr size_t replay_max_line = 4096;
 
 // Parses one line (without its line feed). On failure returns false and
 // says what is wrong in *error.
-bool parse_replay_line(std::string_view line, ReplayLine* out, std::string* error);
+bool parse_replay_line(std::string_view line, ReplayLine* out, Error* error);
 // Writes one line in the same format, ending in a line feed.
 std::string format_replay_line(const ReplayLine& line);
 // The line that says what highscore the card held when the session began.
@@ -58,10 +59,10 @@ public:
     // Opens and checks the whole file. On failure *error is one line,
     // "FILE:LINE: what is wrong" (or "FILE: ..." when it cannot be read),
     // FILE being the path, or `name` when one is given.
-    bool open(const std::string& path, std::string* error, const std::string& name = "");
+    bool open(const std::string& path, Error* error, const std::string& name = "");
     // The same for a replay's text in memory; messages name it `name`, as
     // it is given.
-    bool open_text(const std::string& name, std::string text, std::string* error);
+    bool open_text(const std::string& name, std::string text, Error* error);
     // Whether no frame is left.
     bool exhausted();
     // The next frame's held input and clock; false once none is left.
@@ -74,7 +75,7 @@ public:
     std::optional<uint16_t> start_highscore() const { return start_highscore_; }
 
 private:
-    bool check(std::string* error);
+    bool check(Error* error);
     bool read_line(std::string* line, bool* too_long);
     bool fill();
 

@@ -15,14 +15,14 @@ bool same_input(const HeldInput& a, const HeldInput& b) {
 
 }  // namespace
 
-bool ReplayTape::load(ReplayReader* reader, const std::string& name, std::string* error) {
+bool ReplayTape::load(ReplayReader* reader, const std::string& name, Error* error) {
     entries_.clear();
     frames_ = 0;
     HeldInput held{};
     uint64_t clock = 0;
     while (reader->next(&held, &clock)) {
         if (frames_ == tape_max_frames) {
-            *error = name + ": the run is longer than the viewer takes (" + std::to_string(tape_max_frames) +
+            error->message = name + ": the run is longer than the viewer takes (" + std::to_string(tape_max_frames) +
                      " frames, four hours)";
             return false;
         }
@@ -35,7 +35,7 @@ bool ReplayTape::load(ReplayReader* reader, const std::string& name, std::string
         frames_++;
     }
     if (reader->changed()) {
-        *error = name + ": the replay changed while it was read";
+        error->message = name + ": the replay changed while it was read";
         return false;
     }
     return true;

@@ -20,7 +20,7 @@ public:
     // Reads every frame of an opened replay. False with one line in *error,
     // naming the replay as `name`, when it holds more than tape_max_frames
     // frames or changed while it was read.
-    bool load(ReplayReader* reader, const std::string& name, std::string* error);
+    bool load(ReplayReader* reader, const std::string& name, Error* error);
     uint64_t frames() const { return frames_; }
     // Frame `index` (from 0), which must be below frames().
     void frame(uint64_t index, HeldInput* held, uint64_t* clock) const;

@@ -23,10 +23,10 @@ bool is_session_name(const std::string& name) {
 }  // namespace
 
 void RunsFolder::write(const std::string& path, const std::string& text) {
-    std::string error;
+    Error error;
     if (!replace_file(path, text, &error) && !failed_said_) {
         failed_said_ = true;
-        report("cannot keep the run: " + error);
+        report("cannot keep the run: " + error.message);
     }
 }
 

@@ -32,9 +32,9 @@ int letter_value(char c) {
 // Strict base64url without padding: every letter in the alphabet, no
 // length that leaves a lone letter, and the unused low bits of the last
 // letter zero, so that each byte string has exactly one spelling.
-bool decode_base64url(std::string_view data, std::vector<uint8_t>* bytes, std::string* error) {
+bool decode_base64url(std::string_view data, std::vector<uint8_t>* bytes, Error* error) {
     if (data.size() % 4 == 1) {
-        *error = "the link is cut short (its base64url data ends in a lone letter)";
+        error->message = "the link is cut short (its base64url data ends in a lone letter)";
         return false;
     }
     bytes->reserve(data.size() / 4 * 3 + 2);
@@ -43,7 +43,7 @@ bool decode_base64url(std::string_view data, std::vector<uint8_t>* bytes, std::s
     for (const char c : data) {
         const int value = letter_value(c);
         if (value < 0) {
-            *error = "bad base64url data: " + shown_token(std::string_view(&c, 1)) + " is no letter of it";
+            error->message = "bad base64url data: " + shown_token(std::string_view(&c, 1)) + " is no letter of it";
             return false;
         }
         bits = (bits << 6) | static_cast<uint32_t>(value);
@@ -55,7 +55,7 @@ bool decode_base64url(std::string_view data, std::vector<uint8_t>* bytes, std::s
         }
     }
     if (bits != 0) {
-        *error = "bad base64url data: its last letter has bits set that hold no data";
+        error->message = "bad base64url data: its last letter has bits set that hold no data";
         return false;
     }
     return true;
@@ -83,10 +83,10 @@ std::string base64url(const std::string& bytes) {
 
 #if GLIMBY_WITH_ZLIB
 // The smallest stream zlib makes: a link is pasted and sent about.
-bool deflate_raw(const std::string& text, std::string* compressed, std::string* error) {
+bool deflate_raw(const std::string& text, std::string* compressed, Error* error) {
     z_stream stream{};
     if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
-        *error = "cannot compress the run: out of memory";
+        error->message = "cannot compress the run: out of memory";
         return false;
     }
     compressed->assign(deflateBound(&stream, text.size()), '\0');
@@ -98,16 +98,16 @@ bool deflate_raw(const std::string& text, std::string* compressed, std::string* 
     compressed->resize(stream.total_out);
     deflateEnd(&stream);
     if (status != Z_STREAM_END) {
-        *error = "cannot compress the run";
+        error->message = "cannot compress the run";
         return false;
     }
     return true;
 }
 
-bool inflate_raw(const std::vector<uint8_t>& compressed, std::string* text, std::string* error) {
+bool inflate_raw(const std::vector<uint8_t>& compressed, std::string* text, Error* error) {
     z_stream stream{};
     if (inflateInit2(&stream, -15) != Z_OK) {
-        *error = "cannot inflate the run: out of memory";
+        error->message = "cannot inflate the run: out of memory";
         return false;
     }
     stream.next_in = const_cast<Bytef*>(compressed.data());
@@ -132,28 +132,28 @@ bool inflate_raw(const std::vector<uint8_t>& compressed, std::string* text, std:
         return true;
     }
     if (too_long) {
-        *error = "the run inflates past " + std::to_string(share_link_max_text >> 20) + " MB";
+        error->message = "the run inflates past " + std::to_string(share_link_max_text >> 20) + " MB";
     } else if (trailing) {
-        *error = "bad data: more follows the end of the compressed run";
+        error->message = "bad data: more follows the end of the compressed run";
     } else if (status == Z_BUF_ERROR) {
-        *error = "the link is cut short (its compressed run ends early)";
+        error->message = "the link is cut short (its compressed run ends early)";
     } else if (status == Z_DATA_ERROR) {
-        *error = std::string("corrupt DEFLATE data (") + detail + ")";
+        error->message = std::string("corrupt DEFLATE data (") + detail + ")";
     } else {
-        *error = "cannot inflate the run: out of memory";
+        error->message = "cannot inflate the run: out of memory";
     }
     return false;
 }
 #else
 // A runner built without zlib (GLIMBY_ZLIB=OFF) knows a link when it sees
 // one, and says it cannot read it.
-bool inflate_raw(const std::vector<uint8_t>&, std::string*, std::string* error) {
-    *error = "this build reads no share links (built with GLIMBY_ZLIB=OFF)";
+bool inflate_raw(const std::vector<uint8_t>&, std::string*, Error* error) {
+    error->message = "this build reads no share links (built with GLIMBY_ZLIB=OFF)";
     return false;
 }
 
-bool deflate_raw(const std::string&, std::string*, std::string* error) {
-    *error = "this build makes no share links (built with GLIMBY_ZLIB=OFF)";
+bool deflate_raw(const std::string&, std::string*, Error* error) {
+    error->message = "this build makes no share links (built with GLIMBY_ZLIB=OFF)";
     return false;
 }
 #endif
@@ -184,22 +184,23 @@ std::string share_link_name(std::string_view link) {
     return shown(std::string(link.substr(0, name_length - 3)) + "...");
 }
 
-bool decode_share_link(std::string_view link, std::string* text, std::string* error) {
+bool decode_share_link(std::string_view link, std::string* text, Error* error) {
     const size_t marker = link.find(link_marker);
     std::string_view data = marker == std::string_view::npos ? link : link.substr(marker + link_marker.size());
     data = data.substr(0, data.find('&'));
     if (data.empty()) {
-        *error = "the link holds no run (nothing after #run=)";
+        error->message = "the link holds no run (nothing after #run=)";
         return false;
     }
     std::vector<uint8_t> compressed;
     return decode_base64url(data, &compressed, error) && inflate_raw(compressed, text, error);
 }
 
-bool share_link_of_file(const std::string& path, std::string* link, std::string* error) {
-    std::string text, problem;
+bool share_link_of_file(const std::string& path, std::string* link, Error* error) {
+    std::string text;
+    Error problem;
     if (!read_small_file(path, share_link_max_text, &text, &problem)) {
-        *error = shown(path) + ": " + (problem.empty() ? "no such file" : problem);
+        error->message = shown(path) + ": " + (problem.message.empty() ? "no such file" : problem.message);
         return false;
     }
     ReplayReader check;
@@ -208,7 +209,7 @@ bool share_link_of_file(const std::string& path, std::string* link, std::string*
         return false;
     }
     if (!deflate_raw(text, &compressed, error)) {
-        *error = shown(path) + ": " + *error;
+        error->message = shown(path) + ": " + error->message;
         return false;
     }
     *link = std::string("index.html") + std::string(link_marker) + base64url(compressed);

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/files/report.h"
+
 namespace host {
 
 // A link's run may inflate to no more than this.
@@ -28,12 +30,12 @@ std::string share_link_name(std::string_view link);
 // *error (without the link's name): no run in it, a letter outside
 // base64url, data cut short, corrupt DEFLATE data, more than
 // share_link_max_text bytes once inflated, or data after the end.
-bool decode_share_link(std::string_view link, std::string* text, std::string* error);
+bool decode_share_link(std::string_view link, std::string* text, Error* error);
 // The share link of a replay file, index.html#run=DATA, for the page's
 // address to go before: the file read whole (a plain file of at most
 // share_link_max_text bytes) and checked as --replay checks it, so that
 // the link plays as the file does. False with one line in *error,
 // "FILE: ..." or "FILE:LINE: ...".
-bool share_link_of_file(const std::string& path, std::string* link, std::string* error);
+bool share_link_of_file(const std::string& path, std::string* link, Error* error);
 
 }  // namespace host

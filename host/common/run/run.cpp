@@ -29,7 +29,7 @@ bool Run::open_replay(const std::string& path, Error* error) {
     if (path == standard_stream) {
         return open_standard_input_replay(error);
     }
-    if (!replay_.open(path, &error->message)) {
+    if (!replay_.open(path, error)) {
         error->located = true;
         return false;
     }
@@ -40,7 +40,7 @@ bool Run::open_replay(const std::string& path, Error* error) {
 }
 
 bool Run::open_replay_text(const std::string& name, std::string text, Error* error) {
-    if (!replay_.open_text(name, std::move(text), &error->message)) {
+    if (!replay_.open_text(name, std::move(text), error)) {
         error->located = true;
         return false;
     }
@@ -74,7 +74,7 @@ bool Run::open_standard_input_replay(Error* error) {
     bool opened = false;
     if (got < 0 || !written) {
         error->message = "--replay -: cannot read standard input (" + std::string(std::strerror(read_errno)) + ")";
-    } else if (!(opened = replay_.open(temp, &error->message, name))) {
+    } else if (!(opened = replay_.open(temp, error, name))) {
         error->located = true;
     }
     ::unlink(temp.c_str());
@@ -88,14 +88,14 @@ bool Run::open_standard_input_replay(Error* error) {
 }
 
 bool Run::open_recording(const std::string& path, Error* error) {
-    if (!recorder_.open(path, &error->message)) {
+    if (!recorder_.open(path, error)) {
         return false;
     }
     add_recorder(&recorder_);
     return true;
 }
 
-bool Run::open_frame_log(const std::string& path, Error* error) { return frame_log_open(path, &error->message); }
+bool Run::open_frame_log(const std::string& path, Error* error) { return frame_log_open(path, error); }
 
 bool Run::open_dumps(const std::string& dir, const FrameSet& frames, Error* error) {
     if (frames.empty()) {
@@ -158,10 +158,10 @@ std::vector<std::string> Run::finish(bool* complete) {
         errors.push_back(replay_name_ + ": the replay changed while it played; its run ended there");
     }
     recorder_.close();
-    std::string message;
+    Error unreached;
     // A run that an output failure cut short has said why already.
-    if (!output_has_failed() && !frame_dumps_reached(&message)) {
-        errors.push_back(message);
+    if (!output_has_failed() && !frame_dumps_reached(&unreached)) {
+        errors.push_back(unreached.message);
     }
     frame_output_close();
     *complete = errors.empty() && !output_has_failed();

@@ -72,7 +72,7 @@ Viewer::~Viewer() {
 }
 
 bool Viewer::open(ReplayReader* reader, const std::string& name, Error* error) {
-    if (!tape_.load(reader, name, &error->message)) {
+    if (!tape_.load(reader, name, error)) {
         error->located = true;
         return false;
     }

@@ -61,19 +61,48 @@ const larger = (roomWidth, roomHeight, line, ratio) => {
   return side.scale > stacked.scale ? side : stacked;
 };
 
-const fit = () => {
+// The screens in the room the page gives them now.
+const measured = () => {
   const ratio = window.devicePixelRatio || 1;
   const roomWidth = Math.floor(screensArea.clientWidth * ratio);
   const roomHeight = Math.floor(screensArea.clientHeight * ratio);
   const line = Math.max(1, Math.round(ratio));
-  layout = larger(roomWidth, roomHeight, line, ratio);
+  const best = larger(roomWidth, roomHeight, line, ratio);
   // Buttons lying over the screens' room (a phone in landscape) take what
   // the screens leave at the sides, or else room of their own.
-  const overlying = pads.filter(pad => getComputedStyle(pad).position === 'absolute');
+  const area = screensArea.getBoundingClientRect();
+  const overlying = pads.filter(pad => {
+    const box = pad.getBoundingClientRect();
+    return box.width > 0 && box.top < area.bottom && box.bottom > area.top;
+  });
   const padWidth = Math.ceil(Math.max(0, ...overlying.map(pad => pad.offsetWidth)) * ratio);
-  if ((roomWidth - layout.width) / 2 < padWidth) {
-    layout = larger(roomWidth - 2 * padWidth, roomHeight, line, ratio);
+  return (roomWidth - best.width) / 2 < padWidth ? larger(roomWidth - 2 * padWidth, roomHeight, line, ratio) : best;
+};
+const pictureSize = l => l.scale * l.scale * topSize[0] * topSize[1] +
+                         l.bottomScale * l.bottomScale * bottomSize[0] * bottomSize[1];
+
+// A phone in landscape has its buttons beside the screens, stacked, or
+// below them, side by side: whichever shows the larger picture, as the
+// window's own layout picks. Tried in the page as laid out, between
+// display refreshes (never while the page reports sizes, which would
+// report them again).
+const root = document.documentElement;
+const landscapeTouch = matchMedia('(pointer: coarse) and (orientation: landscape)');
+const choosePadsPlace = () => {
+  if (!landscapeTouch.matches) {
+    root.classList.remove('pads-below');
+    return;
   }
+  const sizes = [false, true].map(below => {
+    root.classList.toggle('pads-below', below);
+    return pictureSize(measured());
+  });
+  root.classList.toggle('pads-below', sizes[1] > sizes[0]);
+};
+
+const fit = () => {
+  const ratio = window.devicePixelRatio || 1;
+  layout = measured();
   screens.width = layout.width;
   screens.height = layout.height;
   screens.style.width = `${layout.width / ratio}px`;
@@ -149,7 +178,19 @@ export const pointOf = event => {
           y: bottomOnFrame[1] + (y - by) * bottomSize[1] / bh};
 };
 
-const watch = new ResizeObserver(fit);
+let refitting = false;
+const refit = () => {
+  if (!refitting) {
+    refitting = true;
+    requestAnimationFrame(() => {
+      refitting = false;
+      choosePadsPlace();
+      fit();
+    });
+  }
+};
+const watch = new ResizeObserver(() => { fit(); refit(); });
 [screensArea, ...pads].forEach(element => watch.observe(element));
-window.addEventListener('resize', fit);
+window.addEventListener('resize', refit);
+choosePadsPlace();
 fit();

@@ -68,9 +68,18 @@ window.glimbyViewer = {
 };
 
 // The viewer runs in the game's module from now on.
+const tools = document.getElementById('tools');
+const clearOfTools = () => {
+  const box = tools.getBoundingClientRect();
+  const beside = getComputedStyle(tools).position === 'fixed';
+  document.documentElement.style.setProperty('--tools-width', beside ? `${innerWidth - box.left}px` : '0px');
+};
 export const startViewer = module => {
   game = module;
+  document.documentElement.classList.add('watching');
   bar.hidden = false;
+  new ResizeObserver(clearOfTools).observe(tools);
+  clearOfTools();
 };
 
 // What a screen reader hears: the line after a seek, a change of speed or
