@@ -13,6 +13,9 @@ if(GLIMBY_WEB)
   return()
 endif()
 target_compile_definitions(glimby_native PRIVATE GLIMBY_VERSION="${PROJECT_VERSION}")
+if(TARGET glimby_program)
+  target_compile_definitions(glimby_program PRIVATE GLIMBY_VERSION="${PROJECT_VERSION}")
+endif()
 
 include(GNUInstallDirs)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -55,6 +58,9 @@ add_custom_target(glimby-package-files ALL DEPENDS
   ${glimby_packaging_out}/glimby-pixel.6.gz ${glimby_packaging_out}/changelog.gz ${glimby_metainfo})
 
 install(TARGETS glimby-pixel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET glimby-pixel-window)
+  install(TARGETS glimby-pixel-window LIBRARY DESTINATION ${glimby_window_module_dir})
+endif()
 install(FILES ${glimby_packaging_out}/glimby-pixel.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${glimby_packaging_in}/copyright ${glimby_packaging_out}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/glimby-pixel)

@@ -51,6 +51,22 @@ TEST(HeadlessRun, NoFramesMeansNoPage) {
     EXPECT_TRUE(test_support::read_file(dir.file("frames.log")).empty());
 }
 
+// The window is a module of its own, loaded only when a window opens: a
+// headless run, its --help aside, loads no SDL and no X11.
+TEST(HeadlessRun, LoadsNoWindowLibraries) {
+    TempDir dir;
+    test_support::write_file(dir.file("one.replay"), "A\n");
+    setenv("LD_DEBUG", "files", 1);
+    const test_support::Outcome run =
+        test_support::run_program({"--headless", "--replay", dir.file("one.replay"), "--sd", dir.file("card")}, dir);
+    unsetenv("LD_DEBUG");
+    EXPECT_EQ(run.status, 0) << run.said;
+    EXPECT_NE(run.said.find("libc.so"), std::string::npos) << "the loader says what it loads";
+    for (const char* library : {"libSDL2", "libX11", "glimby-pixel-window"}) {
+        EXPECT_EQ(run.said.find(library), std::string::npos) << library;
+    }
+}
+
 TEST(HeadlessRun, TitlePageAndPictureFromTheFirstFrame) {
     TempDir dir;
     test_support::write_file(dir.file("glimbypixel.bin"), "\x34\x12");

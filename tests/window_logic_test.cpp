@@ -26,7 +26,7 @@
 #include "host/desktop/key_map.h"
 #include "host/desktop/overlay.h"
 #include "host/desktop/pacing.h"
-#include "host/desktop/pad_pointer.h"
+#include "host/common/input/pad_pointer.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/video_driver.h"
 #include "host/desktop/window_layout.h"
@@ -791,6 +791,23 @@ TEST(PadPointer, RightStickMovesTriggerTouches) {
     EXPECT_EQ(py, 0);
     pointer.toggle();
     EXPECT_EQ(keys_for_axes(pointer.step({pushed})[0]), KEY_CSTICK_RIGHT | KEY_CSTICK_UP | KEY_ZR);
+}
+
+// The keys that stand for the stick and the trigger (the page's arrows and
+// touch key): an arrow held is the stick all the way, and nothing while off.
+TEST(PadPointer, KeysMoveAndTouchAsTheStickAndTrigger) {
+    PadPointer pointer;
+    uint16_t px = 0, py = 0;
+    pointer.step({}, {1, 1, true});
+    EXPECT_FALSE(pointer.read(&px, &py)) << "off, the keys do nothing";
+    pointer.toggle();
+    pointer.step({}, {-1, 1, true});
+    ASSERT_TRUE(pointer.read(&px, &py));
+    EXPECT_EQ(px, 155);
+    EXPECT_EQ(py, 125);
+    pointer.step({{0, 0, -32768, 0, 0, 0}}, {-1, 0, false});
+    EXPECT_FALSE(pointer.read(&px, &py)) << "the touch key let go";
+    EXPECT_EQ(px, 150) << "a key and a stick together move it no faster";
 }
 
 // The question's answer is the same press 0.5 s to 4 s after the one that

@@ -20,7 +20,11 @@
 
 namespace host {
 
+// In the window's module the program that loads it says so itself
+// (window_module.cpp): one definition in the process.
+#ifndef GLIMBY_WINDOW_MODULE
 const bool window_built = true;
+#endif
 
 std::string window_usage_what() {
     return "Flap the glimby through the pipes. Without options the game opens a window.\n";
@@ -217,3 +221,11 @@ bool best_run_wanted() { return window_watch_best_asked(); }
 void close_configured_window() { close_window(); }
 
 }  // namespace host
+
+// What the program finds in the window's module.
+extern "C" const host::WindowEntry glimby_window_entry = {
+    host::window_usage_what,   host::window_usage_options, host::window_usage_keys,
+    host::window_option,       host::write_default_config, host::open_configured_window,
+    host::play_in_window,      host::best_run_wanted,      host::watch_in_configured_window,
+    host::watch_best,          host::close_configured_window,
+};

@@ -53,4 +53,22 @@ void watch_best(const std::string& best_run);
 // Called after the frames, when the window was opened.
 void close_configured_window();
 
+// The program loads the window as a module of its own
+// (glimby-pixel-window.so) the first time one of the above is called, so
+// that a headless run loads no SDL or X11 (window_module.cpp); the module
+// hands them over as this record, named glimby_window_entry.
+struct WindowEntry {
+    std::string (*usage_what)();
+    std::string (*usage_options)();
+    std::string (*usage_keys)();
+    bool (*option)(const std::string& name, const std::string& value, Options* out, Error* error);
+    bool (*write_config)(const std::string& path, Error* error);
+    bool (*open)(const Options& options, const std::string& save_dir, const std::string& best_run, Error* error);
+    void (*play)(Run* run);
+    bool (*best_wanted)();
+    bool (*watch)(const Options& options, Viewer* viewer, Error* error);
+    void (*watch_best)(const std::string& best_run);
+    void (*close)();
+};
+
 }  // namespace host

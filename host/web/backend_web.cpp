@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "host/common/run/frame_pacer.h"
 #include "host/common/input/handheld_keys.h"
 #include "host/common/input/key_latch.h"
 #include "host/common/input/pad_map.h"
+#include "host/common/input/pad_pointer.h"
 #include "host/common/input/pause.h"
 #include "host/common/output/picture.h"
 #include "host/common/input/stylus.h"
@@ -50,6 +53,17 @@ constexpr int browser_names = sizeof handheld_keys[0].browser_keys / sizeof hand
 // The pause keys, as in the desktop window.
 constexpr const char* pause_keys[] = {"Escape", "p"};
 constexpr Rect bottom_on_frame = {bottom_left, bottom_top, bottom_width, bottom_height};
+// The pointer on the bottom screen (pad_pointer.h): T turns it on and off;
+// while it is on the arrow keys move it and Space touches, as the right
+// stick and the right trigger do, and the right stick's click turns it too.
+constexpr const char* pointer_key = "t";
+constexpr const char* pointer_touch_key = " ";
+struct PointerArrow {
+    const char* name;
+    int x, y;
+};
+constexpr PointerArrow pointer_arrows[] = {
+    {"ArrowLeft", -1, 0}, {"ArrowRight", 1, 0}, {"ArrowUp", 0, -1}, {"ArrowDown", 0, 1}};
 
 // The Gamepad API's standard mapping: its button indices by position on the
 // pad. The triggers (6 and 7) are analog and read as axes.
@@ -64,6 +78,7 @@ constexpr PadIndex standard_buttons[] = {
     {14, PadButton::DpadLeft},    {15, PadButton::DpadRight},    {16, PadButton::Guide},
 };
 constexpr int guide_index = 16;
+constexpr int right_stick_index = 11;
 constexpr int max_pads = 4;
 
 // One gamepad's last reading: the standard buttons as bits by index, the
@@ -121,6 +136,10 @@ struct Page {
     KeyLatch top_tap;         // a finger or the mouse on the top screen: A
     bool quit_asked = false;  // the player confirmed START: the next frame reads it
     Stylus pointer;
+    PadPointer pad_pointer;
+    bool arrows_held[4] = {};  // pointer_arrows held while the pad pointer is on
+    bool touch_held = false;
+    int pointer_shown[4] = {-1};  // on, x, y, touching, as last handed to the page
     PadReading pads[max_pads];
     uint64_t console_shown = 0;  // the console's version last handed to the page
     char key_name[32];
@@ -149,12 +168,41 @@ EM_JS(int, page_hidden, (), { return document.hidden ? 1 : 0; });
 EM_JS(void, page_paused, (int paused), { Module.page.paused(paused !== 0); });
 EM_JS(double, page_date_ms, (), { return Date.now(); });
 EM_JS(void, page_game_ended, (), { Module.page.ended(); });
+EM_JS(void, page_pointer, (int on, int x, int y, int touching), {
+    Module.page.pointer({on: on !== 0, x, y, touching: touching !== 0});
+});
 // clang-format on
+
+void release_pointer_keys() {
+    for (bool& held : page.arrows_held) {
+        held = false;
+    }
+    page.touch_held = false;
+    page.pad_pointer.lift();
+}
 
 void release_everything() {
     page.keyboard.release_all();
     page.top_tap.release_all();
     page.pointer.lift();
+    release_pointer_keys();
+}
+
+// The pad pointer as the page draws it, handed over when it changed.
+void show_pointer() {
+    uint16_t x = 0, y = 0;
+    const bool touching = page.pad_pointer.read(&x, &y);
+    const int now[4] = {page.pad_pointer.on() ? 1 : 0, x, y, touching ? 1 : 0};
+    if (!std::equal(now, now + 4, page.pointer_shown)) {
+        std::copy(now, now + 4, page.pointer_shown);
+        page_pointer(now[0], now[1], now[2], now[3]);
+    }
+}
+
+void toggle_pad_pointer() {
+    release_pointer_keys();
+    page.pad_pointer.toggle();
+    show_pointer();
 }
 
 void toggle_pause() { page.pause.toggle(); }
@@ -203,15 +251,30 @@ bool held_now() {
     return !page.pause.frame_may_run();
 }
 
+// The pads' keys, their axes as the pad pointer leaves them to the game.
 uint32_t pad_keys() {
-    uint32_t keys = 0;
+    std::vector<PadAxes> axes;
     for (const PadReading& pad : page.pads) {
+        axes.push_back(pad.axes);
+    }
+    PadPointer::Keys held;
+    for (size_t i = 0; i < std::size(pointer_arrows); i++) {
+        if (page.arrows_held[i]) {
+            held.x += pointer_arrows[i].x;
+            held.y += pointer_arrows[i].y;
+        }
+    }
+    held.touch = page.touch_held;
+    axes = page.pad_pointer.step(std::move(axes), held);
+    show_pointer();
+    uint32_t keys = 0;
+    for (int i = 0; i < max_pads; i++) {
         for (const PadIndex& entry : standard_buttons) {
-            if (pad.buttons & (1u << entry.index)) {
+            if (page.pads[i].buttons & (1u << entry.index)) {
                 keys |= key_for_pad_button(entry.button);
             }
         }
-        keys |= keys_for_axes(pad.axes);
+        keys |= keys_for_axes(axes[static_cast<size_t>(i)]);
     }
     return keys;
 }
@@ -225,7 +288,7 @@ void read_input(HeldInput* out) {
         out->keys |= KEY_START;
         page.quit_asked = false;
     }
-    out->touched = page.pointer.read(&out->px, &out->py);
+    out->touched = page.pointer.read(&out->px, &out->py) || page.pad_pointer.read(&out->px, &out->py);
 }
 
 uint64_t date_ms() { return page.date_held ? page.held_date_ms : static_cast<uint64_t>(page_date_ms()); }
@@ -337,6 +400,30 @@ EMSCRIPTEN_KEEPALIVE char* glimby_key_name() { return host::page.key_name; }
 EMSCRIPTEN_KEEPALIVE int glimby_key(int down) {
     using host::page;
     page.key_name[sizeof page.key_name - 1] = '\0';
+    if (std::strcmp(page.key_name, host::pointer_key) == 0) {
+        if (down) {
+            host::toggle_pad_pointer();
+        }
+        return 1;
+    }
+    // While the pointer is on, its keys move it and touch; a key let go is
+    // let go in the game too, where it was held before the pointer came on.
+    if (page.pad_pointer.on() || !down) {
+        bool pointer_key = false;
+        for (size_t i = 0; i < std::size(host::pointer_arrows); i++) {
+            if (std::strcmp(host::pointer_arrows[i].name, page.key_name) == 0) {
+                page.arrows_held[i] = down && page.pad_pointer.on();
+                pointer_key = true;
+            }
+        }
+        if (std::strcmp(page.key_name, host::pointer_touch_key) == 0) {
+            page.touch_held = down && page.pad_pointer.on();
+            pointer_key = true;
+        }
+        if (pointer_key && down) {
+            return 1;
+        }
+    }
     for (const char* name : host::pause_keys) {
         if (std::strcmp(name, page.key_name) == 0) {
             if (down) {
@@ -410,11 +497,14 @@ EMSCRIPTEN_KEEPALIVE void glimby_gamepad(int index, int buttons, int left_x, int
     }
     host::PadReading& pad = host::page.pads[index];
     const uint32_t now = static_cast<uint32_t>(buttons);
-    const bool guide_pressed = (now & ~pad.buttons) & (1u << host::guide_index);
+    const uint32_t pressed = now & ~pad.buttons;
     pad.buttons = now;
     pad.axes = {left_x, left_y, right_x, right_y, trigger_left, trigger_right};
-    if (guide_pressed) {
+    if (pressed & (1u << host::guide_index)) {
         host::toggle_pause();
+    }
+    if (pressed & (1u << host::right_stick_index)) {
+        host::toggle_pad_pointer();
     }
 }
 

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import {engines, newContext, openPage, pageState, pointOf, run, startStepped, waitForState} from './harness.mjs';
+import {consoleText, engines, newContext, openPage, pageState, pointOf, run, startStepped, waitForState} from './harness.mjs';
 import {glimbyTop, readScreens, textAt} from './screens.mjs';
 
 const paused = page => page.evaluate(() => document.documentElement.classList.contains('paused'));
@@ -263,6 +263,46 @@ for (const engine of engines) {
       assert.equal(await run(page, 1), 1, 'Enter pressed Pause twice');
       await page.keyboard.press('y');
       assert.ok(await spaceFlaps(page), 'after Y Space flaps');
+      assert.deepEqual(page.problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+}
+
+// Keys held through `frames` frames, as the keyboard presses them.
+const hold = async (page, key, frames) => {
+  await page.keyboard.down(key);
+  await run(page, frames);
+  await page.keyboard.up(key);
+};
+
+for (const engine of engines) {
+  test(`${engine}: by the keyboard alone the pointer reaches the settings page and changes a value`, {timeout: 90000}, async () => {
+    const context = await newContext(engine);
+    try {
+      const page = await openPage(context);
+      await startStepped(page);
+      await page.keyboard.press('t');
+      await run(page, 1);
+      assert.equal(await page.locator('#screens').getAttribute('data-pointer'), '160 120', 'the pointer shows');
+      // From the middle down to "Tap here to break the game", a touch.
+      await hold(page, 'ArrowDown', 22);
+      await hold(page, ' ', 2);
+      await run(page, 3);
+      assert.match(await consoleText(page), /Glimby Size/, 'the settings page');
+      const value = async () => /Glimby Size\s+- (\d+)/.exec(await consoleText(page))?.[1];
+      const before = await value();
+      // Up and right to the first "+", a touch.
+      await hold(page, 'ArrowUp', 37);
+      await hold(page, 'ArrowRight', 4);
+      await hold(page, ' ', 2);
+      await run(page, 3);
+      assert.notEqual(await value(), before, 'the value changed');
+      // T again: the arrows are the D-pad once more.
+      await page.keyboard.press('t');
+      await run(page, 1);
+      assert.equal(await page.locator('#screens').getAttribute('data-pointer'), '');
       assert.deepEqual(page.problems, []);
     } finally {
       await context.close();

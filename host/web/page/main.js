@@ -21,7 +21,7 @@
 import {mountCard} from './card.js';
 import {pollGamepads, pressKey, session, showPaused} from './input.js';
 import {claimGame, playHereAfterReload} from './one_tab.js';
-import {showFrame} from './screens.js';
+import {showFrame, showPointer} from './screens.js';
 import {LinkError, decodeLink, keepRun, linkInLocation} from './share.js';
 import {button, closeHelp, consoleShows, notKept, playLink, reloadButton, setState, showBanner, showConsoleText,
         showNotice, state} from './ui.js';
@@ -42,6 +42,7 @@ const betweenFlightWaiters = [];
 // What the game calls (backend_web.cpp, main.cpp).
 const page = {
   show: showFrame,
+  pointer: showPointer,
   paused: showPaused,
   consoleText(text) {
     showConsoleText(text);

@@ -155,6 +155,30 @@ const present = () => {
   context.fillRect(bx - l, by + bh, bw + 2 * l, l);
   context.fillRect(bx - l, by, l, bh);
   context.fillRect(bx + bw, by, l, bh);
+  if (padPointer.on) {
+    // A ring where the pointer is, filled while it touches, over the game.
+    const x = bx + (padPointer.x + 0.5) * bw / bottomSize[0];
+    const y = by + (padPointer.y + 0.5) * bh / bottomSize[1];
+    const radius = 4 * layout.bottomScale;
+    context.beginPath();
+    context.arc(x, y, radius, 0, 2 * Math.PI);
+    context.lineWidth = Math.max(1, layout.bottomScale);
+    context.strokeStyle = '#ffd000';
+    context.fillStyle = 'rgba(255, 208, 0, 0.5)';
+    if (padPointer.touching) {
+      context.fill();
+    }
+    context.stroke();
+  }
+};
+
+// The pointer on the bottom screen that keys and pads move (backend_web.cpp):
+// {on, x, y, touching}, in bottom-screen pixels.
+let padPointer = {on: false, x: 0, y: 0, touching: false};
+export const showPointer = now => {
+  padPointer = now;
+  screens.dataset.pointer = now.on ? `${now.x} ${now.y}${now.touching ? ' touching' : ''}` : '';
+  present();
 };
 
 export const showFrame = (pixels, width, height) => {

@@ -1,4 +1,4 @@
-#include "host/desktop/pad_pointer.h"
+#include "host/common/input/pad_pointer.h"
 
 #include <algorithm>
 
@@ -23,12 +23,12 @@ void PadPointer::toggle() {
     touching_ = false;
 }
 
-std::vector<PadAxes> PadPointer::step(std::vector<PadAxes> pads) {
+std::vector<PadAxes> PadPointer::step(std::vector<PadAxes> pads, Keys keys) {
     if (!on_) {
         return pads;
     }
-    double dx = 0, dy = 0;
-    touching_ = false;
+    double dx = fastest * keys.x, dy = fastest * keys.y;
+    touching_ = keys.touch;
     for (PadAxes& axes : pads) {
         dx += speed(axes.right_x);
         dy += speed(axes.right_y);
