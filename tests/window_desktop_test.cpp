@@ -574,7 +574,7 @@ TEST_F(WindowOnXvfb, NeverSmallerThanTheScreensPixelForPixel) {
         game_->signal(SIGTERM);
         EXPECT_EQ(game_->wait_for(60), 143);
         game_.reset();
-        eventually([&] { return tool({"xdotool", "search", "--name", "Glimby Pixel"}) != 0; });
+        EXPECT_TRUE(no_window_left());
     }
     std::system(("mkdir -p '" + dir_ + "/.local/state/glimby-pixel'").c_str());
     write_file(dir_ + "/.local/state/glimby-pixel/window.ini", "[window]\nlayout = stacked\nwidth = 1\nheight = 1\n");

@@ -80,7 +80,15 @@ protected:
                 "ASAN_OPTIONS=detect_leaks=0"};
     }
 
+    // Waits until no window of the game is left on the display: the X
+    // server destroys an ended game's window only as it handles the closed
+    // connection, and the next game's must not be taken for it.
+    bool no_window_left() {
+        return eventually([&] { return tool({"xdotool", "search", "--name", "Glimby Pixel"}) != 0; });
+    }
+
     void start_game(const std::vector<std::string>& options) {
+        ASSERT_TRUE(no_window_left()) << "an earlier game's window is still there";
         std::vector<std::string> args = {GLIMBY_BINARY, "--sd", dir_ + "/sd"};
         args.insert(args.end(), options.begin(), options.end());
         game_ = std::make_unique<Process>(args, env(), dir_ + "/game.out", dir_ + "/game.err");

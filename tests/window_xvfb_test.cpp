@@ -137,8 +137,13 @@ TEST_F(WindowOnFullHd, FitScalingFillsTheWindow) {
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     ASSERT_EQ(tool({"xdotool", "windowsize", window, "1366", "768"}), 0);
     EXPECT_EQ(wait_for_geometry(window, "1366x768"), "1366x768");
+    // The whole picture at the new size: the top screen from edge to edge.
     Image shot;
-    eventually([&] { return (shot = capture(window)).at(683, 100) == "150,150,255"; });
+    eventually([&] {
+        shot = capture(window);
+        return shot.at(683, 100) == "150,150,255" && shot.at(366, 100) == "150,150,255" &&
+               shot.at(999, 100) == "150,150,255" && shot.at(360, 100) == "0,0,0" && shot.at(1006, 100) == "0,0,0";
+    });
     EXPECT_EQ(shot.at(683, 100), "150,150,255") << "sky in the middle of the top screen";
     EXPECT_EQ(shot.at(366, 100), "150,150,255") << "the top screen reaches its left edge";
     EXPECT_EQ(shot.at(999, 100), "150,150,255") << "and its right edge";
@@ -172,7 +177,7 @@ TEST_F(WindowOnFullHd, FirstSizeHonoursTheScale) {
             << c.layout << " " << c.scale;
         game_.reset();
         // The next one's window must not be taken for this one's.
-        eventually([&] { return tool({"xdotool", "search", "--name", "Glimby Pixel"}) != 0; });
+        EXPECT_TRUE(no_window_left());
     }
 }
 
@@ -307,6 +312,7 @@ TEST_F(WindowOnXvfb, EachRendererShowsTheDumpedFrameExactly) {
             const std::string dumps = dir_ + "/dumps-" + renderer + "-" + c.layout + c.scale;
             std::vector<std::string> vars = env();
             vars.push_back(std::string("GLIMBY_RENDERER=") + renderer);
+            ASSERT_TRUE(no_window_left());
             game_ = std::make_unique<Process>(
                 std::vector<std::string>{GLIMBY_BINARY, "--sd", dir_ + "/sd", "--replay", dir_ + "/settings.replay",
                                          "--layout", c.layout, "--scale", c.scale, "--dump-dir", dumps, "--dump-frames",
