@@ -495,7 +495,7 @@ TEST_F(WindowOnXvfb, ViewerLinesHideNoPlayAndTheSeekBarSeeks) {
         }
     }
     EXPECT_GE(lines.y, 240);
-    ASSERT_EQ(lines.rows[0].rfind("[", 0), 0u) << "the seek bar first: " << lines.rows[0];
+    ASSERT_EQ(lines.rows[0].rfind('[', 0), 0u) << "the seek bar first: " << lines.rows[0];
     for (const std::string& row : lines.rows) EXPECT_NE(row, "Paused") << "no pause text of the game's";
     const size_t of = status.find(" of ");
     ASSERT_NE(of, std::string::npos) << status;

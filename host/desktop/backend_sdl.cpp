@@ -11,6 +11,7 @@
 #include "host/common/files/files.h"
 #include "host/common/output/icon.h"
 #include "host/common/files/report.h"
+#include "host/desktop/practice.h"
 #include "host/desktop/video_driver.h"
 #include "host/desktop/window_input.h"
 #include "host/desktop/window_sizing.h"
@@ -142,6 +143,7 @@ bool open_window(const WindowConfig& config, Error* error) { return open(config,
 const Backend& window_backend() { return sdl_backend; }
 
 void close_window() {
+    practice_close();
     if (!state_file.empty() && sdl_window() != nullptr) {
         Error error;
         if (!save_window_state(state_file, window_state_text(sizing_state()), &error)) {

@@ -3,6 +3,7 @@
 #include <SDL_keycode.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/common/files/stop_request.h"
 #include "host/common/run/frame_pacer.h"
@@ -111,7 +112,7 @@ bool on_pointer(double ox, double oy, bool pressed) {
         return false;
     }
     const double fraction = std::clamp((column - 1) / bar_cells, 0.0, 1.0);
-    watched->seek(1 + static_cast<uint64_t>(fraction * static_cast<double>(watched->frames() - 1) + 0.5));
+    watched->seek(1 + static_cast<uint64_t>(std::llround(fraction * static_cast<double>(watched->frames() - 1))));
     active->show();
     return true;
 }

@@ -45,6 +45,8 @@ struct Live {
     bool focused = true;
     // The game reads this input: no replay feeds it (any more).
     bool read = false;
+    HeldInput last{};
+    bool forced = false;
     bool confirm_quit = true;
     int64_t last_motion_ns = 0;
     bool cursor_hidden = false;
@@ -343,6 +345,11 @@ void read_live_input(HeldInput* out) {
     live.read = true;
     // Events that came during the frame's wait count for this frame.
     handle_pending_events();
+    if (live.forced) {
+        live.forced = false;
+        *out = live.last;
+        return;
+    }
     out->keys = live.keyboard.read() | (live.focused ? pad_keys() : 0);
     if (take_quitting_start()) {
         out->keys |= platform::KEY_START;
@@ -359,7 +366,17 @@ void read_live_input(HeldInput* out) {
     if (!out->touched) {
         out->px = out->py = 0;
     }
+    live.last = *out;
 }
+
+void force_next_input(const HeldInput& held) {
+    live.last = held;
+    live.forced = true;
+}
+
+const HeldInput& last_input() { return live.last; }
+
+bool live_input_read() { return live.read; }
 
 void set_window_watcher(const WindowWatcher* w) { watcher = w; }
 
