@@ -67,9 +67,11 @@ std::string temporary_name(const std::string& name) {
     return temp;
 }
 
+// Any name's when `name` is empty.
 bool is_temporary_of(std::string_view entry, const std::string& name) {
-    const size_t stem = temporary_prefix.size() + name.size() + 1;
-    if (entry.size() != stem + suffix_length || entry.substr(0, temporary_prefix.size()) != temporary_prefix ||
+    const size_t stem = name.empty() ? entry.size() - suffix_length : temporary_prefix.size() + name.size() + 1;
+    if (entry.size() < temporary_prefix.size() + suffix_length + 2 || entry.size() != stem + suffix_length ||
+        entry.substr(0, temporary_prefix.size()) != temporary_prefix ||
         entry.substr(temporary_prefix.size(), name.size()) != name || entry[stem - 1] != '.') {
         return false;
     }
@@ -197,6 +199,11 @@ Verdict judge(int dir_fd, const std::string& name, int new_fd, ReplaceRule rule,
     return may ? Verdict::Replace : Verdict::Keep;
 }
 
+const char* lock_problem(Lock lock) {
+    return lock == Lock::Busy ? "another program has held the directory's lock for a second"
+                              : "the program ended while it waited for the directory's lock";
+}
+
 bool failed(std::string* problem, const char* what, int error_number) {
     *problem = std::string(what) + " (" + std::strerror(error_number) + ")";
     return false;
@@ -236,8 +243,7 @@ bool replace_file(const std::string& dir, const std::string& name, std::string_v
     const Lock lock = lock_directory(directory.fd());
     if (lock == Lock::Busy || lock == Lock::GivenUp) {
         if (fd >= 0) ::close(fd);
-        *problem = lock == Lock::Busy ? "another program has held the directory's lock for a second"
-                                      : "the program ended while it waited for the directory's lock";
+        *problem = lock_problem(lock);
         return false;
     }
     // From here on no other program replaces the file or clears temporary
@@ -331,6 +337,21 @@ void remove_stale_temporaries(const std::string& dir, const std::string& name) {
         ::close(fd);
     }
     ::closedir(listing);
+}
+
+DirectoryLock::DirectoryLock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) {
+        problem_ = std::string("cannot open the directory (") + std::strerror(errno) + ")";
+        return;
+    }
+    const Lock lock = lock_directory(fd_);
+    if (lock == Lock::Busy || lock == Lock::GivenUp) {
+        problem_ = lock_problem(lock);
+    }
+}
+
+DirectoryLock::~DirectoryLock() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void give_up_lock_waits() { giving_up = true; }

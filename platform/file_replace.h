@@ -29,10 +29,30 @@ namespace platform {
 bool replace_file(const std::string& dir, const std::string& name, std::string_view contents, ReplaceRule rule,
                   std::string* problem);
 
-// Removes the temporary files of `name` in `dir` that replaces killed on
-// the way left behind. Never waits: while a replace is under way there they
-// stay for the next time.
+// Removes the temporary files of `name` in `dir` (of any name when `name`
+// is empty) that replaces killed on the way left behind. Never waits: while
+// a replace is under way there they stay for the next time.
 void remove_stale_temporaries(const std::string& dir, const std::string& name);
+
+// The lock a directory's replaces take turns by, held for the life of the
+// object: a host that weighs a file of its own against the card's (the best
+// run against the highscore) holds it, so that no save comes in between.
+// Waited for as a replace waits for it.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const std::string& dir);
+    ~DirectoryLock();
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+    // Held, or the file system keeps no locks (a replace goes on unlocked
+    // there too); else false, with why in a few words.
+    bool held() const { return problem_.empty(); }
+    const std::string& problem() const { return problem_; }
+
+private:
+    int fd_;
+    std::string problem_;
+};
 
 // A new, empty file put in place of whatever stands under `name` in the
 // directory (a file, a link: the link goes, what it pointed to stays), by a

@@ -24,6 +24,10 @@ namespace platform {
 namespace {
 
 std::string card_directory;
+// Whether the card was there once: a card that was never there is a
+// missing card, which takes no saves in silence; one that went away since
+// loses them, which is said.
+bool card_seen = false;
 
 // A stream from sd_open("w+b"): what is written to it collects in memory,
 // and sd_close hands it to a save.
@@ -68,7 +72,9 @@ std::string no_room() { return std::string("no room for the new contents (") + s
 
 bool card_present() {
     struct stat st;
-    return !card_directory.empty() && ::stat(card_directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const bool present = !card_directory.empty() && ::stat(card_directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    card_seen = card_seen || present;
+    return present;
 }
 
 // Only bare names: a name that could climb out of the card is no file.
@@ -202,6 +208,7 @@ void storage_reset() {
         slot = Replacing{};
     }
     card_directory.clear();
+    card_seen = false;
     recorded_name.clear();
     recorded_bytes.clear();
     replace_reset();
@@ -212,7 +219,11 @@ void sd_set_recorded_file(const char* name, const uint8_t* bytes, size_t size) {
     recorded_bytes.assign(reinterpret_cast<const char*>(bytes), size);
 }
 
-void sd_set_directory(const char* path) { card_directory = path != nullptr ? path : ""; }
+void sd_set_directory(const char* path) {
+    card_directory = path != nullptr ? path : "";
+    card_seen = false;
+    (void)card_present();
+}
 
 void sd_save_in_background() {
     if (worker.joinable()) {
@@ -251,6 +262,10 @@ FILE* sd_open(const char* name, const char* mode) {
         return ::fmemopen(recorded_bytes.data(), recorded_bytes.size(), "rb");
     }
     if (!card_present() || !bare_name(name) || mode == nullptr) {
+        if (card_seen && mode != nullptr && std::strcmp(mode, "w+b") == 0) {
+            const std::lock_guard<std::mutex> hold(mutex);
+            note(card_directory, false, "the directory is gone (" + std::string(std::strerror(ENOENT)) + ")");
+        }
         return nullptr;
     }
     if (std::strcmp(mode, "rb") == 0) {

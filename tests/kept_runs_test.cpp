@@ -2,7 +2,8 @@
 // replay, decides the pages exactly as the player saw them; the keeper hands
 // on the session up to the game over of a new highscore, which replays on a
 // fresh card to that highscore, and the whole session at its end; the runs
-// folder replaces the best run atomically and keeps the last five sessions.
+// folder replaces the best run atomically and keeps the last five sessions
+// (best_run_test.cpp has which runs it keeps).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -100,7 +101,7 @@ TEST(KeptRuns, RecordingsSayTheHighscoreTheirSessionBeganWith) {
 // What a keeper hands on, kept in memory.
 struct Sink : host::RunSink {
     std::vector<std::string> best, sessions;
-    void keep_best(const std::string& run) override { best.push_back(run); }
+    void keep_best(const std::string& run, uint16_t) override { best.push_back(run); }
     void keep_session(const std::string& run) override { sessions.push_back(run); }
 };
 
@@ -172,10 +173,11 @@ TEST(KeptRuns, NoBestRunWithoutANewHighscoreAndNoSessionWithoutFrames) {
 
 TEST(RunsFolder, ReplacesTheBestAndKeepsTheLastFiveSessions) {
     TempDir dir;
-    host::RunsFolder folder(dir.file("data/runs"));
-    folder.keep_best("first\n");
-    folder.keep_best("second\n");
-    EXPECT_EQ(test_support::read_file(dir.file("data/runs/best.replay")), "second\n");
+    std::filesystem::create_directory(dir.file("data"));
+    host::RunsFolder folder(dir.file("data"));
+    folder.keep_best("first\n", 1);
+    folder.keep_best("second\n", 2);
+    EXPECT_EQ(test_support::read_file(dir.file("data/runs/best.replay")), "#! score=2\nsecond\n");
     for (int i = 1; i <= 7; i++) folder.keep_session("session " + std::to_string(i) + "\n");
     const std::vector<std::string> names = test_support::names_in(dir.file("data/runs"));
     ASSERT_EQ(names.size(), 6u) << "best.replay and five sessions, no temporary file";
@@ -191,11 +193,11 @@ TEST(RunsFolder, ReplacesTheBestAndKeepsTheLastFiveSessions) {
 TEST(RunsFolder, AFolderThatCannotBeMadeIsSaidOnce) {
     TempDir dir;
     test_support::write_file(dir.file("file"), "");
-    host::RunsFolder folder(dir.file("file/runs"));
+    host::RunsFolder folder(dir.file("file"));
     testing::internal::CaptureStderr();
-    folder.keep_best("a\n");
+    folder.keep_best("a\n", 1);
     folder.keep_session("b\n");
-    folder.keep_best("c\n");
+    folder.keep_best("c\n", 2);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "glimby-pixel: cannot keep the run: " + dir.file("file/runs") + ": cannot create the directory\n");
     EXPECT_EQ(test_support::names_in(dir.path()), std::vector<std::string>{"file"});

@@ -95,7 +95,10 @@ TEST(ShareLinkDecoding, BadLinksSayWhatIsWrong) {
         {stored.substr(0, 8), "cut short (its compressed run ends early)"},
         {"AQIA+f9BCg", "bad base64url data: '+' is no letter"},
         {"AQIA/f9BCg", "bad base64url data: '/' is no letter"},
-        {"AQIA_f9BCg==", "bad base64url data: '=' is no letter"},
+        {"AQIA_f9BCg=", "padding does not fill the last group"},
+        {"AQIA_f9BCg===", "padding does not fill the last group"},
+        {"AQIA_f9B=", "padding does not fill the last group"},
+        {"AQIA=f9BCg==", "bad base64url data: '=' is no letter"},
         {"AQIA_f9BCh", "bits set that hold no data"},
         {"AQIA_f9BCgA", "more follows the end"},
         {base64url("\x07\xff\xff\xff"), "corrupt DEFLATE data"},
@@ -106,6 +109,16 @@ TEST(ShareLinkDecoding, BadLinksSayWhatIsWrong) {
         EXPECT_EQ(decoded(c.link, &error), "(refused)") << c.link;
         EXPECT_NE(error.message.find(c.said), std::string::npos) << c.link << " said: " << error.message;
     }
+}
+
+// Padding, as base64 tools write it, is read as no padding is.
+TEST(ShareLinkDecoding, PaddingIsRead) {
+    host::Error error;
+    EXPECT_EQ(decoded("AQIA_f9BCg==", &error), "A\n") << error.message;
+    const std::string data = data_of("A\n- *19\n");
+    ASSERT_NE(data.size() % 4, 0u);
+    const std::string padded = data + std::string(4 - data.size() % 4, '=');
+    EXPECT_EQ(decoded("index.html#run=" + padded + "&fast", &error), "A\n- *19\n") << error.message;
 }
 
 TEST(ShareLinkDecoding, InflatingStopsAtTheLimit) {
@@ -123,14 +136,22 @@ TEST(ShareLinkDecoding, AnExistingFileIsAFileWhateverItsName) {
     test_support::write_file(file, "A\n");
     EXPECT_FALSE(host::is_share_link(file));
     EXPECT_TRUE(host::is_share_link("AQIA_f9BCg"));
-    EXPECT_FALSE(host::is_share_link("flight.replay")) << "a missing file, not DATA: the dot is no letter";
+    EXPECT_TRUE(host::is_share_link("AQIA_f9BCg==")) << "padded DATA";
+    EXPECT_TRUE(host::is_share_link("flight.replay")) << "no file: tried as DATA, and said both ways";
+    std::filesystem::create_symlink(dir.file("nowhere"), dir.file("dangling"));
+    EXPECT_FALSE(host::is_share_link(dir.file("dangling"))) << "a link that leads nowhere is still a file";
     EXPECT_FALSE(host::is_share_link(""));
+    EXPECT_FALSE(host::is_share_link("-"));
 }
 
 TEST(ShareLinkDecoding, LongLinksAreNamedByTheirStart) {
     EXPECT_EQ(host::share_link_name("AQIA_f9BCg"), "AQIA_f9BCg");
     const std::string name = host::share_link_name("https://glimby.example/index.html#run=" + std::string(500, 'A'));
-    EXPECT_EQ(name, "https://glimby.example/index.html#run=AAAAAAAAAAAAAAAAAAA...");
+    EXPECT_EQ(name, "https://glimby.example/index.html#run=AAAAAAAAAAAAAAAAAAA…");
+    EXPECT_EQ(host::share_link_name(std::string(58, 'A')), std::string(58, 'A')) << "no shorter for a cut";
+    EXPECT_EQ(host::share_link_name(std::string(59, 'A')), std::string(57, 'A') + "…");
+    EXPECT_EQ(host::share_link_name(std::string(56, 'A') + "éé"), std::string(56, 'A') + "éé") << "characters";
+    EXPECT_EQ(host::share_link_name(std::string(56, 'A') + "ééé"), std::string(56, 'A') + "é…");
     EXPECT_EQ(host::share_link_name("a\nb#run=x"), "'a\\nb#run=x'");
 }
 
@@ -185,8 +206,17 @@ TEST(ShareLinkRuns, BadLinksStopWithOneLineAndStatusTwoLeavingTheCard) {
     };
     const Case cases[] = {
         {bad_replay, bad_replay + ":3: unknown token 'Q'\n"},
-        {"AQIA_f9B", "AQIA_f9B: the link is cut short (its compressed run ends early)\n"},
+        {"AQIA_f9B", "AQIA_f9B: no such file, and not a share link: the link is cut short (its compressed run ends "
+                     "early)\n"},
         {"index.html#run=AQIA*f9BCg", "index.html#run=AQIA*f9BCg: bad base64url data: '*' is no letter of it\n"},
+        {"bestrun", "bestrun: no such file, and not a share link: bad base64url data: its last letter has bits set that "
+                    "hold no data\n"},
+        {dir.file("missing.replay"), dir.file("missing.replay") +
+                                         ": no such file, and not a share link: bad base64url data: '/' is no letter "
+                                         "of it\n"},
+        {std::string(67747, 'A') + "+", std::string(57, 'A') +
+                                            "…: no such file, and not a share link: bad base64url data: '+' is no "
+                                            "letter of it\n"},
     };
     for (const Case& c : cases) {
         const std::string sd = dir.file("sd");
@@ -201,6 +231,23 @@ TEST(ShareLinkRuns, BadLinksStopWithOneLineAndStatusTwoLeavingTheCard) {
         EXPECT_EQ(test_support::read_file(sd + "/glimbypixel.bin"), std::string("\x07\x00", 2));
         EXPECT_FALSE(std::filesystem::exists(log)) << "nothing is written for a bad link";
     }
+}
+
+// A link refused before any frame leaves no trace on the player's own card
+// either: the data directory is not made for it.
+TEST(ShareLinkRuns, ARefusedLinkMakesNoDataDirectory) {
+    TempDir dir;
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string kept = before != nullptr ? before : "";
+    ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    const test_support::RunResult result = test_support::run_binary({"--headless", "--replay", "AQIA_f9B"}, dir);
+    if (before != nullptr) {
+        ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_EQ(result.status, 2) << result.error_output;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("data"))) << "no $XDG_DATA_HOME made for a refused link";
 }
 
 // --link FILE prints a link that --replay plays to the frame log of the

@@ -161,4 +161,22 @@ TEST(UserFiles, TemporariesAreClearedAsTheCardsAre) {
     }
 }
 
+// A file written through a symbolic link is named by the file it leads to,
+// which is what changed; the link stays a link.
+TEST(UserFiles, AFileWrittenThroughALinkIsNamedByItsTarget) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("dotfiles"));
+    write_file(dir.file("dotfiles/glimby-pixel.ini"), "[keyboard]\n");
+    std::filesystem::create_symlink("dotfiles/glimby-pixel.ini", dir.file("glimby-pixel.ini"));
+    host::Error error;
+    std::string written;
+    ASSERT_TRUE(host::replace_file(dir.file("glimby-pixel.ini"), "[keyboard]\nA = K\n", &error, &written))
+        << error.message;
+    EXPECT_EQ(written, dir.file("dotfiles/glimby-pixel.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("glimby-pixel.ini")));
+    EXPECT_EQ(test_support::read_file(dir.file("dotfiles/glimby-pixel.ini")), "[keyboard]\nA = K\n");
+    ASSERT_TRUE(host::replace_file(dir.file("plain.ini"), "", &error, &written)) << error.message;
+    EXPECT_EQ(written, dir.file("plain.ini"));
+}
+
 }  // namespace

@@ -406,9 +406,10 @@ TEST(WatchProgram, WritesNothingAndRefusesWhatItCannotWatch) {
         std::string line;
     };
     const Case cases[] = {
-        {{"--watch", "AQIA_f9B"}, "AQIA_f9B: the link is cut short (its compressed run ends early)\n"},
+        {{"--watch", "AQIA_f9B"},
+         "AQIA_f9B: no such file, and not a share link: the link is cut short (its compressed run ends early)\n"},
         {{"--watch", dir.file("missing.replay")},
-         dir.file("missing.replay") + ": cannot open replay: No such file or directory\n"},
+         dir.file("missing.replay") + ": no such file, and not a share link: bad base64url data: '/' is no letter of it\n"},
         {{"--watch", dir.file("idle.replay"), "--replay", dir.file("idle.replay")},
          "glimby-pixel: --watch shows a run in the window: not with --headless, --replay, --record, --frame-log or "
          "--dump-frames\n"},

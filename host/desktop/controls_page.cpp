@@ -84,7 +84,7 @@ void leave() {
     // The file as it is now, read as at the start, so that what was edited
     // there meanwhile stays; one that is no plain, small file is not
     // replaced.
-    std::string old_text;
+    std::string old_text, written;
     Error error;
     const bool readable =
         read_small_file(page.config_file, largest_config_file, &old_text, &error) || error.message.empty();
@@ -92,9 +92,10 @@ void leave() {
         error.message = shown(page.config_file) + ": " + error.message;
     }
     if (readable &&
-        replace_file(page.config_file, config_with_bindings(old_text, page.before, *page.bindings), &error)) {
-        report("the controls are kept in " + shown(page.config_file));
-        show_notice("Controls kept in " + page.config_file, notice_seconds);
+        replace_file(page.config_file, config_with_bindings(old_text, page.before, *page.bindings), &error,
+                     &written)) {
+        report("the controls are kept in " + shown(written));
+        show_notice("Controls kept in " + written, notice_seconds);
     } else {
         report("the controls are not kept: " + error.message + "; they last until the game ends");
         show_notice("The controls could not be kept; they last until the game ends", notice_seconds);

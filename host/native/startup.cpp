@@ -77,17 +77,24 @@ void check_card_writable(const std::string& dir, const std::string& named) {
     }
 }
 
+// An explicit card directory that names something else than a directory
+// is a mistake on the command line, said before anything else is looked at.
+bool card_option_valid(const Options& options, Error* error) {
+    struct stat st;
+    const bool found = options.sd_given && ::stat(options.sd.c_str(), &st) == 0;
+    if (options.sd_given && ((found && !S_ISDIR(st.st_mode)) || (!found && errno == ENOTDIR))) {
+        error->message = "--sd " + shown(options.sd) + ": not a directory";
+        return false;
+    }
+    return true;
+}
+
 // The SD card directory, and in *save_dir where the highscore is kept. An
-// explicit directory that does not exist is a missing card; one that names
-// something else is a mistake on the command line.
-bool set_up_card(const Options& options, std::string* save_dir, Error* error) {
+// explicit directory that does not exist is a missing card.
+void set_up_card(const Options& options, std::string* save_dir) {
     if (options.sd_given) {
         struct stat st;
         const bool found = ::stat(options.sd.c_str(), &st) == 0;
-        if ((found && !S_ISDIR(st.st_mode)) || (!found && errno == ENOTDIR)) {
-            error->message = "--sd " + shown(options.sd) + ": not a directory";
-            return false;
-        }
         // A directory that is there but cannot be used (no permission, a
         // path too long) is a missing card too, but not a silent one.
         int unusable = found || errno == ENOENT ? 0 : errno;
@@ -98,14 +105,14 @@ bool set_up_card(const Options& options, std::string* save_dir, Error* error) {
             report("--sd " + shown(options.sd) + ": cannot use the directory: " + std::strerror(unusable) +
                    "; the highscore will not be kept");
             platform::sd_set_directory("");
-            return true;
+            return;
         }
         platform::sd_set_directory(options.sd.c_str());
         *save_dir = found ? options.sd : "";
         if (found) {
             check_card_writable(options.sd, "--sd " + shown(options.sd));
         }
-        return true;
+        return;
     }
     const std::string dir = data_directory();
     if (dir.empty() || !make_directories(dir)) {
@@ -115,14 +122,23 @@ bool set_up_card(const Options& options, std::string* save_dir, Error* error) {
         check_card_writable(dir, "the data directory " + shown(dir));
     }
     platform::sd_set_directory(dir.c_str());
-    return true;
 }
 
 // A share link's run, decoded into memory, and the name messages give it.
+// A value that is neither a file nor a link, only perhaps DATA, is said
+// both ways, since either may have been meant.
 bool read_share_link(const std::string& link, std::string* name, std::string* text, Error* error) {
     *name = share_link_name(link);
     if (!decode_share_link(link, text, error)) {
-        *error = Error{*name + ": " + error->message, true};
+        std::string as_file;
+        struct stat st;
+        if (link.find(share_link_marker) == std::string::npos && ::lstat(link.c_str(), &st) != 0) {
+            as_file = errno == ENOENT || errno == ENAMETOOLONG || errno == ENOTDIR
+                          ? "no such file"
+                          : std::string("no file to be read (") + std::strerror(errno) + ")";
+            as_file += ", and not a share link: ";
+        }
+        *error = Error{*name + ": " + as_file + error->message, true};
         return false;
     }
     return true;
@@ -185,7 +201,7 @@ int print_link(const Options& options) {
         if (dir.empty()) {
             return fail("--link: no data directory ($XDG_DATA_HOME or $HOME) to find the best run in");
         }
-        path = RunsFolder(dir + "/runs").best_path();
+        path = RunsFolder(dir).best_path();
         struct stat st;
         if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
             return fail("--link: no best run kept yet (" + shown(path) + ")");
@@ -238,10 +254,18 @@ int host_run(int argc, const char* const* argv) {
         return watch(options);
     }
     Run run;
-    std::string save_dir;
-    if (!set_up_card(options, &save_dir, &error)) {
+    if (!card_option_valid(options, &error)) {
         return fail(error.message);
     }
+    // The replay before the card: one that is refused leaves no trace, not
+    // even the data directory.
+    Error open_error;
+    if (!options.replay.empty() && !open_replay(&run, options.replay, &open_error)) {
+        report(open_error);
+        return 2;
+    }
+    std::string save_dir;
+    set_up_card(options, &save_dir);
     // A save waiting for the card's lock holds up no frame.
     platform::sd_save_in_background();
 
@@ -249,11 +273,6 @@ int host_run(int argc, const char* const* argv) {
         return fail(error.message);
     }
 
-    Error open_error;
-    if (!options.replay.empty() && !open_replay(&run, options.replay, &open_error)) {
-        report(open_error);
-        return 2;
-    }
     if ((!options.record.empty() && !run.open_recording(options.record, &open_error)) ||
         (!options.frame_log.empty() && !run.open_frame_log(options.frame_log, &open_error)) ||
         !run.open_dumps(options.dump_dir, options.dump_frames, &open_error)) {
@@ -264,9 +283,10 @@ int host_run(int argc, const char* const* argv) {
     // Runs are kept with the card they belong to, the player's own: never
     // for a headless run, never on a card given with --sd.
     const bool keeping = !options.headless && !options.sd_given && !save_dir.empty();
-    RunsFolder runs(save_dir + "/runs");
+    RunsFolder runs(save_dir);
     RunKeeper keeper(&runs);
     if (keeping) {
+        runs.clear_leftovers();
         run.keep_runs(&keeper);
     }
     if (!options.headless && !open_configured_window(options, save_dir, keeping ? runs.best_path() : "", &open_error)) {

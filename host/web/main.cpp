@@ -43,16 +43,16 @@ EM_JS(void, page_frame_log, (const char* path), {
     Module.page.frameLog(FS.readFile(UTF8ToString(path), {encoding: 'utf8'}));
 });
 EM_JS(void, page_error, (const char* message), { Module.page.error(UTF8ToString(message)); });
-EM_JS(void, page_run, (const char* kind, const char* text), {
-    Module.page.run(UTF8ToString(kind), UTF8ToString(text));
+EM_JS(void, page_run, (const char* kind, const char* text, int score), {
+    Module.page.run(UTF8ToString(kind), UTF8ToString(text), score);
 });
 // clang-format on
 
 // The runs of a live session, handed to the page.
 class PageRuns : public host::RunSink {
 public:
-    void keep_best(const std::string& run) override { page_run("best", run.c_str()); }
-    void keep_session(const std::string& run) override { page_run("session", run.c_str()); }
+    void keep_best(const std::string& run, uint16_t score) override { page_run("best", run.c_str(), score); }
+    void keep_session(const std::string& run) override { page_run("session", run.c_str(), 0); }
 };
 
 // The run outlives main: the page's refreshes drive its frames.
@@ -84,7 +84,7 @@ int ran(int frames) {
         end_run();
     } else if (keeping && keeper.game_overs() != game_overs_told) {
         game_overs_told = keeper.game_overs();
-        page_run("game-over", keeper.to_last_game_over().c_str());
+        page_run("game-over", keeper.to_last_game_over().c_str(), 0);
     }
     return frames;
 }

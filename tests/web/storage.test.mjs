@@ -7,10 +7,12 @@ import fs from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
 
+import zlib from 'node:zlib';
+
 import {chromium, firefox} from 'playwright-core';
 
-import {browserHome, consoleText, engines, newContext, openPage, origin, pageState, putRecord, run, startStepped, storedHighscore,
-        untilTitle, waitForState, which} from './harness.mjs';
+import {browserHome, consoleText, engines, nativeRun, newContext, openPage, origin, pageState, putRecord, run,
+        startStepped, storedHighscore, untilTitle, waitForState, which} from './harness.mjs';
 import {flyToGameOver, readScreens, textAt} from './screens.mjs';
 
 const waitForStored = (page, value) =>
@@ -110,6 +112,65 @@ test('a stored highscore never goes down: a save lower than what another tab sto
     assert.equal(await page.evaluate(storedHighscore), 2, 'the stored 2 stays');
     await startStepped(page);
     assert.equal(await titleHighscore(page), '2 ');
+  } finally {
+    await context.close();
+  }
+});
+
+// The best run as the card keeps it: its text and score, null for none.
+const storedBest = async () => {
+  const request = r => new Promise((resolve, reject) => {
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+  const db = await request(indexedDB.open('/card', 21));
+  try {
+    const value = await request(db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/card/runs/best.replay'));
+    return value ? {text: new TextDecoder().decode(value.contents), score: value.score} : null;
+  } finally {
+    db.close();
+  }
+};
+
+// Two tabs on one card, the other tab's saves made by hand between this
+// tab's flights: after each, the kept best run is the best run flown on the
+// card, whole (it replays natively to its score), never a worse one; a
+// flight that only this tab, from what it loaded, takes for a new highscore
+// keeps no run.
+test('two tabs on one card: the best run is never replaced by a worse one', {timeout: 120000}, async () => {
+  const context = await newContext('chromium');
+  try {
+    await context.addInitScript(() => { delete Navigator.prototype.locks; });
+    const page = await openPage(context);
+    await startStepped(page);
+    const rounds = [
+      {theirs: 2, mine: 1, best: null},  // the storage test's own: their 2 after this tab loaded 0
+      {theirs: null, mine: 3, best: 3},
+      {theirs: 5, mine: 4, best: 3},  // their 5 kept no run of this tab's
+      {theirs: null, mine: 2, best: 3},  // no new highscore at all
+    ];
+    for (const [i, r] of rounds.entries()) {
+      if (r.theirs !== null) {
+        await page.evaluate(putRecord, ['/card/glimbypixel.bin', {timestamp: 'date', mode: 0o100644,
+                                                                  contents: [r.theirs, 0]}]);
+      }
+      if (i === 0) {
+        await page.keyboard.press('a');
+      } else {
+        await run(page, 60);
+        await run(page, 1, ['y']);
+      }
+      await flyToGameOver(page, r.mine);
+      await page.evaluate(() => window.glimbySteps.saved());
+      const best = await page.evaluate(storedBest);
+      assert.equal(best?.score ?? null, r.best, `round ${i + 1}`);
+      if (best !== null) {
+        assert.deepEqual(nativeRun(`#run=${zlib.deflateRawSync(Buffer.from(best.text)).toString('base64url')}`).save,
+                         [r.best, 0], `round ${i + 1}: the kept run replays to its score`);
+      }
+      assert.equal(await page.locator('#watch-best').evaluate(b => b.hidden), r.best === null, `round ${i + 1}`);
+    }
+    assert.deepEqual(page.problems, []);
   } finally {
     await context.close();
   }

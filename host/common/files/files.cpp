@@ -100,7 +100,7 @@ bool read_small_file(const std::string& path, size_t limit, std::string* text, E
     return true;
 }
 
-bool replace_file(const std::string& given, const std::string& text, Error* error) {
+bool replace_file(const std::string& given, const std::string& text, Error* error, std::string* written) {
     std::string path = given;
     struct stat st;
     if (::lstat(given.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -120,6 +120,9 @@ bool replace_file(const std::string& given, const std::string& text, Error* erro
     if (!platform::replace_file(dir, name_of(path), text, nullptr, &problem)) {
         error->message = shown(path) + ": " + problem;
         return false;
+    }
+    if (written != nullptr) {
+        *written = path;
     }
     return true;
 }

@@ -38,10 +38,11 @@ bool read_small_file(const std::string& path, size_t limit, std::string* text, E
 // Writes one of the user's files (the configuration, the window's state)
 // by the card's atomic replace (platform/file_replace.h), missing
 // directories made first. A file that is a symbolic link has its target
-// replaced (the link stays), and an existing file keeps its permissions.
-// False with a message in *error when it could not be written; the old
-// file is then as it was.
-bool replace_file(const std::string& path, const std::string& text, Error* error);
+// replaced (the link stays), and an existing file keeps its permissions;
+// *written, when asked for, names the file that was written, so that
+// messages name the target rather than the link. False with a message in
+// *error when it could not be written; the old file is then as it was.
+bool replace_file(const std::string& path, const std::string& text, Error* error, std::string* written = nullptr);
 // "-" as an output's name is standard output, as command-line programs
 // take it (and as a replay's, standard input).
 constexpr const char* standard_stream = "-";

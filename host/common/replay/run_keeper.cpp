@@ -17,7 +17,7 @@ void RunKeeper::after_frame() {
         to_last_game_over_ = recorder_.text();
         game_overs_++;
         if (now.new_highscore) {
-            sink_->keep_best(to_last_game_over_);
+            sink_->keep_best(to_last_game_over_, now.highscore);
         }
     }
     flight_over_ = now.flight_over;

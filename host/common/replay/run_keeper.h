@@ -16,8 +16,9 @@ namespace host {
 class RunSink {
 public:
     virtual ~RunSink() = default;
-    // The session up to the game over of a flight that raised the highscore.
-    virtual void keep_best(const std::string& run) = 0;
+    // The session up to the game over of a flight that raised the highscore
+    // (in this session's eyes: the card may hold more by now), and its score.
+    virtual void keep_best(const std::string& run, uint16_t score) = 0;
     // The whole session, when it ended; never for a session of no frame.
     virtual void keep_session(const std::string& run) = 0;
 };

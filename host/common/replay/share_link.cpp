@@ -16,8 +16,8 @@ namespace host {
 
 namespace {
 
-constexpr std::string_view link_marker = "#run=";
-constexpr size_t name_length = 60;
+constexpr std::string_view link_marker = share_link_marker;
+constexpr size_t name_characters = 57;
 
 // The value of a base64url letter, -1 for any other byte.
 int letter_value(char c) {
@@ -33,6 +33,16 @@ int letter_value(char c) {
 // length that leaves a lone letter, and the unused low bits of the last
 // letter zero, so that each byte string has exactly one spelling.
 bool decode_base64url(std::string_view data, std::vector<uint8_t>* bytes, Error* error) {
+    // Padding, where it is given, fills the last group of four.
+    const size_t unpadded = data.find_last_not_of('=') + 1;
+    if (unpadded < data.size()) {
+        const size_t padding = data.size() - unpadded;
+        if (padding > 2 || data.size() % 4 != 0 || unpadded % 4 != 4 - padding) {
+            error->message = "bad base64url data: its '=' padding does not fill the last group of four letters";
+            return false;
+        }
+        data = data.substr(0, unpadded);
+    }
     if (data.size() % 4 == 1) {
         error->message = "the link is cut short (its base64url data ends in a lone letter)";
         return false;
@@ -163,25 +173,21 @@ bool deflate_raw(const std::string&, std::string*, Error* error) {
 bool is_share_link(const std::string& argument) {
     struct stat st;
     // "-" is standard input, no DATA.
-    if (argument.empty() || argument == "-" || ::stat(argument.c_str(), &st) == 0) {
-        return false;
-    }
-    if (argument.find(link_marker) != std::string::npos) {
-        return true;
-    }
-    for (const char c : argument) {
-        if (letter_value(c) < 0) {
-            return false;
-        }
-    }
-    return true;
+    return !argument.empty() && argument != "-" && ::lstat(argument.c_str(), &st) != 0;
 }
 
 std::string share_link_name(std::string_view link) {
-    if (link.size() <= name_length) {
+    // Characters, not bytes: a cut never splits one.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < link.size() && starts.size() <= name_characters + 1; i++) {
+        if ((static_cast<unsigned char>(link[i]) & 0xc0) != 0x80) {
+            starts.push_back(i);
+        }
+    }
+    if (starts.size() <= name_characters + 1) {
         return shown(link);
     }
-    return shown(std::string(link.substr(0, name_length - 3)) + "...");
+    return shown(std::string(link.substr(0, starts[name_characters])) + "…");
 }
 
 bool decode_share_link(std::string_view link, std::string* text, Error* error) {

@@ -5,8 +5,9 @@
 //
 // DATA is the replay's text, unchanged, compressed with raw DEFLATE (RFC
 // 1951, zlib's windowBits -15) and written in base64url without padding
-// (RFC 4648 section 5). What follows DATA after `&` is for the page (`fast`);
-// the native program reads DATA and nothing after it.
+// (RFC 4648 section 5); `=` padding, as other tools write it, is read too.
+// What follows DATA after `&` is for the page (`fast`); the native program
+// reads DATA and nothing after it.
 #pragma once
 
 #include <cstddef>
@@ -20,11 +21,16 @@ namespace host {
 // A link's run may inflate to no more than this.
 constexpr size_t share_link_max_text = 64u << 20;
 
-// Whether an argument of --replay or --watch is a link rather than a file:
-// no file of that name exists, and it holds "#run=" or is DATA alone (only
-// the letters of base64url).
+// What marks a link rather than DATA alone.
+constexpr std::string_view share_link_marker = "#run=";
+
+// Whether an argument of --replay or --watch is to be read as a link rather
+// than a file: an existing file (a link, even one that leads nowhere) is a
+// file, and "-" is standard input; anything else is a link when it holds
+// "#run=", and else is tried as DATA alone.
 bool is_share_link(const std::string& argument);
-// How messages name a link: as it is when short, else its start and "...".
+// How messages name a link: as it is when short, else its first 57
+// characters and "…".
 std::string share_link_name(std::string_view link);
 // The replay text a link (or DATA alone) holds. False with what is wrong in
 // *error (without the link's name): no run in it, a letter outside

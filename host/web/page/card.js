@@ -7,10 +7,20 @@
 // read in the same transaction: no tab, whatever it holds in memory, can
 // lower it. A damaged record reads as no file and is replaced at the next
 // save. Storage cleared while the page is open is written again.
+//
+// The best run lives beside the highscore, under runs/best.replay, with its
+// score in the record: it is replaced only by a run that scored at least as
+// much, and at least the stored highscore, both read in the transaction that
+// writes it, so that another tab's higher highscore or a run that began
+// from a lower one than the card's never puts a worse run there.
+
+// Where the page mounts the card of a live game.
+export const cardPath = '/card';
 
 const dbVersion = 21;
 const storeName = 'FILE_DATA';
 const saveFile = 'glimbypixel.bin';  // the highscore, 16 bits, little-endian
+const bestRun = 'runs/best.replay';
 const regularFile = 0o100000;
 const fileType = 0o170000;
 
@@ -41,6 +51,17 @@ const fileRecord = value =>
 
 const highscore = contents => contents.length === 2 ? contents[0] | contents[1] << 8 : null;
 
+// The best run kept on the card at `path`, as text; null when there is none.
+export const storedBestRun = async path => {
+  const db = await openDatabase(path);
+  try {
+    const value = await request(db.transaction(storeName).objectStore(storeName).get(`${path}/${bestRun}`));
+    return fileRecord(value) ? new TextDecoder().decode(value.contents) : null;
+  } finally {
+    db.close();
+  }
+};
+
 // Mounts the card at `path` in the module's file system: false when the
 // browser keeps no storage for the page (no IndexedDB, or one that refuses
 // it). Then there is no card at all, as on a handheld without one, so
@@ -66,7 +87,7 @@ export const mountCard = async (module, path, saveFailed) => {
     const name = typeof key === 'string' && key.startsWith(`${path}/`) ? key.slice(path.length + 1) : '';
     if (/^[^/]+$/.test(name) && fileRecord(value)) {
       FS.writeFile(`${path}/${name}`, value.contents);
-    } else if (key !== path) {
+    } else if (key !== path && name !== bestRun) {
       console.warn(`glimby-pixel: the stored ${String(key)} is damaged; it is replaced at the next save`);
     }
   }
@@ -77,12 +98,15 @@ export const mountCard = async (module, path, saveFailed) => {
   };
   watch();
 
-  const put = async (name, contents) => {
+  const writable = async () => {
     if (db === null) {
       db = await openDatabase(path);
       watch();
     }
-    const transaction = db.transaction(storeName, 'readwrite');
+    return db.transaction(storeName, 'readwrite');
+  };
+  const put = async (name, contents) => {
+    const transaction = await writable();
     const store = transaction.objectStore(storeName);
     const key = `${path}/${name}`;
     const stored = name === saveFile ? await request(store.get(key)) : undefined;
@@ -107,9 +131,33 @@ export const mountCard = async (module, path, saveFailed) => {
     }
   };
 
-  // Saves run one after the other, in the order the game made them.
+  // True when the run was kept.
+  const keepBest = async (text, score) => {
+    const transaction = await writable();
+    const store = transaction.objectStore(storeName);
+    const [card, best] = await Promise.all([request(store.get(`${path}/${saveFile}`)),
+                                            request(store.get(`${path}/${bestRun}`))]);
+    const onCard = fileRecord(card) ? highscore(card.contents) ?? 0 : 0;
+    // One without its score (none is kept so) counts as the card's highscore.
+    const before = fileRecord(best) && Number.isInteger(best.score) ? best.score : 0;
+    const kept = score >= onCard && score >= before;
+    if (kept) {
+      store.put({timestamp: new Date(), mode: regularFile | 0o644, contents: new TextEncoder().encode(text), score},
+                `${path}/${bestRun}`);
+    }
+    await finished(transaction);
+    return kept;
+  };
+
+  // Saves run one after the other, in the order the game made them, and a
+  // best run after the save of its flight's highscore.
   let writing = Promise.resolve();
   module.cardWritten = () => writing;
+  module.keepBest = (text, score) => {
+    const keeping = writing.then(() => keepBest(text, score));
+    writing = keeping.then(() => {}, () => {});
+    return keeping;
+  };
   const rename = FS.rename;
   FS.rename = (from, to) => {
     rename(from, to);

@@ -18,7 +18,7 @@
 // ended, elsewhere (the game moved to another tab) or failed. The game's
 // frame, as it drew it, is on the hidden canvas #frame; #screens shows it.
 
-import {mountCard} from './card.js';
+import {cardPath, mountCard} from './card.js';
 import {pollGamepads, pressKey, session, showPaused} from './input.js';
 import {claimGame, playHereAfterReload} from './one_tab.js';
 import {showFrame, showPointer} from './screens.js';
@@ -56,7 +56,7 @@ const page = {
   frameLog(text) {
     window.glimbyFrameLog = text;
   },
-  run: keepRun,
+  run: (kind, text, score) => keepRun(kind, text, score, session.game),
   viewer: showViewer,
   ended() {
     setState('ended');
@@ -207,9 +207,9 @@ const start = async () => {
   const module = await createGlimby({page, onAbort: what => failed(String(what))});
   if (replay !== null) {
     module.FS.writeFile(replayPath, replay);
-  } else if (await mountCard(module, '/card', () => showBanner(
+  } else if (await mountCard(module, cardPath, () => showBanner(
     'storage', 'The highscore could not be kept: this browser refused to store it.'))) {
-    args.push('--card', '/card');
+    args.push('--card', cardPath);
   } else {
     page.noStorage();
   }

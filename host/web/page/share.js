@@ -10,6 +10,7 @@
 // written in base64url without padding (RFC 4648 section 5). A link inflates
 // to at most 64 MB.
 
+import {cardPath, storedBestRun} from './card.js';
 import {bannerLine, button, notKept, showBanner} from './ui.js';
 
 const maxText = 64 * 1024 * 1024;
@@ -147,12 +148,15 @@ const put = (key, value) => stored('readwrite', runs => runs.put(value, key));
 
 // --- "Watch the best run", in the help beside "Watch a replay"
 
+// The best run is kept on the card (card.js); earlier versions kept it
+// here, where it stays until a run is kept on the card.
+const bestRun = async () => (await storedBestRun(cardPath).catch(() => null)) ?? await get('best');
 const watchBest = document.getElementById('watch-best');
 watchBest.addEventListener('click', async () => {
-  const best = await get('best');
+  const best = await bestRun();
   location.hash = `run=${await encode(best)}`;  // main.js plays it
 });
-get('best').then(best => { watchBest.hidden = !best; }, () => {});
+bestRun().then(best => { watchBest.hidden = !best; }, () => {});
 
 // --- "Share this run": a banner line after each game over, which the next
 // one replaces
@@ -179,16 +183,18 @@ const offerShare = run => {
   showBanner('share', 'The flight is over.', [share, field, said]);
 };
 
-// A live session's runs, from the game (main.cpp's page.run).
-export const keepRun = async (kind, text) => {
+// A live session's runs, from the game (main.cpp's page.run): the best run
+// with its score goes to the game's card, when it has one.
+export const keepRun = async (kind, text, score, game) => {
   if (kind === 'game-over') {
     offerShare(text);
     return;
   }
   try {
     if (kind === 'best') {
-      await put('best', text);
-      watchBest.hidden = false;
+      if (await game?.keepBest?.(text, score)) {
+        watchBest.hidden = false;
+      }
     } else if (kind === 'session') {
       const sessions = (await get('sessions')) ?? [];
       await put('sessions', [...sessions, text].slice(-sessionsKept));
