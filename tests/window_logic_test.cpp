@@ -203,7 +203,10 @@ TEST(HelpText, ReadsRightInNarrowWindows) {
                 EXPECT_EQ(line.find(": ;"), std::string::npos) << w << "x" << h << ": " << line;
                 all += line + "\n";
             }
-            EXPECT_NE(all.find("Pad buttons by place: a south, b east"), std::string::npos) << all;
+            EXPECT_NE(all.find(room.columns >= 62 ? "Pad (by place)" : "Pad buttons by place: a south, b east"),
+                      std::string::npos)
+                << all;
+            EXPECT_NE(all.find("Alt+Enter"), std::string::npos) << all;
             const int pages = page_count(help, room.rows);
             size_t seen = 0;
             for (int page = 0; page < pages; page++) {

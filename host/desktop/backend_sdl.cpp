@@ -5,12 +5,12 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include "host/common/files/files.h"
 #include "host/common/output/icon.h"
 #include "host/common/files/report.h"
+#include "host/desktop/practice.h"
 #include "host/desktop/video_driver.h"
 #include "host/desktop/window_input.h"
 #include "host/desktop/window_sizing.h"
@@ -29,13 +29,7 @@ constexpr size_t largest_pad_mappings = 4 << 20;
 // Where the window's state goes as it closes; empty for nowhere.
 std::string state_file;
 
-uint64_t wall_clock_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec / 1000000);
-}
-
-const Backend sdl_backend = {view_show, read_live_input, wall_clock_ms};
+const Backend sdl_backend = {view_show, read_live_input, live_clock_ms};
 
 void close() {
     input_close();
@@ -142,6 +136,7 @@ bool open_window(const WindowConfig& config, Error* error) { return open(config,
 const Backend& window_backend() { return sdl_backend; }
 
 void close_window() {
+    practice_close();
     if (!state_file.empty() && sdl_window() != nullptr) {
         Error error;
         if (!save_window_state(state_file, window_state_text(sizing_state()), &error)) {

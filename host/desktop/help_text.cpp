@@ -48,7 +48,8 @@ std::vector<std::string> help_lines(const Bindings& bindings, const std::string&
     const bool table = columns >= static_cast<int>(name_width + key_width) + 18;
     // SDL names a pad's face buttons by where they are, not by their
     // labels: the handheld's A is the pad's b.
-    std::vector<std::string> lines = {"Glimby Pixel: the controls", "Pad buttons by place: a south, b east"};
+    const std::string by_place = "Pad buttons by place: a south, b east";
+    std::vector<std::string> lines = {"Glimby Pixel: the controls"};
     const auto row = [&](const std::string& name, const std::string& keys, const std::string& pad) {
         if (table) {
             lines.push_back(padded(name, name_width) + padded(keys, key_width) + pad);
@@ -57,20 +58,25 @@ std::vector<std::string> help_lines(const Bindings& bindings, const std::string&
         }
     };
     if (table) {
-        lines.push_back(padded("", name_width) + padded("Keyboard", key_width) + "Gamepad");
+        lines.push_back(padded("", name_width) + padded("Keyboard", key_width) + "Pad (by place)");
+    } else {
+        lines.push_back(by_place);
     }
     for (int i = 0; i < action_count; i++) {
         const Action action = static_cast<Action>(i);
         if (action == Action::Pause) {
             lines.push_back("");
         }
-        row(action_label(action), key_names(bindings, action), button_names(bindings, action));
+        std::string keys = key_names(bindings, action);
+        if (action == Action::Fullscreen) {
+            keys = (keys == "-" ? "" : keys + ", ") + "Alt+Enter";
+        }
+        row(action_label(action), keys, button_names(bindings, action));
     }
     row("Circle Pad, C-stick", "", "left, right stick");
     row("ZL, ZR", "", "triggers too");
     row("Stylus", "left mouse button or a finger on the bottom screen", "");
     row("Pad pointer", "", "right stick moves it, right trigger touches");
-    row("Fullscreen", "Alt+Enter too", "");
     row("Quit", "START, then START again (or close the window)", "");
     lines.push_back("");
     lines.push_back(pacing.empty() ? "" : pacing);

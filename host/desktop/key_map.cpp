@@ -36,6 +36,10 @@ constexpr WindowAction window_actions[] = {
     {Action::Pointer, "pointer", "Pad pointer on/off", {}},
     {Action::WatchBest, "watch_best", "Watch the best run", {"W"}},
     {Action::CopyLink, "copy_link", "Copy the best run's link", {"C"}},
+    {Action::SaveState, "save_state", "Save state (practice)", {"F5"}},
+    {Action::LoadState, "load_state", "Load state (practice)", {"F7"}},
+    {Action::Rewind, "rewind", "Rewind (held; practice)", {"F6"}},
+    {Action::LeavePractice, "leave_practice", "Leave practice", {"F8"}},
 };
 static_assert(bindable_key_count + sizeof window_actions / sizeof window_actions[0] == action_count,
               "every action is a handheld key or a window action");

@@ -17,7 +17,8 @@ namespace host {
 // The action's name in the configuration file: the handheld's buttons as
 // replays name them (A, START, DUP...), the window's actions in lower case
 // (pause, help, layout, fullscreen, screenshot, frame_advance,
-// fast_forward, watch_best, copy_link).
+// fast_forward, watch_best, copy_link, save_state, load_state,
+// rewind, leave_practice).
 const char* action_name(Action action);
 // The action of a name, in any case; false for none.
 bool action_for_name(const char* name, Action* out);

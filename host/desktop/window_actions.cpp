@@ -13,6 +13,7 @@
 #include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/overlay.h"
+#include "host/desktop/practice.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/window_input.h"
 #include "host/desktop/window_loop.h"
@@ -46,6 +47,7 @@ struct Controls {
     int help_page = 0;
     bool fast = false;        // the fast-forward key is held
     bool slow = false;        // the slow-motion key is held
+    bool rewinding = false;   // the rewind key is held
     std::string best_run;     // for the key that watches it; empty when none is kept
     bool watch_best = false;  // the player asked to watch the best run
 };
@@ -186,6 +188,14 @@ void do_action(Action action) {
         case Action::Pointer: toggle_pad_pointer(); break;
         case Action::WatchBest: ask_to_watch_best(); break;
         case Action::CopyLink: copy_best_link(); break;
+        case Action::SaveState:
+            if (!window_watching()) ask_save_state();
+            break;
+        case Action::LoadState:
+            if (!window_watching()) ask_load_state();
+            break;
+        case Action::Rewind: controls.rewinding = !window_watching(); break;
+        case Action::LeavePractice: ask_leave_practice(); break;
         default: break;
     }
 }
@@ -241,6 +251,7 @@ void actions_open(const WindowConfig& config) {
     controls.save_dir = config.save_dir;
     controls.named_pictures = config.named_pictures;
     controls.config_file = config.config_file;
+    practice_open(config.save_dir);
 }
 
 const Bindings& window_bindings() { return controls.bindings; }
@@ -297,11 +308,13 @@ bool action_button_down(SDL_GameControllerButton button, bool live) {
 void action_key_up(SDL_Keycode code) {
     controls.fast = controls.fast && !key_does(controls.bindings, code, Action::FastForward);
     controls.slow = controls.slow && !key_does(controls.bindings, code, Action::SlowMotion);
+    controls.rewinding = controls.rewinding && !key_does(controls.bindings, code, Action::Rewind);
 }
 
 void action_button_up(SDL_GameControllerButton button) {
     controls.fast = controls.fast && !button_does(controls.bindings, button, Action::FastForward);
     controls.slow = controls.slow && !button_does(controls.bindings, button, Action::SlowMotion);
+    controls.rewinding = controls.rewinding && !button_does(controls.bindings, button, Action::Rewind);
 }
 
 bool action_click() {
@@ -362,6 +375,8 @@ bool frame_may_run() {
     }
     return controls.pause.frame_may_run();
 }
+
+bool rewind_held() { return controls.rewinding; }
 
 Speed held_speed() { return controls.fast ? Speed::Fast : controls.slow ? Speed::Slow : Speed::Normal; }
 

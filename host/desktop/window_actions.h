@@ -45,6 +45,8 @@ bool take_watch_best();
 bool frame_may_run();
 enum class Speed { Normal, Fast, Slow };
 Speed held_speed();
+// Whether the rewind key is held: the frames then run backward.
+bool rewind_held();
 // The START that answered the question, once, for the next frame.
 bool take_quitting_start();
 // The clock the question's times are read on: the monotonic clock, or a

@@ -52,8 +52,12 @@ enum class Action {
     Pointer,
     WatchBest,
     CopyLink,
+    SaveState,
+    LoadState,
+    Rewind,
+    LeavePractice,
 };
-constexpr int action_count = static_cast<int>(Action::CopyLink) + 1;
+constexpr int action_count = static_cast<int>(Action::LeavePractice) + 1;
 
 // The keys (SDL keycodes) and gamepad buttons (SDL game-controller buttons)
 // bound to each action; several may share one action, and an action may

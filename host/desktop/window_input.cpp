@@ -1,5 +1,6 @@
 #include "host/desktop/window_input.h"
 
+#include <ctime>
 #include <vector>
 
 #include "host/common/run/frame_pacer.h"
@@ -45,6 +46,10 @@ struct Live {
     bool focused = true;
     // The game reads this input: no replay feeds it (any more).
     bool read = false;
+    HeldInput last{};
+    uint64_t last_clock = 0;
+    bool forced = false;
+    bool clock_forced = false;
     bool confirm_quit = true;
     int64_t last_motion_ns = 0;
     bool cursor_hidden = false;
@@ -343,6 +348,11 @@ void read_live_input(HeldInput* out) {
     live.read = true;
     // Events that came during the frame's wait count for this frame.
     handle_pending_events();
+    if (live.forced) {
+        live.forced = false;
+        *out = live.last;
+        return;
+    }
     out->keys = live.keyboard.read() | (live.focused ? pad_keys() : 0);
     if (take_quitting_start()) {
         out->keys |= platform::KEY_START;
@@ -359,7 +369,31 @@ void read_live_input(HeldInput* out) {
     if (!out->touched) {
         out->px = out->py = 0;
     }
+    live.last = *out;
 }
+
+uint64_t live_clock_ms() {
+    if (live.clock_forced) {
+        live.clock_forced = false;
+        return live.last_clock;
+    }
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    live.last_clock = static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+    return live.last_clock;
+}
+
+void force_next_input(const HeldInput& held, uint64_t clock_ms) {
+    live.last = held;
+    live.last_clock = clock_ms;
+    live.forced = live.clock_forced = true;
+}
+
+const HeldInput& last_input() { return live.last; }
+
+uint64_t last_clock_ms() { return live.last_clock; }
+
+bool live_input_read() { return live.read; }
 
 void set_window_watcher(const WindowWatcher* w) { watcher = w; }
 

@@ -10,6 +10,7 @@
 #include "host/common/run/session.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/pacing.h"
+#include "host/desktop/practice.h"
 #include "host/desktop/window_actions.h"
 #include "host/desktop/window_input.h"
 #include "host/desktop/window_view.h"
@@ -126,9 +127,16 @@ void run_in_window(Run* run) {
     run->start(&window_backend());
     while (window_may_run()) {
         window_wait_frame();
+        // Held, the rewind key takes the game a frame back a turn, and
+        // holds it at the earliest frame kept.
+        if (rewind_held() && !rewind_frame()) {
+            continue;
+        }
+        practice_before_frame();
         if (!run->frame()) {
             break;
         }
+        practice_after_frame();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "host/common/run/frame_pacer.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/overlay.h"
+#include "host/desktop/practice.h"
 #include "host/desktop/renderer_view.h"
 #include "host/desktop/surface_view.h"
 #include "host/desktop/window_actions.h"
@@ -130,7 +131,8 @@ void redraw_window() {
     const auto room_of = [](const Rect& area) { return text_room(area.w, area.h); };
     Overlay overlay;
     overlay.dimmed = window_dimmed();
-    const std::vector<std::string> watcher = watcher_lines();
+    std::vector<std::string> watcher = watcher_lines();
+    for (const std::string& line : practice_lines()) watcher.push_back(line);
     view.watcher_at = {0, 0, 0, 0};
     // A box goes below the viewer's lines.
     Rect box_area = bottom;
@@ -141,17 +143,23 @@ void redraw_window() {
         const int below = view.watcher_at.y + view.watcher_at.h;
         box_area = {bottom.x, below, bottom.w, std::max(0, bottom.y + bottom.h - below)};
     }
-    const Rect& centre_area = centre_is_box() ? box_area : whole;
+    const bool box = centre_is_box();
+    const Rect& centre_area = box ? box_area : whole;
     const std::vector<std::string> centre = centre_lines(room_of(centre_area).columns, room_of(centre_area).rows);
+    PlacedPanel centre_panel{nullptr, {0, 0, 0, 0}};
     if (!centre.empty()) {
         const Panel& panel = view.centre.of(centre);
-        overlay.panels.push_back({&panel, panel_rect_in(panel, centre_area, PanelPlace::Centre)});
+        centre_panel = {&panel, panel_rect_in(panel, centre_area, PanelPlace::Centre)};
     }
+    // A box lies under the notices; a page (the help, the controls page),
+    // which the player is reading, over them.
+    if (box && centre_panel.panel != nullptr) overlay.panels.push_back(centre_panel);
     view.notice_drawn = notice_showing();
     if (view.notice_drawn) {
         const Panel& panel = view.notice_panel.of(wrapped({view.notice}, room_of(above_break).columns));
         overlay.panels.push_back({&panel, panel_rect_in(panel, above_break, PanelPlace::Bottom)});
     }
+    if (!box && centre_panel.panel != nullptr) overlay.panels.push_back(centre_panel);
     uint16_t px = 0, py = 0;
     bool touching = false;
     if (pad_pointer_at(&px, &py, &touching) && at.bottom.w > 0) {

@@ -62,6 +62,8 @@ const webDriver = async (display) => {
     evaluate: (script, ...args) => call('POST', `${session}/execute/sync`, {script, args}),
     keys: value => call('POST', `${session}/actions`, {actions: [{type: 'key', id: 'keyboard', actions: [
       {type: 'keyDown', value}, {type: 'keyUp', value}]}]}),
+    key: (value, down) => call('POST', `${session}/actions`, {actions: [{type: 'key', id: 'keyboard', actions: [
+      {type: down ? 'keyDown' : 'keyUp', value}]}]}),
     click: (x, y) => call('POST', `${session}/actions`, {actions: [{type: 'pointer', id: 'mouse',
       parameters: {pointerType: 'mouse'}, actions: [
         {type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport'},
@@ -117,6 +119,67 @@ test('webkitgtk: the page loads, shows the title, starts a flight on A, flaps on
       await browser.keys('\uE007');
       await run(2);
       assert.equal(await state(), 'ended');
+    } finally {
+      await browser.close();
+    }
+  } finally {
+    await stop(x.server);
+  }
+});
+
+test('webkitgtk: after a click on "?" and Close Space flaps; the keyboard\'s pointer reaches the settings page and changes a value', {timeout: 90000}, async () => {
+  const x = await startX();
+  try {
+    const browser = await webDriver(x.display);
+    try {
+      await browser.size(1280, 800);
+      await browser.goto(`${origin}/index.html?steps=${heldDate}`);
+      const state = () => browser.evaluate('return document.documentElement.dataset.state');
+      for (let tries = 0; tries < 300 && (await state()) !== 'running'; tries++) {
+        await new Promise(resolve => setTimeout(resolve, 100));
+      }
+      const run = count => browser.evaluate('return window.glimbySteps.run(arguments[0])', count);
+      const screens = () => browser.evaluate(`return (${screensInPage})([])`);
+      const text = () => browser.evaluate('return document.getElementById("console-text").textContent');
+      const hold = async (key, frames) => {
+        await browser.key(key, true);
+        await run(frames);
+        await browser.key(key, false);
+      };
+      const clickOn = async id => {
+        const [cx, cy] = await browser.evaluate(`const box = document.getElementById(arguments[0]).getBoundingClientRect();
+          return [box.x + box.width / 2, box.y + box.height / 2];`, id);
+        await browser.click(cx, cy);
+      };
+      await run(1);
+      await browser.keys('a');
+      await run(30);
+      await clickOn('help-button');
+      await clickOn('help-close');
+      const before = glimbyTop(await screens());
+      await hold(' ', 1);
+      await run(4);
+      assert.ok(glimbyTop(await screens()) < before, 'Space flaps');
+      assert.equal(await browser.evaluate('return document.getElementById("help").open'), false);
+
+      // From the title the pointer to the settings.
+      await browser.goto(`${origin}/index.html?steps=${heldDate}`);
+      for (let tries = 0; tries < 300 && !(await browser.evaluate('return window.glimbySteps !== undefined')); tries++) {
+        await new Promise(resolve => setTimeout(resolve, 100));
+      }
+      await run(1);
+      await browser.keys('t');
+      await hold('\uE015', 22);  // ArrowDown, to "Tap here to break the game"
+      await hold(' ', 2);
+      await run(3);
+      assert.match(await text(), /Glimby Size/, 'the settings page');
+      const value = async () => /Glimby Size\s+- (\d+)/.exec(await text())?.[1];
+      const was = await value();
+      await hold('\uE013', 37);  // ArrowUp
+      await hold('\uE014', 4);  // ArrowRight, to the first "+"
+      await hold(' ', 2);
+      await run(3);
+      assert.notEqual(await value(), was, 'the value changed');
     } finally {
       await browser.close();
     }

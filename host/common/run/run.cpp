@@ -133,7 +133,7 @@ bool Run::frame() {
     over_ = !session_may_run();
     if (!over_) {
         over_ = !game::frame();
-        if (keeper_ != nullptr) {
+        if (keeper_ != nullptr && !session_practising()) {
             keeper_->after_frame();
         }
     }

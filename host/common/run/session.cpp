@@ -12,6 +12,7 @@ const Backend* backend = nullptr;
 ReplayReader* replay = nullptr;
 Recorder* recorders[2] = {};
 uint64_t frame_clock = 0;
+bool practising = false;
 
 bool has_input() { return backend->read_input != nullptr || (replay != nullptr && !replay->exhausted()); }
 
@@ -19,7 +20,9 @@ void present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb) {
     if (backend->show != nullptr) {
         backend->show(top, bottom_rgb);
     }
-    frame_output_present(frame, top, bottom_rgb);
+    if (!practising) {
+        frame_output_present(frame, top, bottom_rgb);
+    }
 }
 
 // This frame's held input: from the replay while it lasts, then from the
@@ -35,7 +38,7 @@ void read_input(HeldInput* held) {
     }
     frame_clock = clock;
     for (Recorder* recorder : recorders) {
-        if (recorder != nullptr) {
+        if (recorder != nullptr && !practising) {
             recorder->frame(*held, clock);
         }
     }
@@ -44,7 +47,7 @@ void read_input(HeldInput* held) {
 // The recording keeps the clock only for the frames that read it.
 uint64_t clock_ms() {
     for (Recorder* recorder : recorders) {
-        if (recorder != nullptr) {
+        if (recorder != nullptr && !practising) {
             recorder->clock_used();
         }
     }
@@ -66,6 +69,9 @@ void session_start(const Backend* b) {
 
 bool session_may_run() { return stop_signal() == 0 && has_input(); }
 
+void session_practise(bool on) { practising = on; }
+bool session_practising() { return practising; }
+
 void set_replay(ReplayReader* r) { replay = r; }
 void add_recorder(Recorder* r) { (recorders[0] == nullptr ? recorders[0] : recorders[1]) = r; }
 
@@ -80,6 +86,7 @@ void session_reset() {
     recorders[0] = recorders[1] = nullptr;
     stop_request_reset();
     frame_clock = 0;
+    practising = false;
 }
 
 }  // namespace host

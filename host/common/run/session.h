@@ -24,6 +24,12 @@ void add_recorder(Recorder* recorder);
 // run. False once a stop was asked for, or when there is no input for it
 // (the replay has run out and the backend has no live input).
 bool session_may_run();
+// Practice (the window's save states and rewind): while on, the frames
+// that run are a side branch of the session, which its host puts back as
+// it was when practice began. They reach no recording, no frame log and
+// no dump; the run keeper sees none of them either.
+void session_practise(bool on);
+bool session_practising();
 // Puts back every piece of the host's run state and the platform's, as at
 // program start: no backend, replay, recorder, frame output or stop request.
 void session_reset();
