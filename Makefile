@@ -7,7 +7,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS := replay_fuzzer game_fuzzer
 
-.PHONY: build run test private-checkout-test cross-test bench fuzz web web-serve web-test package package-test server-package server-package-test web-dist clean
+.PHONY: build run test native-test asan-test fuzz-short private-checkout-test cross-test bench fuzz web web-serve web-test package package-test server-package server-package-test web-dist clean
 
 build:
 	@tools/ensure-deps.sh build
@@ -17,26 +17,33 @@ build:
 run: build
 	./$(BUILD)/glimby-pixel
 
-# Every test, in the normal build and again under the sanitizers; CTest
+# Every test, in the normal build and again under the sanitizers, and the
+# checks around them. Every stage runs, whatever the ones before did; then
+# tools/run-stages.sh prints a table of them and fails if any failed. CTest
 # says only that a test was skipped, show_skips.sh why.
+TEST_STAGES := native-test private-checkout-test cross-test package-test asan-test \
+  fuzz-short web-test web-dist server-package-test
+
 test:
 	@tools/ensure-deps.sh build test package cross
+	@MAKE="$(MAKE)" tools/run-stages.sh $(BUILD)/test-stages $(TEST_STAGES)
+
+native-test:
+	@tools/ensure-deps.sh build test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMBY_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	@tests/show_skips.sh $(BUILD)
-	$(MAKE) --no-print-directory private-checkout-test
-	$(MAKE) --no-print-directory cross-test
-	$(MAKE) --no-print-directory package-test
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || status=$$?; \
+	tests/show_skips.sh $(BUILD); exit $$status
+
+asan-test:
+	@tools/ensure-deps.sh build test
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMBY_SANITIZE=ON -DGLIMBY_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
-	@tests/show_skips.sh $(ASAN_BUILD)
-	@if command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10; \
-	else echo "clang++ not found: skipping the short fuzz run"; fi
-	$(MAKE) --no-print-directory web-test
-	$(MAKE) --no-print-directory web-dist
-	$(MAKE) --no-print-directory server-package-test
+	@status=0; ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) || status=$$?; \
+	tests/show_skips.sh $(ASAN_BUILD); exit $$status
+
+fuzz-short:
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
 
 # The whole CTest suite once more, from a copy of the checkout (its files,
 # not its builds) in a private directory (mode 0700, as root's home or one

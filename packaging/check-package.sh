@@ -4,7 +4,9 @@
 # metadata and the manual page are clean, and the page documents every option
 # of --help; the program unpacked from the package prints the package's
 # version and plays a replay headless to the same frame log and save file as
-# the program of the build under test.
+# the program of the build under test. Run as root, it installs the package
+# as a player does (apt-get install ./PACKAGE.deb) and checks it from a root
+# login shell, whose PATH has no /usr/games; then it removes it again.
 #   packaging/check-package.sh PACKAGE.deb REFERENCE_PROGRAM REPLAY
 set -euo pipefail
 [ $# -eq 3 ] || { sed -n '2,8s/^# \{0,1\}//p' "$0" >&2; exit 2; }
@@ -61,4 +63,27 @@ head -n 1 "$root/frames.log" | grep -qx '1 [0-9a-f]\{8\}' || fail "frame log doe
 cmp "$root/frames.log" "$root/reference.log" || fail "the installed program played $replay differently"
 cmp "$root/card/glimbypixel.bin" "$root/reference-card/glimbypixel.bin" ||
   fail "the installed program saved a different highscore"
+# Installed, the program is /usr/games/glimby-pixel, which root's login
+# shell does not find by name (the docs say so). A package installed
+# before is the player's own and stays; runs at once take turns.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "check-package: not root, so the install from a root shell is not checked"
+elif dpkg-query -W -f='${Status}' glimby-pixel 2>/dev/null | grep -q 'install ok installed'; then
+  echo "check-package: glimby-pixel is installed already, so its install is not checked"
+else
+  exec 9>/tmp/glimby-pixel-package-check.lock
+  flock 9
+  trap 'dpkg --purge glimby-pixel >/dev/null 2>&1 || true; rm -rf "$root"' EXIT
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "$(realpath "$deb")" >"$root/install.log" 2>&1 ||
+    fail "apt-get install $deb: $(tail -n 5 "$root/install.log")"
+  login() { env -i HOME=/root TERM=dumb bash -lc "$1"; }
+  if login 'command -v glimby-pixel' >/dev/null; then
+    fail "root's login shell finds glimby-pixel on its PATH: the docs say it does not"
+  fi
+  [ "$(login '/usr/games/glimby-pixel --version' | head -n 1)" = "glimby-pixel $version" ] ||
+    fail "/usr/games/glimby-pixel --version from a root shell does not say $version"
+  dpkg --purge glimby-pixel >"$root/remove.log" 2>&1 || fail "dpkg --purge: $(cat "$root/remove.log")"
+  echo "check-package: installed from a root shell: /usr/games/glimby-pixel, not on root's PATH"
+fi
 echo "check-package: $deb is fine"

@@ -256,4 +256,23 @@ TEST(CardLoss, ANewHighscoreThatCannotBeSavedIsSaid) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("moved/glimbypixel.bin")));
 }
 
+// What looks for the best run by itself finds it in the card's runs folder.
+TEST(RunsFolder, TheBestRunIsLookedForWhereItIsKept) {
+    TempDir dir;
+    const std::string best = dir.file("data/glimby-pixel/runs/best.replay");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--link"}, "glimby-pixel: --link: no best run kept yet (" + best + ")\n"},
+#if GLIMBY_SUBMIT
+        {{"--submit", "http://127.0.0.1:9"}, "glimby-pixel: --submit: no best run kept yet (" + best + ")\n"},
+#endif
+    };
+    ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    for (const auto& [args, said] : cases) {
+        const auto result = test_support::run_binary(args, dir);
+        EXPECT_EQ(result.status, 2) << args[0];
+        EXPECT_EQ(result.error_output, said);
+    }
+    ::unsetenv("XDG_DATA_HOME");
+}
+
 }  // namespace

@@ -31,10 +31,6 @@ namespace {
 using namespace host;
 using namespace window_test;
 
-// The clock each frame reads, as the replay gives it.
-uint64_t frame_clock = 0;
-uint64_t replay_clock() { return frame_clock; }
-
 struct Frame {
     HeldInput held;
     uint64_t clock;
@@ -81,8 +77,7 @@ protected:
 
     // One turn of the window's loop, the frame reading this input and clock.
     void step(const Frame& frame) {
-        force_next_input(frame.held);
-        frame_clock = frame.clock;
+        force_next_input(frame.held, frame.clock);
         practice_before_frame();
         run_.frame();
         practice_after_frame();
@@ -127,8 +122,7 @@ TEST_F(Practice, StatesReplayTheirFramesAndPracticeKeepsNothing) {
     RunsFolder runs(card_);
     RunKeeper keeper(&runs);
     run_.keep_runs(&keeper);
-    const Backend backend = {window_backend().show, window_backend().read_input, replay_clock};
-    run_.start(&backend);
+    run_.start(&window_backend());
 
     for (size_t i = 0; i < 10; i++) step(flight[i]);
     SDL_Event save{};
@@ -147,8 +141,9 @@ TEST_F(Practice, StatesReplayTheirFramesAndPracticeKeepsNothing) {
     EXPECT_EQ(play(flight, 11), first) << "the state loaded gives the frames of the run that made it";
 
     // Held, the rewind key takes a frame back at each turn of the loop and
-    // shows it again, run with the input it had.
-    for (size_t back = 2; back <= 3; back++) {
+    // shows it again, run with the input and the clock it had: back over
+    // frame 53 too, which reads the clock for a pipe's opening.
+    for (size_t back = 2; back <= 190; back++) {
         ASSERT_TRUE(rewind_frame());
         practice_before_frame();
         run_.frame();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +24,7 @@
 #include "host/desktop/window_input.h"
 #include "platform/screens.h"
 #include "test_support.h"
-#include "tests/window_support.h"
+#include "tests/window_fixture.h"
 
 // The X and SDL libraries keep memory to the end of the process, which
 // LeakSanitizer would report; it is not the game's.
@@ -246,59 +247,56 @@ public:
     }
     int tool(const std::vector<std::string>& args) {
         window_test::Process p(args, env(), dir.file("tool.out"), "/dev/null");
-        return p.wait_for(10);
+        return p.wait_for(60);
     }
     std::string window() {
-        for (int i = 0; i < 200; i++) {
-            if (tool({"xdotool", "search", "--name", "Glimby Pixel"}) == 0) {
-                const std::string out = window_test::read_file(dir.file("tool.out"));
-                if (!out.empty()) return out.substr(0, out.find('\n'));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return "";
+        std::string out;
+        window_test::eventually([&] {
+            return tool({"xdotool", "search", "--name", "Glimby Pixel"}) == 0 &&
+                   !(out = window_test::read_file(dir.file("tool.out"))).empty();
+        });
+        return out.substr(0, out.find('\n'));
     }
-    // Waits up to a minute for a file whose name starts so in the folder.
+    // Waits for a file whose name starts so in the folder.
     bool appears(const std::string& folder, const std::string& start) {
-        for (int i = 0; i < 600; i++) {
-            if (std::filesystem::is_directory(folder)) {
-                for (const std::string& name : test_support::names_in(folder)) {
-                    if (name.rfind(start, 0) == 0 && name.find(".replay.") == std::string::npos) return true;
-                }
+        return window_test::eventually([&] {
+            if (!std::filesystem::is_directory(folder)) return false;
+            for (const std::string& name : test_support::names_in(folder)) {
+                if (name.rfind(start, 0) == 0 && name.find(".replay.") == std::string::npos) return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+            return false;
+        });
     }
     int close(const std::string& id) {
         tool({"xdotool", "windowclose", id});
-        return game_->wait_for(20);
+        return game_->wait_for(60);
+    }
+    window_test::Image capture(const std::string& id) {
+        const std::string path = dir.file("shot.ppm");
+        std::remove(path.c_str());
+        if (tool({"import", "-window", id, "-depth", "8", "ppm:" + path}) != 0) return {};
+        return window_test::read_ppm(path);
     }
     // Whether the window shows the viewer's line at its top edge: a dark
-    // panel where the top screen shows sky or pipes. Waits a few seconds.
+    // panel where the top screen shows sky or pipes.
     bool shows_viewer_line(const std::string& id) {
-        const std::string path = dir.file("shot.ppm");
-        for (int i = 0; i < 50; i++) {
-            if (tool({"import", "-window", id, "-depth", "8", "ppm:" + path}) == 0) {
-                std::istringstream in(window_test::read_file(path));
-                std::string magic;
-                int w = 0, h = 0, maxval = 0;
-                in >> magic >> w >> h >> maxval;
-                in.get();
-                std::string rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                // The panel's grey border near the top of the bottom screen,
-                // the lower half of the stacked window.
-                for (int y = h / 2; magic == "P6" && y < h / 2 + 40; y++) {
-                    const size_t at = (static_cast<size_t>(y) * w + w / 2) * 3;
-                    if (rgb.size() > at + 2 && static_cast<uint8_t>(rgb[at]) == 96 &&
-                        static_cast<uint8_t>(rgb[at + 1]) == 96 && static_cast<uint8_t>(rgb[at + 2]) == 112) {
-                        return true;
-                    }
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const window_test::Image shot = capture(id);
+        // The panel's grey border near the top of the bottom screen, the
+        // lower half of the stacked window.
+        for (int y = shot.h / 2; y < shot.h / 2 + 40; y++) {
+            if (shot.at(shot.w / 2, y) == "96,96,112") return true;
         }
         return false;
+    }
+    // Whether a notice shows: white text near the bottom edge, which the
+    // game's own grey text never is.
+    bool shows_notice(const std::string& id) {
+        const window_test::Image shot = capture(id);
+        int white = 0;
+        for (int y = shot.h - 80; y < shot.h; y++) {
+            for (int x = 0; x < shot.w; x++) white += shot.at(x, y) == "255,255,255";
+        }
+        return white > 100;
     }
     std::string errors() const { return window_test::read_file(dir.file("game.err")); }
 
@@ -334,7 +332,8 @@ TEST(WindowRuns, TheBestRunIsKeptAndWatched) {
     EXPECT_EQ(test_support::names_in(runs), std::vector<std::string>{"best.replay"}) << "the session goes on";
     ASSERT_EQ(program.tool({"xdotool", "key", "--window", id, "w"}), 0);
     EXPECT_TRUE(program.appears(runs, "session-")) << "W ends the session";
-    EXPECT_TRUE(program.shows_viewer_line(id)) << "and the window shows the viewer";
+    EXPECT_TRUE(window_test::eventually([&] { return program.shows_viewer_line(id); }))
+        << "and the window shows the viewer";
     EXPECT_EQ(program.close(id), 0) << program.errors();
     EXPECT_EQ(program.errors(), "");
 
@@ -363,6 +362,7 @@ TEST(WindowRuns, NoneAreKeptForAnSdCard) {
     ASSERT_NE(id, "") << program.errors();
     ASSERT_TRUE(program.appears(sd, "glimbypixel.bin")) << program.errors();
     ASSERT_EQ(program.tool({"xdotool", "key", "--window", id, "w"}), 0);  // nothing kept: a notice
+    ASSERT_TRUE(window_test::eventually([&] { return program.shows_notice(id); })) << "W was not handled";
     EXPECT_FALSE(program.shows_viewer_line(id)) << "the game goes on";
     EXPECT_EQ(program.close(id), 0) << program.errors();
     EXPECT_EQ(test_support::names_in(sd), std::vector<std::string>{"glimbypixel.bin"});
@@ -385,21 +385,19 @@ TEST(WatchProgram, WritesNothingAndRefusesWhatItCannotWatch) {
     {
         window_test::Process game({GLIMBY_BINARY, "--watch", dir.file("idle.replay")}, env, dir.file("game.out"),
                                   dir.file("game.err"));
+        const auto run = [&](const std::vector<std::string>& args) {
+            window_test::Process tool(args, env, dir.file("tool.out"), "/dev/null");
+            return tool.wait_for(60) == 0 ? window_test::read_file(dir.file("tool.out")) : std::string();
+        };
         std::string id;
-        for (int i = 0; i < 200 && id.empty(); i++) {
-            window_test::Process search({"xdotool", "search", "--name", "Glimby Pixel"}, env, dir.file("search.out"),
-                                        "/dev/null");
-            if (search.wait_for(10) == 0) id = window_test::read_file(dir.file("search.out"));
-            if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        window_test::eventually([&] { return !(id = run({"xdotool", "search", "--name", "Glimby Pixel"})).empty(); });
         ASSERT_FALSE(id.empty()) << window_test::read_file(dir.file("game.err"));
-        // As in the window's own test: a window destroyed in its first moments
-        // can still trip Xlib.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        window_test::Process close({"xdotool", "windowclose", id.substr(0, id.find('\n'))}, env, "/dev/null",
-                                   "/dev/null");
-        close.wait_for(10);
-        EXPECT_EQ(game.wait_for(20), 0) << window_test::read_file(dir.file("game.err"));
+        id = id.substr(0, id.find('\n'));
+        // Closed once it shows, as a player closes it.
+        ASSERT_TRUE(window_test::eventually(
+            [&] { return run({"xwininfo", "-id", id}).find("Map State: IsViewable") != std::string::npos; }));
+        run({"xdotool", "windowclose", id});
+        EXPECT_EQ(game.wait_for(60), 0) << window_test::read_file(dir.file("game.err"));
     }
     EXPECT_TRUE(test_support::names_in(home).empty()) << "watching wrote into the home directory";
 

@@ -113,10 +113,7 @@ TEST_F(WindowOnLaptop, ScalingHotkeyCyclesTheScaling) {
     ASSERT_EQ(wait_for_geometry(window, "640x768"), "640x768");
     const auto corner_is = [&](const std::string& rgb) {
         Image shot;
-        for (int i = 0; i < 50 && shot.at(10, 10) != rgb; i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            shot = capture(window);
-        }
+        eventually([&] { return (shot = capture(window)).at(10, 10) == rgb; });
         return shot.at(10, 10);
     };
     const std::string sky = "150,150,255", black = "0,0,0";
@@ -146,12 +143,13 @@ TEST_F(WindowOnLaptop, HelpAndNoticesDrawnPixelForPixel) {
     const std::string window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
+    ASSERT_TRUE(wait_for_colour(window, 200, 100, "150,150,255")) << "no frame drawn";
     ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F1"}), 0);
     ShownPanel help;
-    for (int i = 0; i < 50 && (help.rows.empty() || help.rows[0] != "Glimby Pixel: the controls"); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    eventually([&] {
         help = read_panel(capture(window));
-    }
+        return !help.rows.empty() && help.rows[0] == "Glimby Pixel: the controls";
+    });
     ASSERT_FALSE(help.rows.empty());
     EXPECT_EQ(help.rows[0], "Glimby Pixel: the controls");
     EXPECT_EQ(help.k, 1);
@@ -165,10 +163,10 @@ TEST_F(WindowOnLaptop, HelpAndNoticesDrawnPixelForPixel) {
         if (help.rows.empty() || help.rows.back() != "Any key: more; F2: controls") break;
         const std::string turned = help.rows[0];
         ASSERT_EQ(tool({"xdotool", "key", "--window", window, "space"}), 0);
-        for (int i = 0; i < 50 && (help.rows.empty() || help.rows[0] == turned); i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        eventually([&] {
             help = read_panel(capture(window));
-        }
+            return !help.rows.empty() && help.rows[0] != turned;
+        });
         EXPECT_EQ(help.k, 1);
     }
     EXPECT_EQ(help.rows.back(), "Any key closes the help; F2: controls");
@@ -177,10 +175,10 @@ TEST_F(WindowOnLaptop, HelpAndNoticesDrawnPixelForPixel) {
     // The screenshot's notice, a long path, wrapped near the bottom.
     ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F12"}), 0);
     ShownPanel notice;
-    for (int i = 0; i < 50 && (notice.rows.empty() || notice.rows[0] != "Screenshot saved to"); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    eventually([&] {
         notice = read_panel(capture(window), 240);
-    }
+        return !notice.rows.empty() && notice.rows[0] == "Screenshot saved to";
+    });
     ASSERT_FALSE(notice.rows.empty());
     EXPECT_EQ(notice.rows[0], "Screenshot saved to");
     ASSERT_GE(notice.rows.size(), 2u);
@@ -192,19 +190,19 @@ TEST_F(WindowOnLaptop, HelpAndNoticesDrawnPixelForPixel) {
     ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F1"}), 0);
     help = ShownPanel{};
     const std::string more = "Any key: more; F2: controls";
-    for (int i = 0; i < 50 && (help.rows.empty() || help.rows.back() != more); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    eventually([&] {
         help = read_panel(capture(window));
-    }
+        return !help.rows.empty() && help.rows.back() == more;
+    });
     ASSERT_FALSE(help.rows.empty());
     EXPECT_EQ(help.rows[0], "Glimby Pixel: the controls");
     EXPECT_EQ(help.rows.back(), more);
     EXPECT_LE(help.h, 240 - 16);
     ASSERT_EQ(tool({"xdotool", "key", "--window", window, "space"}), 0);
-    for (int i = 0; i < 50 && !help.rows.empty() && help.rows[0] == "Glimby Pixel: the controls"; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    eventually([&] {
         help = read_panel(capture(window));
-    }
+        return help.rows.empty() || help.rows[0] != "Glimby Pixel: the controls";
+    });
     ASSERT_FALSE(help.rows.empty());
     EXPECT_NE(help.rows[0], "Glimby Pixel: the controls") << "the next page";
 }
@@ -232,9 +230,7 @@ TEST_F(WindowOnXvfb, ControlsPageAndEveryFeatureReplayAlike) {
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "200", "F2", "Down", "Return", "n", "Escape"}), 0);
-    for (int i = 0; i < 50 && read_file(ini) == mine; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    eventually([&] { return read_file(ini) != mine; });
     EXPECT_EQ(read_file(ini), mine + "B = N\n");
     EXPECT_NE(read_file(dir_ + "/game.err").find("the controls are kept in " + ini), std::string::npos)
         << read_file(dir_ + "/game.err");
@@ -248,7 +244,7 @@ TEST_F(WindowOnXvfb, ControlsPageAndEveryFeatureReplayAlike) {
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "n", "F10", "n", "Return", "y", "n"}), 0);
     // The answer comes at least half a second after the question.
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
-    ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
     const std::string recording = read_file(dir_ + "/live.replay");
     EXPECT_TRUE(recording.find("\nB ") != std::string::npos || recording.find("\nB\n") != std::string::npos)
         << "N is B: " << recording;
@@ -273,7 +269,7 @@ TEST_F(WindowOnXvfb, KeyClashIsSaidAndTheLaterEntryWins) {
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a"}), 0);
     // The answer comes at least half a second after the question.
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
-    ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
     const std::string recording = read_file(dir_ + "/live.replay");
     int a_lines = 0;
     std::istringstream lines(recording);
@@ -287,7 +283,7 @@ TEST_F(WindowOnXvfb, StartFromAReplayEndsAtOnce) {
     write_file(dir_ + "/short.replay", "- *30\nSTART\n");
     start_game(
         {"--replay", dir_ + "/short.replay", "--record", dir_ + "/live.replay", "--frame-log", dir_ + "/window.log"});
-    EXPECT_EQ(game_->wait_for(30), 0) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
     EXPECT_EQ(replays_alike(dir_ + "/live.replay", dir_ + "/window.log"), "");
     EXPECT_NE(read_file(dir_ + "/live.replay").find("START"), std::string::npos);
 }
@@ -319,13 +315,9 @@ TEST_F(WindowOnXvfb, DestroyedFromOutsideInEveryStateEndsLikeClosing) {
                 const std::string size = full ? "1280x1024" : "400x480";
                 EXPECT_EQ(wait_for_geometry(window, size), size);
                 // Frames have run once the top screen's sky shows.
-                Image shot;
-                for (int i = 0; i < 100 && shot.at(full ? 640 : 200, full ? 272 : 100) != "150,150,255"; i++) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                    shot = capture(window);
-                }
+                ASSERT_TRUE(wait_for_colour(window, full ? 640 : 200, full ? 272 : 100, "150,150,255"));
                 ASSERT_EQ(tool({"xdotool", "windowclose", window}), 0);
-                EXPECT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+                EXPECT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
                 EXPECT_EQ(read_file(dir_ + "/game.err"), "");
                 EXPECT_EQ(replays_alike(dir_ + "/live.replay", dir_ + "/window.log"), "");
                 game_.reset();
@@ -356,23 +348,20 @@ TEST_F(WindowOnXvfb, ControlsPageKeepsThePlayersFile) {
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
     // The page says what the last key did at its foot.
     const auto page_says = [&](const std::string& text) {
-        for (int i = 0; i < 50; i++) {
+        return eventually([&] {
             const ShownPanel page = read_panel(capture(window));
             for (const std::string& row : page.rows) {
                 if (row.find(text) != std::string::npos) return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+            return false;
+        });
     };
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "200", "F2", "Return", "j"}), 0);
     ASSERT_TRUE(page_says("J is A now"));
     const std::string edited = mine.substr(0, mine.size() - 2) + "N\n";  // B = N, made meanwhile
     write_file(ini, edited);
     ASSERT_EQ(tool({"xdotool", "key", "Escape"}), 0);
-    for (int i = 0; i < 50 && read_file(ini) == edited; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    eventually([&] { return read_file(ini) != edited; });
     EXPECT_EQ(read_file(ini),
               "; my own\n"
               "[ keyboard ]\n"
@@ -385,9 +374,7 @@ TEST_F(WindowOnXvfb, ControlsPageKeepsThePlayersFile) {
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "200", "F2", "Return", "m"}), 0);
     ASSERT_TRUE(page_says("M is A now"));
     ASSERT_EQ(tool({"xdotool", "key", "Escape"}), 0);
-    for (int i = 0; i < 50 && count_in_errors("read-only") == 0; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    eventually([&] { return count_in_errors("read-only") > 0; });
     EXPECT_NE(read_file(dir_ + "/game.err")
                   .find("the controls are not kept: " + ini + " is read-only; they last until the game ends"),
               std::string::npos)
@@ -402,7 +389,7 @@ TEST_F(WindowOnXvfb, ControlsPageKeepsThePlayersFile) {
     // M is A for the rest of the session.
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "m", "m"}), 0);
     ASSERT_EQ(tool({"xdotool", "windowclose", window}), 0);
-    ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
     const std::string recording = read_file(dir_ + "/live.replay");
     EXPECT_TRUE(recording.find("\nA ") != std::string::npos || recording.find("\nA\n") != std::string::npos)
         << "M is A: " << recording;
@@ -418,13 +405,13 @@ TEST_F(WindowOnXvfb, ConfigurationErrorsShownInTheWindowToo) {
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
     std::string said;
-    for (int i = 0; i < 50 && said.find("more on standard error") == std::string::npos; i++) {
+    eventually([&] {
         said.clear();
         for (const std::string& row : read_panel(capture(window), 240).rows) {
             said += row.substr(row.find_first_not_of(' ')) + " ";
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+        return said.find("more on standard error") != std::string::npos;
+    });
     EXPECT_NE(said.find(ini + ":2: X = Spcae: no key called 'Spcae' (1 more on standard error)"), std::string::npos)
         << said;
     EXPECT_EQ(count_in_errors("no key called"), 2);
@@ -527,18 +514,16 @@ TEST_F(WindowOnXvfb, DestroyedFromOutsideWhileHeldEndsLikeClosing) {
         ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
         ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
         const auto sky_shows = [&] { return capture(window).at(200, 100) == "150,150,255"; };
-        for (int i = 0; i < 100 && !sky_shows(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_TRUE(sky_shows());
+        ASSERT_TRUE(eventually(sky_shows));
         if (std::string(held) == "minimised") {
             ASSERT_EQ(tool({"xdotool", "windowminimize", "--sync", window}), 0);
         } else {
             ASSERT_EQ(tool({"xdotool", "key", "--window", window, held}), 0);
             // Held, the screens are dimmed.
-            for (int i = 0; i < 100 && sky_shows(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            ASSERT_FALSE(sky_shows());
+            ASSERT_TRUE(eventually([&] { return !sky_shows(); }));
         }
         ASSERT_EQ(tool({"xdotool", "windowclose", window}), 0);
-        EXPECT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+        EXPECT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
         EXPECT_EQ(read_file(dir_ + "/game.err"), "");
         EXPECT_EQ(replays_alike(dir_ + "/live.replay", dir_ + "/window.log"), "");
         game_.reset();
@@ -561,12 +546,7 @@ TEST_F(WindowOnXvfb, FullscreenWithoutWindowManager) {
     EXPECT_EQ(position(window), "0,0");
     // The stacked screens at whole scale 2 in the middle: the sky of the top
     // screen at its centre.
-    Image shot;
-    for (int i = 0; i < 50 && shot.at(640, 272) != "150,150,255"; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        shot = capture(window);
-    }
-    EXPECT_EQ(shot.at(640, 272), "150,150,255");
+    EXPECT_TRUE(wait_for_colour(window, 640, 272, "150,150,255"));
     ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F11"}), 0);
     EXPECT_EQ(wait_for_geometry(window, "400x480"), "400x480");
     EXPECT_EQ(position(window), before);
@@ -587,14 +567,14 @@ TEST_F(WindowOnXvfb, NeverSmallerThanTheScreensPixelForPixel) {
         ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
         ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
         ASSERT_EQ(tool({"xdotool", "windowsize", window, "8", "8"}), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Once the game has caught up with the events, it has seen the
+        // resize (or the window manager's refusal of it).
+        ASSERT_TRUE(game_caught_up(window, 200, 100));
         EXPECT_EQ(wait_for_geometry(window, "400x480"), "400x480");
         game_->signal(SIGTERM);
-        EXPECT_EQ(game_->wait_for(10), 143);
+        EXPECT_EQ(game_->wait_for(60), 143);
         game_.reset();
-        for (int i = 0; i < 50 && tool({"xdotool", "search", "--name", "Glimby Pixel"}) == 0; i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        EXPECT_TRUE(no_window_left());
     }
     std::system(("mkdir -p '" + dir_ + "/.local/state/glimby-pixel'").c_str());
     write_file(dir_ + "/.local/state/glimby-pixel/window.ini", "[window]\nlayout = stacked\nwidth = 1\nheight = 1\n");
@@ -614,23 +594,22 @@ TEST_F(WindowOnXvfb, PlaceComesBackInsideTheDesktop) {
     std::string window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
-    ASSERT_EQ(tool({"xdotool", "windowmove", window, "300", "200"}), 0);
-    std::string left;
-    for (int i = 0; i < 50 && (left = position(window)) == "?,?"; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    left = position(window);
+    ASSERT_EQ(tool({"xdotool", "windowmove", "--sync", window, "300", "200"}), 0);
+    // The window manager's configure for the move came before the pause
+    // key: once the game shows the pause, it knows where the window is.
+    ASSERT_TRUE(game_caught_up(window, 200, 100));
+    const std::string left = position(window);
+    ASSERT_NE(left, "?,?");
     game_->signal(SIGTERM);
-    ASSERT_EQ(game_->wait_for(10), 143);
+    ASSERT_EQ(game_->wait_for(60), 143);
     game_.reset();
     start_game({});
     window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     EXPECT_EQ(wait_for_geometry(window, "400x480"), "400x480");
-    EXPECT_EQ(position(window), left);
+    EXPECT_EQ(wait_for_position(window, [&](const std::string& place) { return place == left; }), left);
     game_->signal(SIGTERM);
-    ASSERT_EQ(game_->wait_for(10), 143);
+    ASSERT_EQ(game_->wait_for(60), 143);
     game_.reset();
 
     // Left on a screen to the right that is gone now: back on this one, at
@@ -644,10 +623,12 @@ TEST_F(WindowOnXvfb, PlaceComesBackInsideTheDesktop) {
     window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     EXPECT_EQ(wait_for_geometry(window, "400x480"), "400x480");
-    const std::string place = position(window);
-    const int placed_x = std::stoi(place.substr(0, place.find(',')));
-    EXPECT_GE(placed_x, 1280 - 400 - 8) << place;
-    EXPECT_LE(placed_x + 400, 1280) << place;
+    const auto inside = [](const std::string& place) {
+        const int placed_x = std::atoi(place.c_str());
+        return placed_x >= 1280 - 400 - 8 && placed_x + 400 <= 1280;
+    };
+    const std::string place = wait_for_position(window, inside);
+    EXPECT_TRUE(inside(place)) << place;
 }
 
 }  // namespace

@@ -80,7 +80,15 @@ protected:
                 "ASAN_OPTIONS=detect_leaks=0"};
     }
 
+    // Waits until no window of the game is left on the display: the X
+    // server destroys an ended game's window only as it handles the closed
+    // connection, and the next game's must not be taken for it.
+    bool no_window_left() {
+        return eventually([&] { return tool({"xdotool", "search", "--name", "Glimby Pixel"}) != 0; });
+    }
+
     void start_game(const std::vector<std::string>& options) {
+        ASSERT_TRUE(no_window_left()) << "an earlier game's window is still there";
         std::vector<std::string> args = {GLIMBY_BINARY, "--sd", dir_ + "/sd"};
         args.insert(args.end(), options.begin(), options.end());
         game_ = std::make_unique<Process>(args, env(), dir_ + "/game.out", dir_ + "/game.err");
@@ -89,21 +97,15 @@ protected:
     // Runs a tool to its end; its exit status, -1 on a timeout.
     int tool(const std::vector<std::string>& args, std::string* out = nullptr) {
         Process p(args, env(), dir_ + "/tool.out", dir_ + "/tool.err");
-        const int status = p.wait_for(10);
+        const int status = p.wait_for(60);
         if (out != nullptr) *out = read_file(dir_ + "/tool.out");
         return status;
     }
 
     std::string find_window() {
-        const auto until = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < until) {
-            std::string out;
-            if (tool({"xdotool", "search", "--name", "Glimby Pixel"}, &out) == 0 && !out.empty()) {
-                return out.substr(0, out.find('\n'));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return "";
+        std::string out;
+        eventually([&] { return tool({"xdotool", "search", "--name", "Glimby Pixel"}, &out) == 0 && !out.empty(); });
+        return out.substr(0, out.find('\n'));
     }
 
     Image capture(const std::string& window) {
@@ -136,14 +138,38 @@ protected:
         return field("Absolute upper-left X:") + "," + field("Absolute upper-left Y:");
     }
 
-    // Waits until the window has the size, or a few seconds went by; the
-    // last size seen.
+    // Waits until the window has the size; the last size seen.
     std::string wait_for_geometry(const std::string& window, const std::string& wanted) {
         std::string seen;
-        for (int i = 0; i < 50 && (seen = geometry(window)) != wanted; i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        eventually([&] { return (seen = geometry(window)) == wanted; });
         return seen;
+    }
+
+    // Waits until the window's own area is where `placed` says it should be
+    // (a window manager places it in a configure of its own, after the size);
+    // the last place seen, "X,Y".
+    template <class Placed>
+    std::string wait_for_position(const std::string& window, Placed placed) {
+        std::string seen;
+        eventually([&] { return placed(seen = position(window)); });
+        return seen;
+    }
+
+    // Waits until the window shows the colour at x, y (the top screen's sky
+    // at its place in the layout: then a frame has been drawn); whether it did.
+    bool wait_for_colour(const std::string& window, int x, int y, const std::string& rgb) {
+        return eventually([&] { return capture(window).at(x, y) == rgb; });
+    }
+
+    // The game has handled every event the X server sent it before this:
+    // the pause key (P) goes to it after them, and the dimmed screens show
+    // that it got there. The window manager's configures that came before
+    // are among them. The sky at x, y shows before and no more after; the
+    // game is left paused.
+    bool game_caught_up(const std::string& window, int x, int y) {
+        const std::string sky = "150,150,255";
+        return wait_for_colour(window, x, y, sky) && tool({"xdotool", "key", "--window", window, "p"}) == 0 &&
+               eventually([&] { return capture(window).at(x, y) != sky; });
     }
 
     // openbox on the display, until the test ends.

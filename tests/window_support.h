@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace window_test {
@@ -34,6 +35,21 @@ inline std::string read_file(const std::string& path) {
 
 inline void write_file(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// Looks at the state again and again until `reached` says it is there: a
+// test waits for the state it checks, never for a time, as a loaded machine
+// under the sanitizers may take many seconds for a start-up or a frame. The
+// bound only keeps a run that never gets there from hanging until CTest's
+// timeout; false then.
+template <class Reached>
+bool eventually(Reached reached) {
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (!reached()) {
+        if (Clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 // A child process with its own environment and its output in files.
@@ -114,7 +130,7 @@ inline std::string start_xvfb(std::unique_ptr<Process>* server, const std::strin
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    const auto until = Clock::now() + std::chrono::seconds(15);
+    const auto until = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < until && number.find('\n') == std::string::npos) {
         if (poll(&p, 1, 200) > 0) {
             char c;
@@ -135,15 +151,11 @@ inline std::unique_ptr<Process> start_window_manager(const std::string& display,
                                           "XDG_CONFIG_HOME=" + dir + "/.wm-config"};
     auto wm = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, env, dir + "/wm.out",
                                         dir + "/wm.err");
-    const auto until = Clock::now() + std::chrono::seconds(15);
-    while (Clock::now() < until) {
+    const bool managing = eventually([&] {
         Process query({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, env, dir + "/wm-query.out", "/dev/null");
-        if (query.wait_for(10) == 0 && read_file(dir + "/wm-query.out").find("window id") != std::string::npos) {
-            return wm;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return nullptr;
+        return query.wait_for(60) == 0 && read_file(dir + "/wm-query.out").find("window id") != std::string::npos;
+    });
+    return managing ? std::move(wm) : nullptr;
 }
 
 // A display name that no X server answers while this lives. Servers take

@@ -49,7 +49,7 @@ TEST_F(WindowOnFullHd, WindowComesBackAsLeft) {
     ASSERT_EQ(tool({"xdotool", "windowsize", window, "1000", "600"}), 0);
     EXPECT_EQ(wait_for_geometry(window, "1000x600"), "1000x600");
     game_->signal(SIGTERM);
-    ASSERT_EQ(game_->wait_for(10), 143);
+    ASSERT_EQ(game_->wait_for(60), 143);
     // Centred at first ((1920 - 800) / 2, (1080 - 960) / 2), then moved in
     // to x 0 as the side layout grew to the desktop's width.
     EXPECT_EQ(read_file(state),
@@ -73,7 +73,7 @@ TEST_F(WindowOnFullHd, WindowComesBackAsLeft) {
     ASSERT_EQ(tool({"xdotool", "key", "--window", window, "F10", "F10"}), 0);
     EXPECT_EQ(wait_for_geometry(window, "400x480"), "400x480");
     game_->signal(SIGTERM);
-    ASSERT_EQ(game_->wait_for(10), 143);
+    ASSERT_EQ(game_->wait_for(60), 143);
 
     // A configuration file whose scale was edited since wins with it.
     game_.reset();
@@ -83,7 +83,7 @@ TEST_F(WindowOnFullHd, WindowComesBackAsLeft) {
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     EXPECT_EQ(wait_for_geometry(window, "800x960"), "800x960");
     game_->signal(SIGTERM);
-    ASSERT_EQ(game_->wait_for(10), 143);
+    ASSERT_EQ(game_->wait_for(60), 143);
 
     // The command line wins.
     game_.reset();
@@ -108,7 +108,7 @@ TEST_F(WindowOnFullHd, ConfigurationEditsWinWheneverMade) {
     ASSERT_EQ(tool({"xdotool", "windowsize", window, "1000", "600"}), 0);
     EXPECT_EQ(wait_for_geometry(window, "1000x600"), "1000x600");
     game_->signal(SIGTERM);
-    ASSERT_EQ(game_->wait_for(10), 143);
+    ASSERT_EQ(game_->wait_for(60), 143);
 
     write_file(ini, "[window]\nlayout = stacked\n[keyboard]\nA = K\n");
     game_.reset();
@@ -118,7 +118,7 @@ TEST_F(WindowOnFullHd, ConfigurationEditsWinWheneverMade) {
     EXPECT_EQ(wait_for_geometry(window, "1000x600"), "1000x600") << "a keys-only edit keeps the window as left";
     write_file(ini, "[window]\nlayout = large\n[keyboard]\nA = K\n");
     game_->signal(SIGTERM);
-    ASSERT_EQ(game_->wait_for(10), 143);
+    ASSERT_EQ(game_->wait_for(60), 143);
 
     game_.reset();
     start_game({"--config", ini});
@@ -137,11 +137,13 @@ TEST_F(WindowOnFullHd, FitScalingFillsTheWindow) {
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     ASSERT_EQ(tool({"xdotool", "windowsize", window, "1366", "768"}), 0);
     EXPECT_EQ(wait_for_geometry(window, "1366x768"), "1366x768");
+    // The whole picture at the new size: the top screen from edge to edge.
     Image shot;
-    for (int i = 0; i < 50 && shot.at(683, 100) != "150,150,255"; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    eventually([&] {
         shot = capture(window);
-    }
+        return shot.at(683, 100) == "150,150,255" && shot.at(366, 100) == "150,150,255" &&
+               shot.at(999, 100) == "150,150,255" && shot.at(360, 100) == "0,0,0" && shot.at(1006, 100) == "0,0,0";
+    });
     EXPECT_EQ(shot.at(683, 100), "150,150,255") << "sky in the middle of the top screen";
     EXPECT_EQ(shot.at(366, 100), "150,150,255") << "the top screen reaches its left edge";
     EXPECT_EQ(shot.at(999, 100), "150,150,255") << "and its right edge";
@@ -169,15 +171,13 @@ TEST_F(WindowOnFullHd, FirstSizeHonoursTheScale) {
         ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
         EXPECT_EQ(wait_for_geometry(window, c.size), c.size) << c.layout << " " << c.scale;
         game_->signal(SIGTERM);
-        EXPECT_EQ(game_->wait_for(10), 143);
+        EXPECT_EQ(game_->wait_for(60), 143);
         const std::string said = read_file(dir_ + "/game.err");
         EXPECT_EQ(said, c.lowered[0] == '\0' ? "" : "glimby-pixel: " + std::string(c.lowered) + "\n")
             << c.layout << " " << c.scale;
         game_.reset();
         // The next one's window must not be taken for this one's.
-        for (int i = 0; i < 50 && tool({"xdotool", "search", "--name", "Glimby Pixel"}) == 0; i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        EXPECT_TRUE(no_window_left());
     }
 }
 
@@ -217,8 +217,7 @@ TEST_F(WindowOnXvfb, ShowsTheScreensWhereTheyBelong) {
     // The window shows the page a moment after it opens; look until it does.
     Image shot;
     std::string mismatch = "no picture";
-    const auto until = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < until && !mismatch.empty()) {
+    eventually([&] {
         shot = capture(window);
         mismatch.clear();
         if (shot.w != 800 || shot.h != 960) {
@@ -229,8 +228,8 @@ TEST_F(WindowOnXvfb, ShowsTheScreensWhereTheyBelong) {
                 mismatch = std::string(e.what) + " is " + top_pixel(shot, e.c, e.r) + ", not " + e.rgb;
             }
         }
-        if (!mismatch.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+        return mismatch.empty();
+    });
     ASSERT_EQ(mismatch, "");
 
     // Each screen pixel is a 2 x 2 block.
@@ -258,19 +257,20 @@ TEST_F(WindowOnXvfb, ShowsTheScreensWhereTheyBelong) {
     EXPECT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
     EXPECT_EQ(tool({"xdotool", "key", "F12"}), 0);
     std::string said;
-    for (int i = 0; i < 100 && said.find("screenshot saved to ") == std::string::npos; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        said = read_file(dir_ + "/game.err");
-    }
+    eventually([&] { return (said = read_file(dir_ + "/game.err")).find("screenshot saved to ") != std::string::npos; });
     const size_t at = said.find("screenshot saved to ");
     ASSERT_NE(at, std::string::npos) << said;
     // And in the window, a notice in white near the bottom edge, which the
     // game's own grey text never is.
-    const Image noticed = capture(window);
     int white = 0;
-    for (int y = 880; y < 960; y++) {
-        for (int x = 0; x < 800; x++) white += noticed.at(x, y) == "255,255,255";
-    }
+    eventually([&] {
+        const Image noticed = capture(window);
+        white = 0;
+        for (int y = 880; y < 960; y++) {
+            for (int x = 0; x < 800; x++) white += noticed.at(x, y) == "255,255,255";
+        }
+        return white > 100;
+    });
     EXPECT_GT(white, 100) << "no notice of the screenshot in the window";
     const std::string png = said.substr(at + 20, said.find('\n', at) - at - 20);
     EXPECT_EQ(png.rfind(dir_ + "/glimby-pixel-", 0), 0u) << png;
@@ -283,7 +283,7 @@ TEST_F(WindowOnXvfb, ShowsTheScreensWhereTheyBelong) {
 
     // SIGTERM ends it like the handheld's power button would: at once, 143.
     game_->signal(SIGTERM);
-    EXPECT_EQ(game_->wait_for(10), 143) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(game_->wait_for(60), 143) << read_file(dir_ + "/game.err");
 }
 
 // Both ways of drawing, the processor's window surface and SDL's renderer,
@@ -312,6 +312,7 @@ TEST_F(WindowOnXvfb, EachRendererShowsTheDumpedFrameExactly) {
             const std::string dumps = dir_ + "/dumps-" + renderer + "-" + c.layout + c.scale;
             std::vector<std::string> vars = env();
             vars.push_back(std::string("GLIMBY_RENDERER=") + renderer);
+            ASSERT_TRUE(no_window_left());
             game_ = std::make_unique<Process>(
                 std::vector<std::string>{GLIMBY_BINARY, "--sd", dir_ + "/sd", "--replay", dir_ + "/settings.replay",
                                          "--layout", c.layout, "--scale", c.scale, "--dump-dir", dumps, "--dump-frames",
@@ -322,9 +323,7 @@ TEST_F(WindowOnXvfb, EachRendererShowsTheDumpedFrameExactly) {
 
             // The frame's own images, from the PNG dump.
             struct stat st;
-            for (int i = 0; i < 200 && stat((dumps + "/bottom-000060.png").c_str(), &st) != 0; i++) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+            eventually([&] { return stat((dumps + "/bottom-000060.png").c_str(), &st) == 0; });
             ASSERT_EQ(tool({"convert", dumps + "/top-000060.png", "-depth", "8", "ppm:" + dir_ + "/top.ppm"}), 0);
             ASSERT_EQ(tool({"convert", dumps + "/bottom-000060.png", "-depth", "8", "ppm:" + dir_ + "/bottom.ppm"}), 0);
             const Image top = read_ppm(dir_ + "/top.ppm");
@@ -356,11 +355,10 @@ TEST_F(WindowOnXvfb, EachRendererShowsTheDumpedFrameExactly) {
 
             // The window shows the page a moment after it opens.
             Image shot;
-            const auto until = Clock::now() + std::chrono::seconds(20);
-            do {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            eventually([&] {
                 shot = capture(window);
-            } while (Clock::now() < until && (shot.w != c.w || shot.h != c.h || shot.rgb != expected.rgb));
+                return shot.w == c.w && shot.h == c.h && shot.rgb == expected.rgb;
+            });
             ASSERT_EQ(shot.w, c.w);
             ASSERT_EQ(shot.h, c.h);
             int wrong = 0;
@@ -375,7 +373,7 @@ TEST_F(WindowOnXvfb, EachRendererShowsTheDumpedFrameExactly) {
             }
             EXPECT_EQ(wrong, 0) << "first at " << first;
             game_->signal(SIGTERM);
-            EXPECT_EQ(game_->wait_for(10), 143) << read_file(dir_ + "/game.err");
+            EXPECT_EQ(game_->wait_for(60), 143) << read_file(dir_ + "/game.err");
         }
     }
 }
@@ -397,7 +395,7 @@ TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Up", "q", "e", "l", "r"}), 0);
     // The answer comes at least half a second after the question.
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
-    ASSERT_EQ(game_->wait_for(20), 0) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
 
     const std::string recording = read_file(dir_ + "/live.replay");
     EXPECT_NE(recording.find("touch=160,110 clock="), std::string::npos) << recording;
@@ -419,7 +417,7 @@ TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
     Process headless({GLIMBY_BINARY, "--headless", "--sd", dir_ + "/sd2", "--replay", dir_ + "/live.replay",
                       "--frame-log", dir_ + "/headless.log"},
                      env(), dir_ + "/headless.out", dir_ + "/headless.err");
-    ASSERT_EQ(headless.wait_for(30), 0) << read_file(dir_ + "/headless.err");
+    ASSERT_EQ(headless.wait_for(60), 0) << read_file(dir_ + "/headless.err");
     const std::string window_log = read_file(dir_ + "/window.log");
     EXPECT_GT(window_log.size(), 1000u);
     EXPECT_TRUE(window_log == read_file(dir_ + "/headless.log")) << "frame logs differ; see " << dir_;
@@ -434,17 +432,16 @@ TEST_F(WindowOnXvfb, EscapePausesAndEnterIsStart) {
     const std::string window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(eventually([&] { return !read_file(dir_ + "/window.log").empty(); })) << "no frame ran";
     ASSERT_EQ(tool({"xdotool", "key", "Escape"}), 0);
     const double paused_at = std::chrono::duration<double>(Clock::now() - started).count();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(game_->wait_for(0), -1) << "Escape ended the game";
     // Dimmed, with the notice: the sky's 150,150,255 is darker everywhere.
-    const Image shot = capture(window);
-    EXPECT_NE(top_pixel(shot, 10, 10), "150,150,255");
+    EXPECT_TRUE(eventually([&] { return top_pixel(capture(window), 10, 10) != "150,150,255"; }));
+    // What would run of frames if the pause let them through.
+    EXPECT_EQ(game_->wait_for(1.5), -1) << "Escape ended the game";
     ASSERT_EQ(tool({"xdotool", "key", "p"}), 0);
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
-    ASSERT_EQ(game_->wait_for(10), 0) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
 
     std::istringstream log(read_file(dir_ + "/window.log"));
     std::string line;
@@ -487,7 +484,7 @@ std::vector<bool> a_held_per_frame(const std::string& recording) {
 TEST_F(WindowOnXvfb, ConfigurationFileRebindsKeys) {
     const std::string ini = dir_ + "/mine.ini";
     Process writer({GLIMBY_BINARY, "--write-config", ini}, env(), dir_ + "/w.out", dir_ + "/w.err");
-    ASSERT_EQ(writer.wait_for(10), 0) << read_file(dir_ + "/w.err");
+    ASSERT_EQ(writer.wait_for(60), 0) << read_file(dir_ + "/w.err");
     std::string text = read_file(ini);
     const size_t at = text.find("\nA = A, Space\n");
     ASSERT_NE(at, std::string::npos) << text;
@@ -505,7 +502,7 @@ TEST_F(WindowOnXvfb, ConfigurationFileRebindsKeys) {
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "space", "k"}), 0);
     // The answer comes at least half a second after the question.
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
-    ASSERT_EQ(game_->wait_for(10), 0) << read_file(dir_ + "/game.err");
+    ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
     const std::vector<bool> a = a_held_per_frame(read_file(dir_ + "/live.replay"));
     int presses = 0;
     for (size_t i = 0; i < a.size(); i++) presses += a[i] && (i == 0 || !a[i - 1]);
@@ -519,16 +516,16 @@ TEST_F(WindowOnXvfb, WindowDestroyedFromOutsideEndsLikeClosing) {
     start_game({"--record", dir_ + "/live.replay", "--frame-log", dir_ + "/window.log"});
     const std::string window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(eventually([&] { return read_file(dir_ + "/window.log").size() > 100; })) << "no frames ran";
     ASSERT_EQ(tool({"xdotool", "windowclose", window}), 0);
-    EXPECT_EQ(game_->wait_for(10), 0) << read_file(dir_ + "/game.err");
+    EXPECT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
     EXPECT_EQ(read_file(dir_ + "/game.err"), "");
 
     ASSERT_EQ(mkdir((dir_ + "/sd2").c_str(), 0755), 0);
     Process headless({GLIMBY_BINARY, "--headless", "--sd", dir_ + "/sd2", "--replay", dir_ + "/live.replay",
                       "--frame-log", dir_ + "/headless.log"},
                      env(), dir_ + "/headless.out", dir_ + "/headless.err");
-    ASSERT_EQ(headless.wait_for(30), 0) << read_file(dir_ + "/headless.err");
+    ASSERT_EQ(headless.wait_for(60), 0) << read_file(dir_ + "/headless.err");
     const std::string window_log = read_file(dir_ + "/window.log");
     EXPECT_GT(window_log.size(), 100u);
     EXPECT_TRUE(window_log == read_file(dir_ + "/headless.log")) << "frame logs differ; see " << dir_;
@@ -541,17 +538,14 @@ TEST_F(WindowOnXvfb, FailedOutputIsSaidOnceAndTheGameGoesOn) {
     start_game({"--frame-log", "/dev/full"});
     const std::string window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
-    // The log's first few kilobytes are written within a few seconds.
-    const auto until = Clock::now() + std::chrono::seconds(30);
-    while (read_file(dir_ + "/game.err").empty() && Clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // Said once the log's first few kilobytes are written.
+    eventually([&] { return !read_file(dir_ + "/game.err").empty(); });
     const std::string said = read_file(dir_ + "/game.err");
     EXPECT_EQ(said.rfind("glimby-pixel: /dev/full: cannot write the frame log", 0), 0u) << said;
     EXPECT_EQ(game_->wait_for(2), -1) << "the game goes on";
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);  // START, asked and answered
-    EXPECT_EQ(game_->wait_for(20), 1);
+    EXPECT_EQ(game_->wait_for(60), 1);
     EXPECT_EQ(read_file(dir_ + "/game.err"), said) << "said once";
 }
 
@@ -565,10 +559,7 @@ TEST_F(WindowOnXvfb, FailedSaveIsSaidOnceAndInANotice) {
     const std::string window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     // The flight plays at the handheld's pace: some ten seconds.
-    const auto until = Clock::now() + std::chrono::seconds(60);
-    while (count_in_errors("could not be saved") == 0 && Clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    eventually([&] { return count_in_errors("could not be saved") > 0; });
     const std::string said = read_file(dir_ + "/game.err");
     EXPECT_EQ(said.rfind("glimby-pixel: the highscore could not be saved in " + dir_ + "/sd: ", 0), 0u) << said;
     // The notice, in white near the bottom edge, which the game's own grey
@@ -582,7 +573,7 @@ TEST_F(WindowOnXvfb, FailedSaveIsSaidOnceAndInANotice) {
     EXPECT_EQ(game_->wait_for(1), -1) << "the game goes on";
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
     ASSERT_EQ(tool({"xdotool", "key", "Return"}), 0);  // START
-    EXPECT_EQ(game_->wait_for(20), 1);
+    EXPECT_EQ(game_->wait_for(60), 1);
     EXPECT_EQ(read_file(dir_ + "/game.err"), said) << "said once";
 }
 
@@ -598,7 +589,7 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {
         std::vector<std::string> env = base;
         if (!display.empty()) env.push_back(display);
         Process game({GLIMBY_BINARY, "--sd", "/nonexistent"}, env, "/dev/null", err);
-        EXPECT_EQ(game.wait_for(10), 2) << display;
+        EXPECT_EQ(game.wait_for(60), 2) << display;
         const std::string said = read_file(err);
         EXPECT_EQ(said.find("glimby-pixel: no display"), 0u) << said;
         EXPECT_NE(said.find("--headless"), std::string::npos) << said;
@@ -611,7 +602,7 @@ TEST(WindowRenderer, UnknownChoiceIsOneLineAndStatus2) {
     const std::string err = dir.file("game.err");
     Process game({GLIMBY_BINARY, "--sd", "/nonexistent"},
                  {"PATH=/usr/bin:/bin", "GLIMBY_RENDERER=gpu", "ASAN_OPTIONS=detect_leaks=0"}, "/dev/null", err);
-    EXPECT_EQ(game.wait_for(20), 2);
+    EXPECT_EQ(game.wait_for(60), 2);
     const std::string said = read_file(err);
     EXPECT_EQ(said.find("glimby-pixel: GLIMBY_RENDERER wants software or accelerated"), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;

@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include "host/common/files/files.h"
@@ -30,13 +29,7 @@ constexpr size_t largest_pad_mappings = 4 << 20;
 // Where the window's state goes as it closes; empty for nowhere.
 std::string state_file;
 
-uint64_t wall_clock_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec / 1000000);
-}
-
-const Backend sdl_backend = {view_show, read_live_input, wall_clock_ms};
+const Backend sdl_backend = {view_show, read_live_input, live_clock_ms};
 
 void close() {
     input_close();

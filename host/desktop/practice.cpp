@@ -22,10 +22,11 @@ constexpr double notice_seconds = 3;
 // The frames a rewind reaches back: ten seconds of them, a few megabytes.
 constexpr size_t rewind_frames = 600;
 
-// The game before a frame, and the input that frame read.
+// The game before a frame, and the input and the clock that frame read.
 struct Kept {
     Snapshot before;
     HeldInput input;
+    uint64_t clock_ms;
 };
 
 struct Practice {
@@ -172,6 +173,7 @@ void practice_after_frame() {
     Kept& kept = practice.ring[(practice.ring_start + practice.ring_count) % rewind_frames];
     kept.before = practice.before_frame;
     kept.input = last_input();
+    kept.clock_ms = last_clock_ms();
     if (practice.ring_count < rewind_frames) {
         practice.ring_count++;
     } else {
@@ -194,7 +196,7 @@ bool rewind_frame() {
     practice.ring_count -= 2;
     const Kept& earlier = practice.ring[(practice.ring_start + practice.ring_count) % rewind_frames];
     restore_snapshot(earlier.before);
-    force_next_input(earlier.input);
+    force_next_input(earlier.input, earlier.clock_ms);
     return true;
 }
 

@@ -29,8 +29,8 @@ void ask_save_state();
 void ask_load_state();
 void ask_leave_practice();
 // One frame back: the game is put back to before the frame that ran
-// before the last, and the next frame runs it again with its input, to
-// show it. False when no earlier frame is kept.
+// before the last, and the next frame runs it again with its input and
+// clock, to show it as it was. False when no earlier frame is kept.
 bool rewind_frame();
 
 bool practising();

@@ -1,5 +1,6 @@
 #include "host/desktop/window_input.h"
 
+#include <ctime>
 #include <vector>
 
 #include "host/common/run/frame_pacer.h"
@@ -46,7 +47,9 @@ struct Live {
     // The game reads this input: no replay feeds it (any more).
     bool read = false;
     HeldInput last{};
+    uint64_t last_clock = 0;
     bool forced = false;
+    bool clock_forced = false;
     bool confirm_quit = true;
     int64_t last_motion_ns = 0;
     bool cursor_hidden = false;
@@ -369,12 +372,26 @@ void read_live_input(HeldInput* out) {
     live.last = *out;
 }
 
-void force_next_input(const HeldInput& held) {
+uint64_t live_clock_ms() {
+    if (live.clock_forced) {
+        live.clock_forced = false;
+        return live.last_clock;
+    }
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    live.last_clock = static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+    return live.last_clock;
+}
+
+void force_next_input(const HeldInput& held, uint64_t clock_ms) {
     live.last = held;
-    live.forced = true;
+    live.last_clock = clock_ms;
+    live.forced = live.clock_forced = true;
 }
 
 const HeldInput& last_input() { return live.last; }
+
+uint64_t last_clock_ms() { return live.last_clock; }
 
 bool live_input_read() { return live.read; }
 

@@ -36,12 +36,15 @@ void toggle_pad_pointer();
 bool pad_pointer_at(uint16_t* px, uint16_t* py, bool* touching);
 // The held keys and stylus for this frame.
 void read_live_input(HeldInput* out);
-// The next frame reads this instead (a rewind shows a frame again with the
-// input it had then).
-void force_next_input(const HeldInput& held);
+// The live clock, milliseconds of the wall clock, read with the input.
+uint64_t live_clock_ms();
+// The next frame reads these instead (a rewind shows a frame again with
+// the input and the clock it had then).
+void force_next_input(const HeldInput& held, uint64_t clock_ms);
 // What the last frame read; whether frames read the player's input yet (a
 // replay may feed them first).
 const HeldInput& last_input();
+uint64_t last_clock_ms();
 bool live_input_read();
 
 // A viewer over the window (viewer_window.h): while one is set, a key goes

@@ -84,7 +84,7 @@ int submit_run(const SubmitRequest& request) {
             report("--submit: no data directory ($XDG_DATA_HOME or $HOME) to find the best run in");
             return 2;
         }
-        run = RunsFolder(dir + "/runs").best_path();
+        run = RunsFolder(dir).best_path();
         struct stat st;
         if (::stat(run.c_str(), &st) != 0 && errno == ENOENT) {
             report("--submit: no best run kept yet (" + shown(run) + ")");

@@ -34,10 +34,10 @@ std::string iso_time(int64_t ms) {
 void answer(httplib::Response& res, int status, const json& body) {
     res.status = status;
     res.set_header("Cache-Control", "no-store");
+    // A page served elsewhere may use this server (its Scores setting).
+    res.set_header("Access-Control-Allow-Origin", "*");
     res.set_content(body.dump(), "application/json");
 }
-
-void refuse(httplib::Response& res, int status, const std::string& why) { answer(res, status, {{"error", why}}); }
 
 // Where the request came from: the peer, or behind a proxy we were told to
 // trust, the address it last added to X-Forwarded-For.
@@ -53,6 +53,16 @@ std::string client_address(const httplib::Request& req, bool trust_proxy) {
         }
     }
     return req.remote_addr;
+}
+
+// Set once, when the routes are installed.
+bool trust_proxy_header = false;
+
+// An error answer, and its one line in the log.
+void refuse(const httplib::Request& req, httplib::Response& res, int status, const std::string& why) {
+    answer(res, status, {{"error", why}});
+    log_line(std::to_string(status) + " " + req.method + " " + req.path + " from " +
+             client_address(req, trust_proxy_header) + ": " + why);
 }
 
 json entry_json(const StoredRun& run, uint64_t rank) {
@@ -89,49 +99,50 @@ void submit(const Services& services, const httplib::Request& req, httplib::Resp
     int retry_after = 0;
     if (!services.rate_limit->take(client_address(req, services.trust_proxy), &retry_after)) {
         res.set_header("Retry-After", std::to_string(retry_after));
-        refuse(res, 429, "too many submissions from this address: try again in " + std::to_string(retry_after) + " s");
+        refuse(req, res, 429,
+               "too many submissions from this address: try again in " + std::to_string(retry_after) + " s");
         return;
     }
     const json body = json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
-        refuse(res, 400, "the body is not a JSON object");
+        refuse(req, res, 400, "the body is not a JSON object");
         return;
     }
     for (const auto& [key, value] : body.items()) {
         if (key != "run" && key != "name" && key != "ticket") {
-            refuse(res, 400, "unknown field \"" + key + "\"");
+            refuse(req, res, 400, "unknown field \"" + key + "\"");
             return;
         }
     }
     if (!body.contains("run") || !body["run"].is_string() || body["run"].get_ref<const std::string&>().empty()) {
-        refuse(res, 400, "\"run\" must be the share link's DATA");
+        refuse(req, res, 400, "\"run\" must be the share link's DATA");
         return;
     }
     const std::string& data = body["run"].get_ref<const std::string&>();
     if (data.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") !=
         std::string::npos) {
-        refuse(res, 400, "\"run\" holds a letter outside base64url");
+        refuse(req, res, 400, "\"run\" holds a letter outside base64url");
         return;
     }
     if (!body.contains("name") || !body["name"].is_string()) {
-        refuse(res, 400, "\"name\" must be a string");
+        refuse(req, res, 400, "\"name\" must be a string");
         return;
     }
     const std::string& name = body["name"].get_ref<const std::string&>();
     std::string problem;
     if (!check_player_name(name, &problem)) {
-        refuse(res, 400, problem);
+        refuse(req, res, 400, problem);
         return;
     }
     Ticket ticket;
     const bool has_ticket = body.contains("ticket");
     if (has_ticket) {
         if (!body["ticket"].is_string()) {
-            refuse(res, 400, "\"ticket\" must be a string");
+            refuse(req, res, 400, "\"ticket\" must be a string");
             return;
         }
         if (!services.tickets->check(body["ticket"].get<std::string>(), received, &ticket, &problem)) {
-            refuse(res, 400, problem);
+            refuse(req, res, 400, problem);
             return;
         }
     }
@@ -140,25 +151,25 @@ void submit(const Services& services, const httplib::Request& req, httplib::Resp
     switch (services.pool->verify(data, &verdict, &problem)) {
         case WorkerPool::Outcome::full:
             res.set_header("Retry-After", "1");
-            refuse(res, 503, "every worker is busy: try again in a second");
+            refuse(req, res, 503, "every worker is busy: try again in a second");
             return;
-        case WorkerPool::Outcome::failed: refuse(res, 422, problem); return;
+        case WorkerPool::Outcome::failed: refuse(req, res, 422, problem); return;
         case WorkerPool::Outcome::played: break;
     }
     if (!verdict.ranks) {
-        refuse(res, 422, verdict.refusal);
+        refuse(req, res, 422, verdict.refusal);
         return;
     }
     StoredRun run{verdict.id, name, verdict.score, verdict.frames, false, now_ms(), data};
     if (has_ticket) {
         if (!run_is_live(verdict, ticket, received)) {
-            refuse(res, 422, "the run did not begin when its ticket was given, or ended after it was sent");
+            refuse(req, res, 422, "the run did not begin when its ticket was given, or ended after it was sent");
             return;
         }
         run.live = true;
     }
     switch (services.store->add(run, has_ticket ? ticket.nonce : std::string())) {
-        case Store::Added::ticket_used: refuse(res, 409, "the ticket has been used"); return;
+        case Store::Added::ticket_used: refuse(req, res, 409, "the ticket has been used"); return;
         case Store::Added::existed: {
             const std::optional<StoredRun> stored = services.store->run(run.id);
             const StoredRun& known = stored ? *stored : run;
@@ -176,11 +187,11 @@ void scores(const Services& services, const httplib::Request& req, httplib::Resp
     uint64_t limit = 0;
     uint64_t offset = 0;
     if (!query_number(req, "limit", 1, max_scores_page, max_scores_page, &limit)) {
-        refuse(res, 400, "limit must be a number from 1 to 100");
+        refuse(req, res, 400, "limit must be a number from 1 to 100");
         return;
     }
     if (!query_number(req, "offset", 0, 1000000000, 0, &offset)) {
-        refuse(res, 400, "offset must be a number from 0 to 1000000000");
+        refuse(req, res, 400, "offset must be a number from 0 to 1000000000");
         return;
     }
     json list = json::array();
@@ -193,12 +204,12 @@ void scores(const Services& services, const httplib::Request& req, httplib::Resp
 void one_run(const Services& services, const httplib::Request& req, httplib::Response& res) {
     const std::string id = req.matches[1];
     if (!is_run_id(id)) {
-        refuse(res, 404, "no such run");
+        refuse(req, res, 404, "no such run");
         return;
     }
     const std::optional<StoredRun> run = services.store->run(id);
     if (!run) {
-        refuse(res, 404, "no such run");
+        refuse(req, res, 404, "no such run");
         return;
     }
     json body = entry_json(*run, services.store->rank_of(run->score));
@@ -216,7 +227,7 @@ httplib::Server::Handler guarded(const Services& services, Handler handler) {
         } catch (const StoreError& failure) {
             log_line(failure.what());
             res.set_header("Retry-After", "5");
-            refuse(res, 503, "the scores cannot be reached just now");
+            refuse(req, res, 503, "the scores cannot be reached just now");
         }
     };
 }
@@ -228,42 +239,40 @@ void install_api(httplib::Server* server, const Services& services) {
     server->Post("/api/runs", guarded(services, submit));
     server->Get("/api/scores", guarded(services, scores));
     server->Get(R"(/api/runs/([^/]*))", guarded(services, one_run));
+    server->Options(R"(/api/.*)", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Access-Control-Allow-Origin", "*");
+        res.set_header("Access-Control-Allow-Methods", "GET, POST");
+        res.set_header("Access-Control-Allow-Headers", "Content-Type");
+        res.set_header("Access-Control-Max-Age", "86400");
+        res.status = 204;
+    });
     server->Get("/api/ticket", [services](const httplib::Request&, httplib::Response& res) {
         answer(res, 200, {{"ticket", services.tickets->issue(now_ms())}});
     });
-    server->Get("/healthz", guarded(services, [](const Services& s, const httplib::Request&, httplib::Response& res) {
+    server->Get("/healthz",
+                guarded(services, [](const Services& s, const httplib::Request& req, httplib::Response& res) {
                     if (s.store->healthy()) {
                         answer(res, 200, {{"ok", true}, {"runs_in_hand", s.pool->in_hand()}});
                     } else {
-                        refuse(res, 503, "the scores cannot be reached");
+                        refuse(req, res, 503, "the scores cannot be reached");
                     }
                 }));
     // The statuses the HTTP library sets itself (a body too large, a
     // request it cannot read, an address with nothing there) get an error
     // body of ours too.
-    server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        const char* why = res.status == 413   ? "the body is larger than 256 KB"
-                          : res.status == 404 ? "nothing here"
-                          : res.status == 405 ? "not allowed here"
-                                              : "the request cannot be read";
-        refuse(res, res.status, why);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    const bool trust_proxy = services.trust_proxy;
-    server->set_logger([trust_proxy](const httplib::Request& req, const httplib::Response& res) {
-        if (res.status < 400) {
-            return;
-        }
-        const json body = json::parse(res.body, nullptr, false);
-        const std::string why = body.is_object() && body.contains("error") && body["error"].is_string()
-                                    ? body["error"].get<std::string>()
-                                    : "";
-        log_line(std::to_string(res.status) + " " + req.method + " " + req.path + " from " +
-                 client_address(req, trust_proxy) + ": " + why);
-    });
+    server->set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
+            if (!res.body.empty()) {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            const char* why = res.status == 413   ? "the body is larger than 256 KB"
+                              : res.status == 404 ? "nothing here"
+                              : res.status == 405 ? "not allowed here"
+                                                  : "the request cannot be read";
+            refuse(req, res, res.status, why);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    trust_proxy_header = services.trust_proxy;
 }
 
 }  // namespace host::server

@@ -13,14 +13,14 @@
 #include <iterator>
 #include <vector>
 
-#include "host/common/run/frame_pacer.h"
 #include "host/common/input/handheld_keys.h"
 #include "host/common/input/key_latch.h"
 #include "host/common/input/pad_map.h"
 #include "host/common/input/pad_pointer.h"
 #include "host/common/input/pause.h"
-#include "host/common/output/picture.h"
 #include "host/common/input/stylus.h"
+#include "host/common/run/frame_pacer.h"
+#include "host/common/output/picture.h"
 #include "game/progress.h"
 #include "platform/port.h"
 #include "platform/screens.h"
@@ -120,8 +120,14 @@ private:
 
 struct Page {
     WebPace pace = WebPace::Display;
-    bool date_held = false;  // the game's clock stands at held_date_ms
+    // For tests: the game's clock stands at held_date_ms, or with
+    // date_ticks starts there and goes on by a frame's time (1000 / 60 ms,
+    // as a replay's default clock) with each frame: either way a run played
+    // stepped is the same every time, and a ticking one has a live clock.
+    bool date_held = false;
+    bool date_ticks = false;
     uint64_t held_date_ms = 0;
+    uint64_t held_frames = 0;
     RefreshRate rate;
     uint8_t rgba[frame_width * frame_height * 4];
     FramePacer pacer;
@@ -288,7 +294,12 @@ void read_input(HeldInput* out) {
     out->touched = page.pointer.read(&out->px, &out->py) || page.pad_pointer.read(&out->px, &out->py);
 }
 
-uint64_t date_ms() { return page.date_held ? page.held_date_ms : static_cast<uint64_t>(page_date_ms()); }
+uint64_t date_ms() {
+    if (!page.date_held) {
+        return static_cast<uint64_t>(page_date_ms());
+    }
+    return page.date_ticks ? page.held_date_ms + page.held_frames++ * 1000 / 60 : page.held_date_ms;
+}
 
 const Backend live_backend = {show, read_input, date_ms};
 // A replay brings its own input and clock, and the run ends with it.
@@ -296,10 +307,12 @@ const Backend replay_backend = {show, nullptr, date_ms};
 
 }  // namespace
 
-const Backend* open_page(WebPace pace, bool live_input, const uint64_t* held_date_ms) {
+const Backend* open_page(WebPace pace, bool live_input, const uint64_t* held_date_ms, bool date_ticks) {
     page.pace = pace;
     page.date_held = held_date_ms != nullptr;
     page.held_date_ms = held_date_ms != nullptr ? *held_date_ms : 0;
+    page.held_frames = 0;
+    page.date_ticks = date_ticks;
     page.pacer.restart();
     page.due_known = false;
     page.held = false;

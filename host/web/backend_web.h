@@ -13,9 +13,10 @@ enum class WebPace {
 
 // Called by the page's start-up code before the game starts.
 // Without live input the run ends when the replay does. With a held date
-// the game's clock stands at it, so that a run the page steps through plays
+// the game's clock stands at it (or, when it ticks, starts there and goes
+// on by 1000 / 60 ms a frame), so that a run the page steps through plays
 // the same every time.
-const Backend* open_page(WebPace pace, bool live_input, const uint64_t* held_date_ms);
+const Backend* open_page(WebPace pace, bool live_input, const uint64_t* held_date_ms, bool date_ticks);
 // Called at every display refresh, with its time: runs the frames due then,
 // and tells how many (-1 once the run is over). At the display's pace a
 // display within 1% of the handheld's rate shows one frame per refresh;

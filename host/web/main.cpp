@@ -2,7 +2,8 @@
 // for (play on the card it mounted with --card DIR, play without a card, a
 // replay with --replay FILE, --fast to run it unpaced, or a run to watch in
 // the viewer with --watch FILE; --date MS holds the game's clock for a run
-// the page steps through); main sets up the SD card and the backend and
+// the page steps through, --ticking lets it go on from there a frame at a
+// time); main sets up the SD card and the backend and
 // starts the game or the viewer. From then on the page calls
 // glimby_refresh at every display refresh, which runs the frames due, or
 // glimby_steps to run frames at once; when a run is over it is finished
@@ -104,7 +105,7 @@ int watch(const std::string& path) {
         page_error(error.message.c_str());
         return 2;
     }
-    host::page_viewer_start(&viewer, host::open_page(host::WebPace::Display, false, nullptr), viewer_logged);
+    host::page_viewer_start(&viewer, host::open_page(host::WebPace::Display, false, nullptr, false), viewer_logged);
     watching = true;
     return 0;
 }
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     std::string card;
     host::WebPace pace = host::WebPace::Display;
     bool date_held = false;
+    bool date_ticks = false;
     uint64_t held_date_ms = 0;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
@@ -130,6 +132,8 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--date") == 0 && i + 1 < argc) {
             date_held = true;
             held_date_ms = std::strtoull(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--ticking") == 0) {
+            date_ticks = true;
         } else {
             page_error((std::string("unknown start-up argument ") + argv[i]).c_str());
             return 2;
@@ -160,7 +164,7 @@ int main(int argc, char** argv) {
         keeping = true;
     }
     run = &the_run;
-    run->start(host::open_page(pace, !replaying, date_held ? &held_date_ms : nullptr));
+    run->start(host::open_page(pace, !replaying, date_held ? &held_date_ms : nullptr, date_ticks));
     return 0;
 }
 

@@ -25,7 +25,7 @@ target_link_options(glimby-pixel PRIVATE
   -sFORCE_FILESYSTEM)
 
 set(page_files index.html manifest.webmanifest page/main.js page/ui.js page/screens.js page/input.js page/tools.js
-    page/card.js page/one_tab.js page/updates.js page/share.js page/viewer.js)
+    page/card.js page/one_tab.js page/updates.js page/share.js page/viewer.js page/scores.js)
 set(site_files ${page_files} glimby-pixel.js glimby-pixel.wasm)
 foreach(page_file ${page_files})
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/host/web/${page_file} ${site_dir}/${page_file} COPYONLY)

@@ -5,8 +5,9 @@
 // or cleared storage), the screens on the viewports players use, the pace
 // the page decides at each display refresh, the start with no network and
 // new builds, accessibility (axe-core), a replay whose frame log matches
-// the native headless run of the same replay; and share links, "Share this
-// run", the best run kept and the viewer.
+// the native headless run of the same replay; share links, "Share this
+// run", the best run kept and the viewer; and the leaderboard's Scores and
+// "Submit this run" against the real glimby-pixel-server.
 //
 //   node web_test.mjs SITE_DIR NATIVE_BINARY
 //
@@ -22,3 +23,4 @@ import './pacing.test.mjs';
 import './offline.test.mjs';
 import './webkit.test.mjs';
 import './share.test.mjs';
+import './scores.test.mjs';

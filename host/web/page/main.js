@@ -8,7 +8,10 @@
 //                                 (share.js, viewer.js); &fast as above
 //   index.html?steps=DATE         for tests: no frame runs by itself and the
 //                                 game's clock stands at DATE (ms since
-//                                 1970); window.glimbySteps runs frames (in
+//                                 1970; &ticking: goes on from there by
+//                                 1000 / 60 ms a frame, a live clock that
+//                                 the leaderboard ranks);
+//                                 window.glimbySteps runs frames (in
 //                                 the viewer: of its first pass, of its
 //                                 frame log, then of watching)
 //
@@ -202,6 +205,9 @@ const start = async () => {
   }
   if (stepping) {
     args.push('--date', String(Math.max(0, Math.floor(Number(params.get('steps')) || 0))));
+    if (params.has('ticking')) {
+      args.push('--ticking');
+    }
   }
   await loadScript('glimby-pixel.js');
   const module = await createGlimby({page, onAbort: what => failed(String(what))});

@@ -11,6 +11,7 @@
 // to at most 64 MB.
 
 import {cardPath, storedBestRun} from './card.js';
+import {submitControls} from './scores.js';
 import {bannerLine, button, notKept, showBanner} from './ui.js';
 
 const maxText = 64 * 1024 * 1024;
@@ -180,7 +181,7 @@ const offerShare = run => {
     navigator.share?.({title: 'Glimby Pixel', url: link}).catch(() => {});
   });
   share.id = 'share-button';
-  showBanner('share', 'The flight is over.', [share, field, said]);
+  showBanner('share', 'The flight is over.', [share, field, said, ...submitControls(() => encode(run))]);
 };
 
 // A live session's runs, from the game (main.cpp's page.run): the best run
