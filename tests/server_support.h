@@ -266,6 +266,10 @@ public:
             pid_t parent = 0;
             fields >> state >> parent;
             if (parent != pid_ || state == 'Z') continue;
+            // Only once it is the worker program: a child stopped between
+            // the spawn and its exec would hold the server's spawning
+            // thread too, and the run would never reach its deadline.
+            if (test_support::read_file(entry.path().string() + "/comm") != "glimby-pixel-ve\n") continue;
             const pid_t worker = std::stoi(entry.path().filename().string());
             ::kill(worker, SIGSTOP);
             // Stopped while alive: its run cannot end before it goes on.
