@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "host/common/input/handheld_keys.h"
@@ -18,6 +19,7 @@
 #include "host/common/input/pad_map.h"
 #include "host/common/input/pad_pointer.h"
 #include "host/common/input/pause.h"
+#include "host/common/input/question.h"
 #include "host/common/input/stylus.h"
 #include "host/common/run/frame_pacer.h"
 #include "host/common/output/picture.h"
@@ -134,6 +136,13 @@ struct Page {
     bool due_known = false;  // the next frame's due time has been taken
     double due_ms = 0;
     Pause pause;
+    // START's question, on the page's clock: the refreshes' time, or a
+    // frame's time per step asked for, held or not, so that a stepped test
+    // times the answer by steps.
+    Question question;
+    std::string question_text;
+    int64_t clock_ns = 0;
+    double last_refresh_ms = -1;
     bool held = false;        // hidden or paused at the last refresh
     KeyLatch keyboard;        // keys by their entry in the key table
     KeyLatch top_tap;         // a finger or the mouse on the top screen: A
@@ -208,7 +217,13 @@ void toggle_pad_pointer() {
     show_pointer();
 }
 
-void toggle_pause() { page.pause.toggle(); }
+// Going on puts START's question away.
+void toggle_pause() {
+    page.pause.toggle();
+    if (!page.pause.paused()) {
+        page.question.dismiss();
+    }
+}
 
 void show_now(const uint8_t* top, const uint8_t* bottom_rgb) {
     constexpr size_t stride = static_cast<size_t>(frame_width) * 4;
@@ -282,9 +297,8 @@ uint32_t pad_keys() {
     return keys;
 }
 
-// START from the player reaches the game only once the page has asked
-// (page/input.js asks, as the window does); from a replay it passes at
-// once.
+// START from the player reaches the game only once it answered the
+// question (glimby_start); from a replay it passes at once.
 void read_input(HeldInput* out) {
     out->keys = (page.keyboard.read() | pad_keys() | page.top_tap.read()) & ~KEY_START;
     if (page.quit_asked) {
@@ -351,6 +365,10 @@ bool may_run() {
 }  // namespace
 
 int page_refresh(Run* run, double refresh_ms) {
+    if (page.last_refresh_ms >= 0 && refresh_ms > page.last_refresh_ms) {
+        page.clock_ns += std::llround((refresh_ms - page.last_refresh_ms) * 1e6);
+    }
+    page.last_refresh_ms = refresh_ms;
     if (!may_run()) {
         return 0;
     }
@@ -383,6 +401,7 @@ int page_refresh(Run* run, double refresh_ms) {
 }
 
 int page_steps(Run* run, int count) {
+    page.clock_ns += frame_offset_ns(static_cast<uint64_t>(std::max(count, 0)));
     int frames = 0;
     while (frames < count && may_run()) {
         if (!run->frame()) {
@@ -467,13 +486,30 @@ EMSCRIPTEN_KEEPALIVE void glimby_pause_toggle() { host::toggle_pause(); }
 // Whether the game is paused now (the page shows it from the next refresh).
 EMSCRIPTEN_KEEPALIVE int glimby_paused() { return host::page.pause.paused() ? 1 : 0; }
 
-// The player pressed START again, or Quit, when the page asked: the game
-// goes on for the frame that reads START.
+// The player answered the question, or pressed Quit: the game goes on for
+// the frame that reads START.
 EMSCRIPTEN_KEEPALIVE void glimby_quit() {
     host::page.quit_asked = true;
     if (host::page.pause.paused()) {
         host::toggle_pause();
     }
+}
+
+// START pressed on the key or button named in glimby_key_name: null when
+// the press answers the question (the game ends); else the game is held
+// and the page shows the question returned.
+EMSCRIPTEN_KEEPALIVE const char* glimby_start() {
+    using host::page;
+    page.key_name[sizeof page.key_name - 1] = '\0';
+    if (page.question.press(host::Leaving::Quit, page.key_name, page.clock_ns)) {
+        glimby_quit();
+        return nullptr;
+    }
+    if (!page.pause.paused()) {
+        host::toggle_pause();
+    }
+    page.question_text = page.question.text();
+    return page.question_text.c_str();
 }
 
 // A finger or the mouse down (1) or up (0) on the top screen: A.

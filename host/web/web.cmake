@@ -21,7 +21,7 @@ target_link_options(glimby-pixel PRIVATE
   -sMODULARIZE -sEXPORT_NAME=createGlimby
   -sENVIRONMENT=web
   -sINVOKE_RUN=0
-  -sEXPORTED_RUNTIME_METHODS=callMain,FS
+  -sEXPORTED_RUNTIME_METHODS=callMain,FS,UTF8ToString
   -sFORCE_FILESYSTEM)
 
 set(page_files index.html manifest.webmanifest page/main.js page/ui.js page/screens.js page/input.js page/tools.js

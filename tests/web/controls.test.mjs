@@ -93,7 +93,7 @@ test('Enter and Space on a focused control press it and never reach the game', {
     assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Pause');
     await page.keyboard.press('Enter');
     assert.equal(await run(page, 2), 0, 'Enter on Pause pauses');
-    assert.ok(!(await page.getByText('Press START again to quit').isVisible()), 'and does not ask to quit');
+    assert.ok(!(await page.getByText(/again to quit/).isVisible()), 'and does not ask to quit');
     await page.keyboard.press('Enter');
     assert.equal(await run(page, 2), 2, 'and goes on');
     // Space on Pause pauses, it does not flap.
@@ -151,7 +151,7 @@ test('on a phone the A button starts a flight, a finger flaps, the help lists th
     // One tap on START asks; Quit in the question ends the game.
     await page.getByRole('button', {name: 'START'}).tap();
     assert.equal(await run(page, 3), 0, 'one tap on START pauses');
-    assert.ok(await page.getByText('Press START again to quit').isVisible());
+    assert.ok(await page.getByText('Press START again to quit', {exact: true}).isVisible(), 'naming the button');
     assert.equal(await pageState(page), 'running');
     await page.getByRole('button', {name: 'Quit'}).tap();
     await run(page, 2);
@@ -204,7 +204,8 @@ test('a gamepad plays: east is A, triggers and sticks flap, Start asks and then 
     await press(16);
     assert.ok(!(await paused(page)), 'and goes on');
     await press(9);
-    assert.ok(await page.getByText('Press START again to quit').isVisible(), 'Start asks');
+    assert.ok(await page.getByText('Press start again to quit', {exact: true}).isVisible(), 'Start asks, naming the button');
+    await run(page, 60);
     await press(9);
     await waitForState(page, ['ended']);
     assert.deepEqual(page.problems, []);

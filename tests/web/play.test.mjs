@@ -56,17 +56,24 @@ for (const engine of engines) {
       assert.equal(await run(page, 10), 10);
       assert.notEqual(glimbyTop(await readScreens(page)), held, 'the flight goes on when the page is visible');
 
-      // START (Enter) asks first: the game pauses and says how to quit.
+      // START (Enter) asks first: the game pauses and says how to quit,
+      // naming the key.
       await page.keyboard.press('Enter');
       assert.equal(await run(page, 5), 0, 'the first START pauses');
-      assert.ok(await page.getByText('Press START again to quit').isVisible());
+      assert.ok(await page.getByText('Press Enter again to quit').isVisible());
       assert.equal(await pageState(page), 'running');
       // Going on (Escape) forgets the question.
       await page.keyboard.press('Escape');
       assert.equal(await run(page, 5), 5, 'Escape goes on');
-      assert.ok(!(await page.getByText('Press START again to quit').isVisible()));
+      assert.ok(!(await page.getByText('Press Enter again to quit').isVisible()));
+      // A second START 0.1 s (6 frames) after the first is no answer, a
+      // double tap or a bounce; one 1 s after the first ends the game.
       await page.keyboard.press('Enter');
-      await run(page, 1);
+      assert.equal(await run(page, 6), 0);
+      await page.keyboard.press('Enter');
+      assert.equal(await run(page, 54), 0, 'START again 0.1 s later ends nothing');
+      assert.equal(await pageState(page), 'running');
+      assert.ok(await page.getByText('Press Enter again to quit').isVisible(), 'and the question stands');
       await page.keyboard.press('Enter');
       await run(page, 2);
       await waitForState(page, ['ended']);

@@ -185,7 +185,7 @@ test('the viewer: its controls and keys, no game input while watching, the line 
     const line = await page.locator('#viewer-line').textContent();
     await page.keyboard.press('Enter');
     await page.keyboard.press('a');
-    assert.equal(await page.getByText('Press START again to quit').isVisible(), false);
+    assert.equal(await page.getByText(/again to quit/).isVisible(), false);
     assert.equal(await page.locator('#viewer-line').textContent(), line);
     // Faster: two frames at each frame's time; the line says the speed.
     await page.keyboard.press('=');

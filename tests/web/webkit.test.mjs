@@ -115,7 +115,8 @@ test('webkitgtk: the page loads, shows the title, starts a flight on A, flaps on
 
       await browser.keys('\uE007');  // Enter
       assert.equal(await run(3), 0, 'the first START pauses');
-      assert.match(await browser.evaluate('return document.body.innerText'), /Press START again to quit/);
+      assert.match(await browser.evaluate('return document.body.innerText'), /Press Enter again to quit/);
+      assert.equal(await run(57), 0, 'and holds the game until the answer, 1 s later');
       await browser.keys('\uE007');
       await run(2);
       assert.equal(await state(), 'ended');

@@ -1,22 +1,24 @@
 // The player's input: keys by their name, the touch buttons, the pointer on
 // the screens (the top screen is A, the bottom one the stylus) and the
-// gamepads. START asks first, as the window does: one press pauses with
-// "Press START again to quit", a second one (or Quit) ends the game.
+// gamepads. START asks first, as the window does: the game (backend_web.cpp)
+// decides whether a press asks or answers and says what to show.
 
 import {closeHelp, helpShown, noticeShown, openHelp} from './ui.js';
 import {pointOf} from './screens.js';
 
 const startKey = 'Enter';
 const padStartIndex = 9;
+const padStartName = 'start';  // SDL's name for the button, as the window says
 const quitAsk = document.getElementById('quit-ask');
+const quitText = document.getElementById('quit-text');
 
 // What is running: {game, stopped, watching}, filled by the start-up code.
 // The viewer's run (watching) takes no game input.
 export const session = {game: null, stopped: false, watching: false};
 const live = () => session.game !== null && !session.stopped && !session.watching;
 
-// Whether the name is one of the game's keys (or a pause key).
-const sendKey = (name, down) => {
+// Hands the game a key's or button's name; false for none it could take.
+const nameKey = name => {
   if (!live() || name.length >= 32 || !/^[\x20-\x7e]+$/.test(name)) {
     return false;
   }
@@ -26,8 +28,11 @@ const sendKey = (name, down) => {
     game.HEAPU8[at + i] = name.charCodeAt(i);
   }
   game.HEAPU8[at + name.length] = 0;
-  return game._glimby_key(down ? 1 : 0) !== 0;
+  return true;
 };
+
+// Whether the name is one of the game's keys (or a pause key).
+const sendKey = (name, down) => nameKey(name) && session.game._glimby_key(down ? 1 : 0) !== 0;
 
 const paused = () => live() && session.game._glimby_paused() !== 0;
 export const togglePause = () => {
@@ -62,16 +67,17 @@ const quit = () => {
     session.game._glimby_quit();
   }
 };
-// A press of START by the player.
-export const pressStart = () => {
-  if (!live()) {
+// A press of START by the player, on the key or button of that name.
+const pressStart = name => {
+  if (!nameKey(name)) {
     return;
   }
-  if (quitAsk.classList.contains('shown')) {
-    quit();
+  const question = session.game._glimby_start();
+  if (question === 0) {
+    quitAsk.classList.remove('shown');
     return;
   }
-  pauseGame();
+  quitText.textContent = session.game.UTF8ToString(question);
   quitAsk.classList.add('shown');
 };
 document.getElementById('quit-button').addEventListener('click', quit);
@@ -80,7 +86,7 @@ document.getElementById('quit-button').addEventListener('click', quit);
 export const pressKey = (name, down) => {
   if (name === startKey) {
     if (down) {
-      pressStart();
+      pressStart(name);
     }
     return true;
   }
@@ -153,7 +159,8 @@ for (const key of document.querySelectorAll('.keys button')) {
     event.preventDefault();
     key.setPointerCapture(event.pointerId);
     key.classList.add('pressed');
-    pressKey(key.dataset.key, true);
+    // The question names the button, not the key it stands for.
+    key.dataset.key === startKey ? pressStart(key.textContent) : pressKey(key.dataset.key, true);
   });
   key.addEventListener('pointerup', release);
   key.addEventListener('pointercancel', release);
@@ -222,7 +229,7 @@ export const pollGamepads = () => {
     pad.buttons.slice(0, 17).forEach((b, index) => { if (b.pressed) buttons |= 1 << index; });
     const start = (buttons & (1 << padStartIndex)) !== 0;
     if (start && !padStartHeld[i]) {
-      pressStart();
+      pressStart(padStartName);
     }
     padStartHeld[i] = start;
     buttons &= ~(1 << padStartIndex);
