@@ -142,18 +142,35 @@ test('webkitgtk: after a click on "?" and Close Space flaps; the keyboard\'s poi
       const run = count => browser.evaluate('return window.glimbySteps.run(arguments[0])', count);
       const screens = () => browser.evaluate(`return (${screensInPage})([])`);
       const text = () => browser.evaluate('return document.getElementById("console-text").textContent');
+      // WebKitGTK hands the driver's input to the page through the X
+      // server, after the action's answer: a frame run at once may come
+      // before it. So every key and click is waited for in the page.
+      const countInput = () => browser.evaluate(`if (window.testInputSeen === undefined) {
+          window.testInputSeen = 0;
+          for (const type of ['keydown', 'keyup', 'click']) {
+            window.addEventListener(type, () => { window.testInputSeen++; }, true);
+          }
+        }
+        return window.testInputSeen;`);
+      const arrived = async (send, events) => {
+        const before = await countInput();
+        await send();
+        for (let tries = 0; tries < 600 && (await countInput()) < before + events; tries++) {
+          await new Promise(resolve => setTimeout(resolve, 50));
+        }
+      };
       const hold = async (key, frames) => {
-        await browser.key(key, true);
+        await arrived(() => browser.key(key, true), 1);
         await run(frames);
-        await browser.key(key, false);
+        await arrived(() => browser.key(key, false), 1);
       };
       const clickOn = async id => {
         const [cx, cy] = await browser.evaluate(`const box = document.getElementById(arguments[0]).getBoundingClientRect();
           return [box.x + box.width / 2, box.y + box.height / 2];`, id);
-        await browser.click(cx, cy);
+        await arrived(() => browser.click(cx, cy), 1);
       };
       await run(1);
-      await browser.keys('a');
+      await arrived(() => browser.keys('a'), 2);
       await run(30);
       await clickOn('help-button');
       await clickOn('help-close');
@@ -169,7 +186,7 @@ test('webkitgtk: after a click on "?" and Close Space flaps; the keyboard\'s poi
         await new Promise(resolve => setTimeout(resolve, 100));
       }
       await run(1);
-      await browser.keys('t');
+      await arrived(() => browser.keys('t'), 2);
       await hold('\uE015', 22);  // ArrowDown, to "Tap here to break the game"
       await hold(' ', 2);
       await run(3);

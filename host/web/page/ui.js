@@ -105,6 +105,11 @@ export const closeHelp = () => {
   if (help.open) {
     help.close();
   }
+  // WebKit gives the focus back to no one: left on Close in the closed
+  // dialog, it would take Space and Enter from the game.
+  if (help.contains(document.activeElement)) {
+    document.activeElement.blur();
+  }
   const resume = resumeOnClose;
   resumeOnClose = null;
   resume?.();
