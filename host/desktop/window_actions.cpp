@@ -16,7 +16,6 @@
 #include "host/desktop/practice.h"
 #include "host/desktop/screenshot.h"
 #include "host/desktop/window_input.h"
-#include "host/desktop/window_loop.h"
 #include "host/desktop/window_sizing.h"
 #include "host/desktop/window_view.h"
 #include "game/progress.h"
@@ -30,6 +29,7 @@ constexpr double notice_seconds = 4;
 
 struct Controls {
     Bindings bindings;
+    std::string pacing_reason;
     bool pause_on_focus_loss = true;
     bool confirm_quit = true;
     std::string save_dir;        // for the help
@@ -81,7 +81,7 @@ void show_help() {
 
 std::vector<std::string> help_text(int columns) {
     return help_lines(controls.bindings, controls.save_dir, screenshot_directory(controls.named_pictures),
-                      pacing_reason(), columns);
+                      controls.pacing_reason, columns);
 }
 
 // Any key turns the help's page, and closes it after the last; the controls
@@ -241,6 +241,8 @@ bool start_key(bool live) {
 }
 
 }  // namespace
+
+void actions_show_pacing(const std::string& reason) { controls.pacing_reason = reason; }
 
 void actions_open(const WindowConfig& config) {
     controls = Controls{};

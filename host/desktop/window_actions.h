@@ -15,6 +15,9 @@
 namespace host {
 
 void actions_open(const WindowConfig& config);
+// Called by the frame loop as it opens, after actions_open: what the
+// frames follow, and why, for the help.
+void actions_show_pacing(const std::string& reason);
 const Bindings& window_bindings();
 // A key or pad button pressed: true when the window took it, so that it
 // does not reach the game. live: the game reads the player's input (no

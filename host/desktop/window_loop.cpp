@@ -63,6 +63,7 @@ void loop_open(const WindowConfig& config) {
                        "display"};
     }
     loop.vsync_on = loop.pacing.vsync;
+    actions_show_pacing(loop.pacing.reason);
 }
 
 const std::string& pacing_reason() { return loop.pacing.reason; }
