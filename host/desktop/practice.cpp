@@ -92,7 +92,7 @@ bool begin() {
     }
     take_snapshot(&practice.real);
     platform::sd_set_directory(practice.scratch_card.c_str());
-    session_practise(true);
+    session_aside(true);
     practice.on = true;
     return true;
 }
@@ -135,7 +135,7 @@ void leave_practice() {
     platform::sd_finish_saves();
     restore_snapshot(practice.real);
     platform::sd_set_directory(practice.card_dir.c_str());
-    session_practise(false);
+    session_aside(false);
     practice.on = false;
     remove_scratch_card();
     release_live_input();
@@ -155,7 +155,7 @@ void practice_close() {
         // The session is over: only the card is the player's again.
         platform::sd_finish_saves();
         platform::sd_set_directory(practice.card_dir.c_str());
-        session_practise(false);
+        session_aside(false);
         practice.on = false;
     }
     remove_scratch_card();

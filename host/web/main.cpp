@@ -146,9 +146,9 @@ int main(int argc, char** argv) {
     if (!watch_path.empty()) {
         return watch(watch_path);
     }
-    static host::Run the_run;
-    host::Error error;
     replaying = !replay_path.empty();
+    static host::Run the_run(replaying ? host::Run::Mode::Check : host::Run::Mode::Play);
+    host::Error error;
     if (replaying) {
         ::mkdir(replay_card, 0777);
         platform::sd_set_directory(replay_card);
