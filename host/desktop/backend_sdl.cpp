@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/common/files/files.h"
-#include "host/common/output/icon.h"
 #include "host/common/files/report.h"
+#include "host/common/output/icon.h"
 #include "host/desktop/practice.h"
 #include "host/desktop/video_driver.h"
 #include "host/desktop/window_actions.h"

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "host/common/files/files.h"
-#include "host/common/output/picture.h"
 #include "host/common/files/report.h"
+#include "host/common/output/picture.h"
 #include "platform/screens.h"
 
 namespace host {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "game/progress.h"
 #include "host/common/files/report.h"
 #include "host/common/input/handheld_keys.h"
 #include "host/common/input/pause.h"
@@ -16,7 +17,6 @@
 #include "host/desktop/window_input.h"
 #include "host/desktop/window_sizing.h"
 #include "host/desktop/window_view.h"
-#include "game/progress.h"
 #include "platform/input.h"
 
 namespace host {
@@ -144,9 +144,9 @@ void do_action(Window& w, Action action) {
         case Action::Fullscreen: toggle_fullscreen(w); break;
         case Action::Screenshot:
             if (view_frame(w, &top, &bottom)) {
-                show_notice(w,
-                            save_screenshot(w.sizing.layout, top, bottom, screenshot_directory(w.controls.named_pictures)),
-                            notice_seconds);
+                show_notice(
+                    w, save_screenshot(w.sizing.layout, top, bottom, screenshot_directory(w.controls.named_pictures)),
+                    notice_seconds);
             }
             break;
         case Action::FrameAdvance: w.controls.pause.step(); break;
@@ -349,6 +349,8 @@ bool frame_may_run(Window& w) {
 
 bool rewind_held(const Window& w) { return w.controls.rewinding; }
 
-Speed held_speed(const Window& w) { return w.controls.fast ? Speed::Fast : w.controls.slow ? Speed::Slow : Speed::Normal; }
+Speed held_speed(const Window& w) {
+    return w.controls.fast ? Speed::Fast : w.controls.slow ? Speed::Slow : Speed::Normal;
+}
 
 }  // namespace host

@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "host/common/run/frame_pacer.h"
 #include "host/common/input/key_latch.h"
 #include "host/common/input/pad_map.h"
 #include "host/common/input/pad_pointer.h"
 #include "host/common/input/stylus.h"
+#include "host/common/run/frame_pacer.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/window_view.h"
 #include "platform/input.h"
@@ -81,7 +81,9 @@ uint32_t pad_keys(Window& w) {
 
 }  // namespace
 
-void input_key_down(Window& w, SDL_Keycode code) { w.live.keyboard.press(code, keys_for_keycode(w.controls.bindings, code)); }
+void input_key_down(Window& w, SDL_Keycode code) {
+    w.live.keyboard.press(code, keys_for_keycode(w.controls.bindings, code));
+}
 
 void input_key_up(Window& w, SDL_Keycode code) { w.live.keyboard.release(code); }
 

@@ -28,7 +28,9 @@ void show_save_notice(Window& w) {
     if (!notice.empty()) show_notice(w, notice, save_notice_seconds);
 }
 
-bool held_by_desktop(const Window& w) { return (SDL_GetWindowFlags(w.view.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0; }
+bool held_by_desktop(const Window& w) {
+    return (SDL_GetWindowFlags(w.view.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
 
 int display_refresh_hz(const Window& w) {
     SDL_DisplayMode mode;
@@ -46,8 +48,8 @@ void loop_open(Window& w, const WindowConfig& config) {
     w.loop.pacing = choose_pacing(config.vsync, w.loop.display_hz, view_can_wait_for_display(w));
     if (w.loop.pacing.vsync && !view_set_vsync(w, true)) {
         w.loop.pacing = {false,
-                       "Frames on the game's own clock (59.83 a second): the renderer cannot wait for the "
-                       "display"};
+                         "Frames on the game's own clock (59.83 a second): the renderer cannot wait for the "
+                         "display"};
     }
     w.loop.vsync_on = w.loop.pacing.vsync;
 }

@@ -82,7 +82,7 @@ void size_window(Window& w) {
     } else if (known) {
         const double s = scale_in(w.sizing.layout, r.inside.w, r.inside.h, w.sizing.scaling);
         w.sizing.asked = {std::min(r.inside.w, static_cast<int>(std::lround(s * unit.w))),
-                        std::min(r.inside.h, static_cast<int>(std::lround(s * unit.h)))};
+                          std::min(r.inside.h, static_cast<int>(std::lround(s * unit.h)))};
     } else {
         w.sizing.asked = unit;
     }
@@ -212,7 +212,9 @@ void change_scaling(Window& w) {
     show_notice(w, std::string("Scaling: ") + scaling_name(w.sizing.scaling), notice_seconds);
 }
 
-bool fullscreen(const Window& w) { return w.sizing.covering || (SDL_GetWindowFlags(w.view.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool fullscreen(const Window& w) {
+    return w.sizing.covering || (SDL_GetWindowFlags(w.view.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
 
 void toggle_fullscreen(Window& w) {
     SDL_Window* window = w.view.window;

@@ -20,7 +20,6 @@ namespace {
 // on the title and game-over pages, and the area that takes the tap.
 constexpr int break_row_top = 215;
 
-
 bool notice_showing(const View& view) { return !view.notice.empty() && monotonic_ns() < view.notice_until_ns; }
 
 }  // namespace
