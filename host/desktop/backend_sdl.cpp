@@ -35,7 +35,9 @@ Window window;
 void show(const uint8_t* top, const uint8_t* bottom_rgb) { view_show(window, top, bottom_rgb); }
 
 void read_input(HeldInput* out) {
-    // Events that came during the frame's wait count for this frame.
+    // The game reads the player's input from now on; events that came
+    // during the frame's wait count for this frame, as the player's.
+    window.live.read = true;
     handle_pending_events(window);
     read_live_input(window, out);
 }

@@ -185,7 +185,6 @@ void hide_idle_cursor(Window& w) {
 void start_next_frame(Window& w) { w.live.quitting_start = true; }
 
 void read_live_input(Window& w, HeldInput* out) {
-    w.live.read = true;
     if (w.live.forced) {
         w.live.forced = false;
         *out = w.live.last;

@@ -45,7 +45,8 @@ void toggle_pad_pointer(Window& w);
 // The START that answered the question reaches the game with the next
 // frame.
 void start_next_frame(Window& w);
-// The held keys and stylus for this frame.
+// The held keys and stylus for this frame, once the game reads them
+// (Live::read).
 void read_live_input(Window& w, HeldInput* out);
 // The live clock, milliseconds of the wall clock, read with the input.
 uint64_t live_clock_ms(Window& w);
