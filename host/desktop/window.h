@@ -1,9 +1,9 @@
 // The open window as one record: the state of each of its parts, passed
 // down to the functions of the part that need it. The parts' files
-// (window_view.h, window_sizing.h, window_input.h, practice.h,
-// window_actions.h, window_events.h, window_loop.h, backend_sdl.h) are
-// layered in that order: each calls only the ones before it, and what a
-// lower part must reach of a higher one is state here.
+// (window_cover.h, window_view.h, window_sizing.h, window_input.h,
+// practice.h, window_actions.h, window_events.h, window_loop.h,
+// backend_sdl.h) are layered in that order: each calls only ones before
+// it, and what a lower part must know of a higher one is state here.
 #pragma once
 
 #include <SDL.h>
