@@ -21,6 +21,7 @@
 #include "host/common/run/backend.h"
 #include "host/common/run/frame_pacer.h"
 #include "host/common/run/snapshot.h"
+#include "host/desktop/controls_page.h"
 #include "host/desktop/overlay.h"
 #include "host/desktop/pacing.h"
 #include "host/desktop/renderer_view.h"
@@ -186,6 +187,7 @@ struct Window {
     Live live;
     Practice practice;
     Controls controls;
+    ControlsPage page;
     Loop loop;
     const WindowWatcher* watcher = nullptr;  // null for none
     // Where the window's state goes as it closes; empty for nowhere.
