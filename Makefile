@@ -62,10 +62,11 @@ private-checkout-test:
 	status=0; ctest --test-dir "$$checkout/build" --output-on-failure --no-tests=error -j $(JOBS) || status=$$?; \
 	tests/show_skips.sh "$$checkout/build"; exit $$status
 
-# The window-less runner for armhf and s390x (Debian's cross compilers, the
-# table CRC, no libraries), run under qemu-user on the hand-written and long
-# random replays: every frame log, recording and save file must be the
-# native program's, byte for byte.
+# The window-less runner for armhf, s390x and arm64 (Debian's cross
+# compilers, the table CRC and on arm64 PMULL, no libraries), run under
+# qemu-user on the hand-written and long random replays: every frame log,
+# recording and save file must be the native program's, byte for byte, and
+# every updated CRC the whole picture's.
 CROSS_BUILD := build-cross
 
 cross-test: build
