@@ -1,6 +1,8 @@
-// What keyboard keys and gamepad buttons do: the default bindings, the
-// names of the actions, and the key bits a key or button stands for. The
-// handheld's keys come from their one table (host/common/input/handheld_keys.h).
+// What keyboard keys and gamepad buttons do in the window: the default
+// bindings, SDL's keys and buttons by name, and the key bits a key or
+// button stands for. The defaults, and the actions' names and labels, come
+// from the tables of the handheld's keys and of the actions
+// (host/common/input/).
 #pragma once
 
 #include <SDL_gamecontroller.h>
@@ -13,17 +15,6 @@
 #include "host/desktop/window_config.h"
 
 namespace host {
-
-// The action's name in the configuration file: the handheld's buttons as
-// replays name them (A, START, DUP...), the window's actions in lower case
-// (pause, help, layout, fullscreen, screenshot, frame_advance,
-// fast_forward, watch_best, copy_link, save_state, load_state,
-// rewind, leave_practice).
-const char* action_name(Action action);
-// The action of a name, in any case; false for none.
-bool action_for_name(const char* name, Action* out);
-// What the help calls the action ("D-pad up", "Pause / resume").
-const char* action_label(Action action);
 
 // A key as the configuration file and the help name it: SDL's name, but
 // for the punctuation keys, which go by a word ("Comma", "Period",
