@@ -84,14 +84,14 @@ std::map<std::string, std::string> bound_in(uint8_t host, uint8_t mode, bool des
             bind(keys[k], by);
         }
     };
-    if (mode == playing) {
+    if (mode == while_playing) {
         for (int i = 0; i < bindable_key_count; i++) {
             const HandheldKey& key = handheld_keys[i];
             bind_row(desktop ? key.desktop_keys : key.browser_keys, key.pad, key.config_name);
         }
     }
     for (const ActionRow& row : action_rows) {
-        const bool live = mode == pointing ? (row.modes & (pointing | playing)) != 0 : (row.modes & mode) != 0;
+        const bool live = mode == while_pointing ? (row.modes & (while_pointing | while_playing)) != 0 : (row.modes & mode) != 0;
         if ((row.hosts & host) != 0 && live) {
             bind_row(desktop ? row.desktop_keys : row.browser_keys, row.pad, row.name);
         }
@@ -101,7 +101,7 @@ std::map<std::string, std::string> bound_in(uint8_t host, uint8_t mode, bool des
 
 TEST(Actions, NoDefaultKeyOrButtonDoesTwoThingsInOneMode) {
     for (const uint8_t host : {in_window, in_page}) {
-        for (const uint8_t mode : {playing, watching, pointing}) {
+        for (const uint8_t mode : {while_playing, while_watching, while_pointing}) {
             for (const bool pads : {false, true}) {
                 bool twice = false;
                 const auto bound = bound_in(host, mode, host == in_window, pads, &twice);
@@ -121,22 +121,22 @@ TEST(Actions, BrowserKeysAndPadButtonsFindTheirActions) {
         bool found;
         Action action;
     } cases[] = {
-        {"Escape", playing, true, Action::Pause},
-        {"P", playing, true, Action::Pause},  // Shift or Caps Lock
-        {"Escape", watching, true, Action::ViewerPlay},
-        {"k", watching, true, Action::ViewerPlay},
-        {" ", watching, true, Action::ViewerPlay},
-        {" ", playing, false, Action::A},  // the handheld's A
-        {" ", pointing, true, Action::PointerTouch},
-        {"ArrowLeft", pointing, true, Action::PointerLeft},
-        {"ArrowLeft", watching, true, Action::ViewerBack},
-        {"ArrowLeft", playing, false, Action::A},
-        {"t", pointing, true, Action::Pointer},
-        {"F1", watching, true, Action::Help},
-        {"5", watching, true, Action::ViewerTenth5},
-        {"5", playing, false, Action::A},
-        {"Enter", watching, false, Action::A},
-        {"F12", playing, false, Action::A},  // the window's only
+        {"Escape", while_playing, true, Action::Pause},
+        {"P", while_playing, true, Action::Pause},  // Shift or Caps Lock
+        {"Escape", while_watching, true, Action::ViewerPlay},
+        {"k", while_watching, true, Action::ViewerPlay},
+        {" ", while_watching, true, Action::ViewerPlay},
+        {" ", while_playing, false, Action::A},  // the handheld's A
+        {" ", while_pointing, true, Action::PointerTouch},
+        {"ArrowLeft", while_pointing, true, Action::PointerLeft},
+        {"ArrowLeft", while_watching, true, Action::ViewerBack},
+        {"ArrowLeft", while_playing, false, Action::A},
+        {"t", while_pointing, true, Action::Pointer},
+        {"F1", while_watching, true, Action::Help},
+        {"5", while_watching, true, Action::ViewerTenth5},
+        {"5", while_playing, false, Action::A},
+        {"Enter", while_watching, false, Action::A},
+        {"F12", while_playing, false, Action::A},  // the window's only
     };
     for (const auto& c : cases) {
         Action found = Action::A;
@@ -146,11 +146,11 @@ TEST(Actions, BrowserKeysAndPadButtonsFindTheirActions) {
         }
     }
     Action found = Action::A;
-    EXPECT_TRUE(action_of_pad_button(PadButton::Guide, in_page, playing, &found));
+    EXPECT_TRUE(action_of_pad_button(PadButton::Guide, in_page, while_playing, &found));
     EXPECT_EQ(found, Action::Pause);
-    EXPECT_TRUE(action_of_pad_button(PadButton::RightStick, in_window, playing, &found));
+    EXPECT_TRUE(action_of_pad_button(PadButton::RightStick, in_window, while_playing, &found));
     EXPECT_EQ(found, Action::Pointer);
-    EXPECT_FALSE(action_of_pad_button(PadButton::Start, in_page, playing, &found)) << "START is the handheld's";
+    EXPECT_FALSE(action_of_pad_button(PadButton::Start, in_page, while_playing, &found)) << "START is the handheld's";
 }
 
 // The page's help: every key and touch control the page has, with its label.

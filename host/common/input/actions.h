@@ -92,7 +92,7 @@ constexpr int first_shell_action = static_cast<int>(Action::Pause);
 // do it. Pointing is the pad pointer switched on while playing: its keys
 // go before the handheld's.
 enum : uint8_t { in_window = 1, in_page = 2 };
-enum : uint8_t { playing = 1, watching = 2, pointing = 4 };
+enum : uint8_t { while_playing = 1, while_watching = 2, while_pointing = 4 };
 
 struct ActionRow {
     Action action;
@@ -130,7 +130,7 @@ bool action_in(Action action, uint8_t host, uint8_t mode);
 // While watching, the pause plays and pauses the run, so that whatever
 // pauses the window or the page (as bound) pauses the run, not the host.
 constexpr Action as_watched(Action action, uint8_t mode) {
-    return action == Action::Pause && mode == watching ? Action::ViewerPlay : action;
+    return action == Action::Pause && mode == while_watching ? Action::ViewerPlay : action;
 }
 
 // A browser's key as the tables name it: a letter in lower case, whatever

@@ -33,11 +33,27 @@ void add(std::vector<HelpRow>* rows, HelpFor who, const std::string& control, co
     rows->push_back({who, control, does});
 }
 
+// The last word of a text, and what comes before it.
+std::string last_word(const std::string& text) { return text.substr(text.rfind(' ') + 1); }
+std::string before_last_word(const std::string& text) { return text.substr(0, text.rfind(' ')); }
+
 std::string pad_text() {
     std::string text;
-    const auto add_place = [&text](const PadControl& pad, const char* label) {
-        if (pad.kind != PadControl::Kind::None) {
-            text += (text.empty() ? "" : "; ") + pad_place(pad) + ": " + label;
+    const auto add_place = [&text](const PadControl& pad, const std::string& label) {
+        if (pad.kind == PadControl::Kind::None) {
+            return;
+        }
+        std::string place = pad_place(pad);
+        std::string does = label;
+        // A stick's four ways are one stick ("left stick: Circle Pad").
+        if (pad.kind == PadControl::Kind::Axis && last_word(place) == last_word(does) && place.find(' ') != place.npos &&
+            does.find(' ') != does.npos) {
+            place = before_last_word(place);
+            does = before_last_word(does);
+        }
+        const std::string entry = place == does ? place : place + ": " + does;
+        if (text.find(entry) == std::string::npos) {
+            text += (text.empty() ? "" : "; ") + entry;
         }
     };
     for (const HandheldKey& key : handheld_keys) {
@@ -84,17 +100,17 @@ std::vector<HelpRow> page_help_rows() {
         add(&rows, HelpFor::Keys, joined(handheld_keys[i].browser_keys, 3), handheld_keys[i].help_label);
     }
     for (const ActionRow& row : action_rows) {
-        if ((row.hosts & in_page) != 0 && (row.modes & (playing | pointing)) != 0) {
+        if ((row.hosts & in_page) != 0 && (row.modes & (while_playing | while_pointing)) != 0) {
             add(&rows, HelpFor::Keys, joined(row.browser_keys, 3), row.label);
         }
     }
     add(&rows, HelpFor::Keys, "Mouse, pen", "on the top screen A, on the touch screen the stylus");
     add(&rows, HelpFor::All, "Gamepad", pad_text());
     for (const ActionRow& row : action_rows) {
-        if ((row.hosts & in_page) != 0 && row.modes == watching) {
+        if ((row.hosts & in_page) != 0 && row.modes == while_watching) {
             std::string keys = joined(row.browser_keys, 3);
             // While watching, the pause's keys play and pause the run.
-            if (row.action == as_watched(Action::Pause, watching)) {
+            if (row.action == as_watched(Action::Pause, while_watching)) {
                 keys += ", " + joined(action_row(Action::Pause).browser_keys, 3);
             }
             add(&rows, HelpFor::Watching, keys, row.label);
