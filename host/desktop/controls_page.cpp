@@ -7,7 +7,6 @@
 
 #include "host/common/files/files.h"
 #include "host/common/files/report.h"
-#include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
 #include "host/desktop/config_edit.h"
 #include "host/desktop/help_text.h"
@@ -17,8 +16,6 @@
 namespace host {
 
 namespace {
-
-constexpr double notice_seconds = 4;
 
 struct Page {
     bool showing = false;
@@ -60,16 +57,15 @@ bool changed() {
     return false;
 }
 
-void leave() {
+std::string leave() {
     page.showing = false;
     page.waiting = false;
     if (!changed()) {
-        return;
+        return "";
     }
     if (page.config_file.empty()) {
         report("no configuration file to keep the controls in; they last until the game ends");
-        show_notice("The controls last until the game ends", notice_seconds);
-        return;
+        return "The controls last until the game ends";
     }
     // A file the player made read-only is theirs to keep as it is: the
     // controls last for this session only.
@@ -78,8 +74,7 @@ void leave() {
         ((st.st_mode & 0222) == 0 || access(page.config_file.c_str(), W_OK) != 0)) {
         report("the controls are not kept: " + shown(page.config_file) +
                " is read-only; they last until the game ends");
-        show_notice("Read-only file: the controls last until the game ends", notice_seconds);
-        return;
+        return "Read-only file: the controls last until the game ends";
     }
     // The file as it is now, read as at the start, so that what was edited
     // there meanwhile stays; one that is no plain, small file is not
@@ -95,11 +90,10 @@ void leave() {
         replace_file(page.config_file, config_with_bindings(old_text, page.before, *page.bindings), &error,
                      &written)) {
         report("the controls are kept in " + shown(written));
-        show_notice("Controls kept in " + written, notice_seconds);
-    } else {
-        report("the controls are not kept: " + error.message + "; they last until the game ends");
-        show_notice("The controls could not be kept; they last until the game ends", notice_seconds);
+        return "Controls kept in " + written;
     }
+    report("the controls are not kept: " + error.message + "; they last until the game ends");
+    return "The controls could not be kept; they last until the game ends";
 }
 
 void move(int by) {
@@ -125,7 +119,7 @@ void controls_page_open(Bindings* bindings, const std::string& config_file) {
 
 bool controls_page_showing() { return page.showing; }
 
-void controls_page_key(SDL_Keycode code) {
+std::string controls_page_key(SDL_Keycode code) {
     if (page.waiting) {
         if (code == SDLK_ESCAPE) {
             page.waiting = false;
@@ -133,7 +127,7 @@ void controls_page_key(SDL_Keycode code) {
         } else {
             bind(page.bindings->keys, static_cast<int32_t>(code), key_name(code));
         }
-        return;
+        return "";
     }
     switch (code) {
         case SDLK_UP: move(-1); break;
@@ -147,23 +141,25 @@ void controls_page_key(SDL_Keycode code) {
             *page.bindings = default_bindings();
             page.said = "Every key and button as at first";
             break;
-        case SDLK_ESCAPE: leave(); break;
+        case SDLK_ESCAPE: return leave();
         default: break;
     }
+    return "";
 }
 
-void controls_page_button(SDL_GameControllerButton button) {
+std::string controls_page_button(SDL_GameControllerButton button) {
     if (page.waiting) {
         bind(page.bindings->buttons, static_cast<int>(button), button_name(button));
-        return;
+        return "";
     }
     switch (button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP: move(-1); break;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: move(1); break;
         case SDL_CONTROLLER_BUTTON_A: page.waiting = true; break;
-        case SDL_CONTROLLER_BUTTON_B: leave(); break;
+        case SDL_CONTROLLER_BUTTON_B: return leave();
         default: break;
     }
+    return "";
 }
 
 std::vector<std::string> controls_page_lines(int columns, int rows) {

@@ -21,9 +21,11 @@ namespace host {
 // config_file is where they are written (empty: nowhere).
 void controls_page_open(Bindings* bindings, const std::string& config_file);
 bool controls_page_showing();
-// A key or pad button pressed while the page shows.
-void controls_page_key(SDL_Keycode code);
-void controls_page_button(SDL_GameControllerButton button);
+// A key or pad button pressed while the page shows. What to say in a
+// notice as it closes: where what changed was kept, or why it was not;
+// empty for nothing.
+std::string controls_page_key(SDL_Keycode code);
+std::string controls_page_button(SDL_GameControllerButton button);
 // The page laid out for the room, the chosen action always on it.
 std::vector<std::string> controls_page_lines(int columns, int rows);
 
