@@ -176,6 +176,25 @@ uint32_t keys_for_button(const Bindings& bindings, SDL_GameControllerButton butt
     return keys;
 }
 
+bool viewer_action_for_keycode(const Bindings& bindings, SDL_Keycode keycode, Action* out) {
+    for (const ActionRow& row : action_rows) {
+        if ((row.hosts & in_window) == 0 || row.modes != while_watching) {
+            continue;
+        }
+        for (const char* name : row.desktop_keys) {
+            if (name != nullptr && SDL_GetKeyFromName(name) == keycode) {
+                *out = row.action;
+                return true;
+            }
+        }
+    }
+    if (key_does(bindings, keycode, Action::Pause)) {
+        *out = as_watched(Action::Pause, while_watching);
+        return true;
+    }
+    return false;
+}
+
 bool key_does(const Bindings& bindings, SDL_Keycode keycode, Action action) {
     return bound(bindings.keys[index_of(action)], static_cast<int32_t>(keycode));
 }

@@ -33,6 +33,9 @@ SDL_GameControllerButton button_from_name(const std::string& name);
 // bindings.
 uint32_t keys_for_keycode(const Bindings& bindings, SDL_Keycode keycode);
 uint32_t keys_for_button(const Bindings& bindings, SDL_GameControllerButton button);
+// While watching: the viewer's move a key does (by the action table), or
+// the viewer's play for a key bound to the pause; false for none.
+bool viewer_action_for_keycode(const Bindings& bindings, SDL_Keycode keycode, Action* out);
 // Whether the key or button is bound to the action.
 bool key_does(const Bindings& bindings, SDL_Keycode keycode, Action action);
 bool button_does(const Bindings& bindings, SDL_GameControllerButton button, Action action);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/common/run/frame_pacer.h"
+#include "host/common/run/viewer_moves.h"
 
 namespace host {
 
@@ -139,24 +140,7 @@ int page_viewer_steps(int count) {
 bool page_watching() { return watching.viewer != nullptr; }
 
 void page_viewer_do(Action action) {
-    control([action](Viewer& v) {
-        switch (action) {
-            case Action::ViewerPlay: v.toggle_play(); break;
-            case Action::ViewerBack: v.step(-1); break;
-            case Action::ViewerForward: v.step(1); break;
-            case Action::ViewerSkipBack: v.skip_seconds(-10); break;
-            case Action::ViewerSkipForward: v.skip_seconds(10); break;
-            case Action::ViewerSlower: v.slower(); break;
-            case Action::ViewerFaster: v.faster(); break;
-            case Action::ViewerFirst: v.seek(1); break;
-            case Action::ViewerLast: v.seek(v.frames()); break;
-            default:
-                if (action >= Action::ViewerTenth0 && action <= Action::ViewerTenth9) {
-                    v.seek_tenth(static_cast<int>(action) - static_cast<int>(Action::ViewerTenth0));
-                }
-                break;
-        }
-    });
+    control([action](Viewer& v) { viewer_move(&v, action); });
 }
 
 }  // namespace host
