@@ -1,9 +1,9 @@
 // The open window as one record: the state of each of its parts, passed
 // down to the functions of the part that need it. The parts' files
-// (window_view.h, window_sizing.h, window_input.h, practice.h,
-// window_actions.h, window_events.h, window_loop.h, backend_sdl.h) are
-// layered in that order: each calls only the ones before it, and what a
-// lower part must reach of a higher one is state here.
+// (window_cover.h, window_view.h, window_sizing.h, window_input.h,
+// practice.h, window_actions.h, window_events.h, window_loop.h,
+// backend_sdl.h) are layered in that order: each calls only ones before
+// it, and what a lower part must know of a higher one is state here.
 #pragma once
 
 #include <SDL.h>
@@ -21,6 +21,7 @@
 #include "host/common/run/backend.h"
 #include "host/common/run/frame_pacer.h"
 #include "host/common/run/snapshot.h"
+#include "host/desktop/controls_page.h"
 #include "host/desktop/overlay.h"
 #include "host/desktop/pacing.h"
 #include "host/desktop/renderer_view.h"
@@ -186,6 +187,7 @@ struct Window {
     Live live;
     Practice practice;
     Controls controls;
+    ControlsPage page;
     Loop loop;
     const WindowWatcher* watcher = nullptr;  // null for none
     // Where the window's state goes as it closes; empty for nowhere.

@@ -58,7 +58,7 @@ void help_key(Window& w, bool to_controls) {
     if (to_controls || w.controls.help_page >= page_count(help_text(w, room.columns), room.rows)) {
         w.controls.help_shown = false;
         if (to_controls) {
-            controls_page_open(&w.controls.bindings, w.controls.config_file);
+            controls_page_open(w.page, &w.controls.bindings, w.controls.config_file);
         }
     }
     release_live_input(w);
@@ -129,7 +129,7 @@ void do_action(Window& w, Action action) {
         case Action::Pause: toggle_pause(w); break;
         case Action::Help: show_help(w); break;
         case Action::Controls:
-            controls_page_open(&w.controls.bindings, w.controls.config_file);
+            controls_page_open(w.page, &w.controls.bindings, w.controls.config_file);
             release_live_input(w);
             redraw_window(w);
             break;
@@ -228,8 +228,8 @@ void actions_open(Window& w, const WindowConfig& config) {
 }
 
 bool action_key_down(Window& w, SDL_Keycode code, uint16_t modifiers, bool live) {
-    if (controls_page_showing()) {
-        show_page_notice(w, controls_page_key(code));
+    if (w.page.showing) {
+        show_page_notice(w, controls_page_key(w.page, code));
         redraw_window(w);
         return true;
     }
@@ -255,8 +255,8 @@ bool action_key_down(Window& w, SDL_Keycode code, uint16_t modifiers, bool live)
 }
 
 bool action_button_down(Window& w, SDL_GameControllerButton button, bool live) {
-    if (controls_page_showing()) {
-        show_page_notice(w, controls_page_button(button));
+    if (w.page.showing) {
+        show_page_notice(w, controls_page_button(w.page, button));
         redraw_window(w);
         return true;
     }
@@ -289,7 +289,7 @@ void action_button_up(Window& w, SDL_GameControllerButton button) {
 }
 
 bool action_click(Window& w) {
-    if (controls_page_showing()) {
+    if (w.page.showing) {
         return true;
     }
     if (w.controls.help_shown) {
@@ -338,7 +338,7 @@ bool take_watch_best(Window& w) {
 }
 
 bool frame_may_run(Window& w) {
-    if (w.controls.help_shown || controls_page_showing() || w.controls.question.asking(window_clock_ns())) {
+    if (w.controls.help_shown || w.page.showing || w.controls.question.asking(window_clock_ns())) {
         return false;
     }
     if (w.controls.pause.paused() && (w.controls.fast || w.controls.slow)) {

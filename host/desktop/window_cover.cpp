@@ -21,10 +21,10 @@ void set_actions_clock(int64_t (*now_ns)()) { clock_ns = now_ns; }
 
 bool window_dimmed(const Window& w) {
     const Controls& c = w.controls;
-    return c.help_shown || controls_page_showing() || c.pause.paused() || c.question.asking(window_clock_ns());
+    return c.help_shown || w.page.showing || c.pause.paused() || c.question.asking(window_clock_ns());
 }
 
-bool centre_is_box(const Window& w) { return !controls_page_showing() && !w.controls.help_shown; }
+bool centre_is_box(const Window& w) { return !w.page.showing && !w.controls.help_shown; }
 
 std::vector<std::string> help_text(const Window& w, int columns) {
     const Controls& c = w.controls;
@@ -33,8 +33,8 @@ std::vector<std::string> help_text(const Window& w, int columns) {
 
 std::vector<std::string> centre_lines(const Window& w, int columns, int rows) {
     const Controls& c = w.controls;
-    if (controls_page_showing()) {
-        return controls_page_lines(columns, rows);
+    if (w.page.showing) {
+        return controls_page_lines(w.page, columns, rows);
     }
     if (c.help_shown) {
         const std::vector<std::string> help = help_text(w, columns);
