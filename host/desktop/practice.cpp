@@ -66,7 +66,7 @@ bool begin(Window& w) {
     }
     take_snapshot(&w.practice.real);
     platform::sd_set_directory(w.practice.scratch_card.c_str());
-    session_practise(true);
+    session_aside(true);
     w.practice.on = true;
     return true;
 }
@@ -109,7 +109,7 @@ void leave_practice(Window& w) {
     platform::sd_finish_saves();
     restore_snapshot(w.practice.real);
     platform::sd_set_directory(w.practice.card_dir.c_str());
-    session_practise(false);
+    session_aside(false);
     w.practice.on = false;
     remove_scratch_card(w);
     release_live_input(w);
@@ -129,7 +129,7 @@ void practice_close(Window& w) {
         // The session is over: only the card is the player's again.
         platform::sd_finish_saves();
         platform::sd_set_directory(w.practice.card_dir.c_str());
-        session_practise(false);
+        session_aside(false);
         w.practice.on = false;
     }
     remove_scratch_card(w);

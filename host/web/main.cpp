@@ -167,7 +167,6 @@ int main(int argc, char** argv) {
     // Emscripten starts with a umask that takes every permission away, so a
     // saved file could not be read back after a reload; use the usual one.
     ::umask(022);
-    static host::Run the_run;
     host::Error error;
     std::string link, link_name, link_text;
     if (!link_path.empty()) {
@@ -180,6 +179,7 @@ int main(int argc, char** argv) {
         pace = host::WebPace::Fast;
     }
     replaying = !replay_path.empty() || !link_path.empty();
+    static host::Run the_run(replaying ? host::Run::Mode::Check : host::Run::Mode::Play);
     if (replaying) {
         ::mkdir(replay_card, 0777);
         platform::sd_set_directory(replay_card);
