@@ -30,6 +30,35 @@ bool is_pointer_move(Action action) { return action >= Action::PointerUp && acti
 
 bool is_viewer_move(Action action) { return action >= Action::ViewerPlay && action <= Action::ViewerTenth9; }
 
+// Watching ends as "Play a game" ends it: the page goes on without the run.
+void quit() {
+    if (mode() == while_watching) {
+        page_viewer_dismiss();
+        page_act(action_name(Action::Quit));
+    } else {
+        page_quit();
+    }
+}
+
+// START pressed on the key or button of that name: it asks, and the same
+// press again in time is the answer (question.h), playing or watching.
+void start_pressed(const std::string& name) {
+    if (mode() == while_playing) {
+        page_start(name);
+    } else if (page_viewer_start_pressed(name)) {
+        quit();
+    }
+}
+
+bool is_start_key(const std::string& name) {
+    for (const char* start_key : handheld_keys[static_cast<int>(Action::Start)].browser_keys) {
+        if (start_key != nullptr && name == start_key) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void act(Action action) {
     if (is_viewer_move(action)) {
         page_viewer_do(action);
@@ -37,7 +66,7 @@ void act(Action action) {
     }
     switch (action) {
         case Action::Pause: page_toggle_pause(); break;
-        case Action::Quit: page_quit(); break;
+        case Action::Quit: quit(); break;
         case Action::Pointer: page_toggle_pointer(); break;
         // What only the page can do.
         case Action::Help:
@@ -60,24 +89,28 @@ bool key(const std::string& name, bool down, bool repeat) {
             return true;
         }
     }
+    const bool start = is_start_key(name);
+    // While the viewer asks, any key but START puts the question away, and
+    // does no more, as in the window.
+    if (mode() == while_watching && down && !start && page_viewer_asking()) {
+        page_viewer_dismiss();
+        return action_of_browser_key(name, mode(), &action);
+    }
     if (action_of_browser_key(name, mode(), &action)) {
         if (down && (!repeat || action_row(action).repeats)) {
             act(action);
         }
         return true;
     }
-    // While watching the game takes no input.
+    if (start) {
+        if (down && !repeat) {
+            start_pressed(name);
+        }
+        return true;
+    }
+    // While watching the game takes no other input.
     if (mode() == while_watching) {
         return false;
-    }
-    const HandheldKey& start = handheld_keys[static_cast<int>(Action::Start)];
-    for (const char* start_key : start.browser_keys) {
-        if (start_key != nullptr && name == start_key) {
-            if (down && !repeat) {
-                page_start(name);
-            }
-            return true;
-        }
     }
     // The latch holds a key through its repeats.
     return repeat ? page_handheld_key(name, true) : page_handheld_key(name, down);
@@ -107,15 +140,16 @@ std::string reply;  // the text last handed to the page
 }  // namespace
 
 void page_pad_button(PadButton button) {
+    const PadControl& start_pad = handheld_keys[static_cast<int>(Action::Start)].pad;
+    const bool start = start_pad.kind == PadControl::Kind::Button && start_pad.button == button;
     Action action = Action::A;
-    if (action_of_pad_button(button, in_page, mode(), &action)) {
+    if (mode() == while_watching && !start && page_viewer_asking()) {
+        page_viewer_dismiss();
+    } else if (action_of_pad_button(button, in_page, mode(), &action)) {
         act(action);
-    } else if (mode() == while_playing) {
-        const PadControl& start = handheld_keys[static_cast<int>(Action::Start)].pad;
-        if (start.kind == PadControl::Kind::Button && start.button == button) {
-            // As SDL names the button, the window's question too.
-            page_start("start");
-        }
+    } else if (start) {
+        // As SDL names the button, the window's question too.
+        start_pressed("start");
     }
 }
 
@@ -157,17 +191,21 @@ EMSCRIPTEN_KEEPALIVE int glimby_key(const char* name, int down, int repeat, int 
 // configuration name, "START"); START asks first, naming the button.
 EMSCRIPTEN_KEEPALIVE void glimby_button(const char* name, int down) {
     host::Action key = host::Action::A;
-    if (host::mode() != host::while_playing || !host::action_for_name(host::text_of(name), &key) ||
-        static_cast<int>(key) >= host::first_shell_action) {
+    if (!host::action_for_name(host::text_of(name), &key) || static_cast<int>(key) >= host::first_shell_action) {
         return;
     }
     if (key == host::Action::Start) {
         if (down != 0) {
-            host::page_start(host::handheld_keys[static_cast<int>(key)].config_name);
+            host::start_pressed(host::handheld_keys[static_cast<int>(key)].config_name);
         }
-        return;
+    } else if (host::mode() == host::while_watching) {
+        // The game takes none while watching; they put the question away.
+        if (down != 0 && host::page_viewer_asking()) {
+            host::page_viewer_dismiss();
+        }
+    } else {
+        host::page_touch_button(key, down != 0);
     }
-    host::page_touch_button(key, down != 0);
 }
 
 // One of the page's controls, by its action's name: 1 when it is one.
@@ -175,6 +213,10 @@ EMSCRIPTEN_KEEPALIVE int glimby_action(const char* name) {
     host::Action action = host::Action::A;
     if (!host::page_action(name, &action) || !host::action_in(action, host::in_page, host::mode())) {
         return 0;
+    }
+    // A control clicked while the viewer asks puts the question away first.
+    if (action != host::Action::Quit && host::mode() == host::while_watching) {
+        host::page_viewer_dismiss();
     }
     host::act(host::as_watched(action, host::mode()));
     return 1;

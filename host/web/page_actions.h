@@ -5,7 +5,7 @@
 // (glimby_key, glimby_button, glimby_action), and draws what it is told:
 // the question, the pause, the help (glimby_help), and the actions only a
 // page can do (Module.page.act: the help dialog, fullscreen, the touch
-// buttons shown or hidden).
+// buttons shown or hidden, the viewer left for a game).
 #pragma once
 
 #include "host/common/input/pad_map.h"

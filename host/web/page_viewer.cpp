@@ -3,8 +3,10 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "host/common/input/question.h"
 #include "host/common/run/frame_pacer.h"
 #include "host/common/run/viewer_moves.h"
 
@@ -27,12 +29,19 @@ struct Watching {
     bool log_handed = false;  // logged has been called
     double last_ms = -1;
     std::string shown;  // the status last handed to the page
+    // START's question, as while playing (backend_web.cpp), on the viewer's
+    // clock: the refreshes' time, or a frame's time per step asked for, so
+    // that a stepped test times the answer by steps. While it stands the
+    // run holds.
+    Question question;
+    int64_t clock_ns = 0;
 };
 
 Watching watching;
 
 // The JavaScript in EM_JS is no C++ to clang-format.
 // clang-format off
+EM_JS(void, page_viewer_question, (const char* text), { Module.page.question(UTF8ToString(text)); });
 EM_JS(void, page_viewer_status, (const char* line, double position, double frames, int playing, int prepared), {
     Module.page.viewer({line: UTF8ToString(line), position, frames, playing: playing !== 0, prepared: prepared !== 0});
 });
@@ -72,10 +81,31 @@ int log_frames(uint64_t most) {
     return static_cast<int>(v.frames_logged() - before);
 }
 
+// The question put away: the page draws none.
+void dismiss_question() {
+    watching.question.dismiss();
+    page_viewer_question("");
+}
+
+// The viewer's clock went on by `elapsed_ns`. A question whose time is up
+// goes, and the run stays paused, as the window holds the game then.
+void clock_passed(int64_t elapsed_ns) {
+    watching.clock_ns += elapsed_ns;
+    if (watching.question.expired(watching.clock_ns)) {
+        dismiss_question();
+        if (watching.viewer->prepared() && watching.viewer->playing()) {
+            viewer_move(watching.viewer, Action::ViewerPlay);
+        }
+    }
+}
+
 // Watching: the frames due in `elapsed_ns` at the viewer's speed, while it
-// plays; how many ran.
+// plays and no question stands; how many ran.
 int watch_for(int64_t elapsed_ns) {
     Viewer& v = *watching.viewer;
+    if (watching.question.asking(watching.clock_ns)) {
+        return 0;
+    }
     const uint64_t before = v.position();
     v.advance(elapsed_ns);
     return static_cast<int>(v.position() - before);
@@ -93,13 +123,16 @@ void control(Does does) {
 }  // namespace
 
 void page_viewer_start(Viewer* viewer, const Backend* backend, void (*logged)()) {
-    watching = Watching{viewer, backend, logged, false, -1, ""};
+    watching = Watching{viewer, backend, logged, false, -1, "", Question(), 0};
     show();
 }
 
 int page_viewer_refresh(double refresh_ms) {
     Viewer& v = *watching.viewer;
     int ran = 0;
+    if (watching.last_ms >= 0 && refresh_ms > watching.last_ms) {
+        clock_passed(std::llround((refresh_ms - watching.last_ms) * 1e6));
+    }
     if (!v.prepared()) {
         do {
             ran += first_pass(first_pass_slice);
@@ -122,6 +155,7 @@ int page_viewer_refresh(double refresh_ms) {
 int page_viewer_steps(int count) {
     Viewer& v = *watching.viewer;
     const uint64_t most = static_cast<uint64_t>(std::max(count, 0));
+    clock_passed(frame_offset_ns(most));
     int ran = 0;
     if (!v.prepared()) {
         ran = first_pass(most);
@@ -142,6 +176,19 @@ bool page_watching() { return watching.viewer != nullptr; }
 void page_viewer_do(Action action) {
     control([action](Viewer& v) { viewer_move(&v, action); });
 }
+
+bool page_viewer_start_pressed(const std::string& name) {
+    if (watching.question.press(Leaving::Quit, name, watching.clock_ns)) {
+        page_viewer_question("");
+        return true;
+    }
+    page_viewer_question(watching.question.text().c_str());
+    return false;
+}
+
+bool page_viewer_asking() { return watching.question.asking(watching.clock_ns); }
+
+void page_viewer_dismiss() { dismiss_question(); }
 
 }  // namespace host
 

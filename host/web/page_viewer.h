@@ -4,6 +4,8 @@
 // by its slider through glimby_viewer_seek.
 #pragma once
 
+#include <string>
+
 #include "host/common/input/actions.h"
 #include "host/common/run/backend.h"
 #include "host/common/run/viewer.h"
@@ -26,5 +28,11 @@ int page_viewer_steps(int count);
 bool page_watching();
 // One of the viewer's moves (actions.h), shown at once.
 void page_viewer_do(Action action);
+// START pressed on the key or button of that name while watching: it asks
+// (question.h), and the run holds while the question stands; true when it
+// is the answer, and watching ends. Anything else puts the question away.
+bool page_viewer_start_pressed(const std::string& name);
+bool page_viewer_asking();
+void page_viewer_dismiss();
 
 }  // namespace host

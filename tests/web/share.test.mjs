@@ -144,7 +144,7 @@ for (const engine of engines) {
   });
 }
 
-test('the viewer: its controls and keys, no game input while watching, the line of each frame', {timeout: 90000}, async () => {
+test('the viewer: its controls and keys, no game input while watching, the line of each frame, START that asks and ends watching', {timeout: 90000}, async () => {
   const context = await newContext('chromium');
   try {
     // Half a minute of flights, each restarted by Y after 34 frames.
@@ -198,11 +198,9 @@ test('the viewer: its controls and keys, no game input while watching, the line 
     assert.equal(await at(), 100, 'End in the help seeks nothing');
     await page.keyboard.press('Escape');
     assert.equal(await page.locator('#help').isVisible(), false);
-    // The game takes none of its keys: START asks nothing, A changes nothing.
+    // The game takes none of its keys: A changes nothing.
     const line = await page.locator('#viewer-line').textContent();
-    await page.keyboard.press('Enter');
     await page.keyboard.press('a');
-    assert.equal(await page.getByText(/again to quit/).isVisible(), false);
     assert.equal(await page.locator('#viewer-line').textContent(), line);
     // Faster: two frames at each frame's time; the line says the speed.
     await page.keyboard.press('=');
@@ -217,7 +215,34 @@ test('the viewer: its controls and keys, no game input while watching, the line 
     assert.deepEqual([state.position, state.playing], [frames, false]);
     await page.keyboard.press('k');
     assert.equal(await at(), 1);
+
+    // START asks, naming the key, and the run holds while the question
+    // stands; a second START 0.1 s (6 frames) after the first is no answer,
+    // a double tap or a bounce.
+    const question = page.getByText('Press Enter again to quit', {exact: true});
+    const address = page.url();
+    await page.keyboard.press('Enter');
+    assert.ok(await question.isVisible(), 'START asks, naming the key');
+    assert.equal(await run(page, 6), 0, 'the run holds while START asks');
+    await page.keyboard.press('Enter');
+    assert.equal(await run(page, 54), 0);
+    assert.ok(await question.isVisible(), 'START again 0.1 s later ends nothing');
+    assert.equal(page.url(), address);
+    // Any other key puts the question away and does no more.
+    await page.keyboard.press('End');
+    assert.equal(await question.isVisible(), false, 'another key puts the question away');
+    assert.equal(await at(), 1, 'and seeks nothing');
+    assert.equal(await run(page, 10), 20, 'the run goes on, at 2x');
+    // Asked again, a second START 1 s (60 frames) later ends watching as
+    // "Play a game" does: the page without the run.
     assert.equal(await page.locator('#viewer-play-game').getAttribute('href'), './');
+    await page.keyboard.press('Enter');
+    assert.ok(await question.isVisible(), 'START asks again');
+    await run(page, 60);
+    await page.keyboard.press('Enter');
+    await page.waitForURL(`${origin}/`);
+    await waitForState(page, ['running']);
+    assert.equal(await page.locator('#viewer').isVisible(), false, 'watching ended');
     assert.deepEqual(page.problems, []);
   } finally {
     await context.close();

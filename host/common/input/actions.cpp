@@ -120,7 +120,7 @@ const ActionRow action_rows[all_action_count - first_shell_action] = {
      while_playing,
      false,
      nullptr},
-    {Action::Quit, "quit", "Quit (the question's answer)", {}, {}, no_pad, in_page, while_playing, false, nullptr},
+    {Action::Quit, "quit", "Quit (the question's answer)", {}, {}, no_pad, in_page, any_run, false, nullptr},
     {Action::TouchButtons,
      "touch_buttons",
      "Hide or show the touch buttons",

@@ -80,12 +80,14 @@ export const showPaused = isPaused => {
   document.documentElement.classList.toggle('paused', isPaused);
   if (!isPaused) {
     quitAsk.classList.remove('shown');
+    document.documentElement.classList.remove('asking');
   }
 };
 // Called by the game with the question before quitting, or none.
 export const showQuestion = question => {
   quitText.textContent = question;
   quitAsk.classList.toggle('shown', question !== '');
+  document.documentElement.classList.toggle('asking', question !== '');
 };
 document.getElementById('quit-button').addEventListener('click', () => act('quit'));
 

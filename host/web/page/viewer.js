@@ -3,16 +3,18 @@
 // 8x), a slider over the whole run, and the line of what the frame holds.
 // Its buttons are actions, and so are its keys, which the game knows
 // (page_actions.cpp); none of them the game's, which takes no input while
-// watching (the viewer's run has no live input). window.glimbyViewer lets a
-// script seek and read where the viewer is.
+// watching (the viewer's run has no live input). START asks, and its answer
+// ends watching as "Play a game" does. window.glimbyViewer lets a script
+// seek and read where the viewer is.
 
-import {act} from './input.js';
+import {act, pageActions} from './input.js';
 
 const bar = document.getElementById('viewer');
 const slider = document.getElementById('viewer-slider');
 const line = document.getElementById('viewer-line');
 const news = document.getElementById('viewer-news');
 const play = document.getElementById('viewer-play');
+const playGame = document.getElementById('viewer-play-game');
 
 let game = null;
 let state = {line: '', position: 0, frames: 0, playing: false, prepared: false};
@@ -41,6 +43,8 @@ const clearOfTools = () => {
 };
 export const startViewer = module => {
   game = module;
+  // START's answer (page_actions.cpp): the page without the run.
+  pageActions.quit = () => playGame.click();
   document.documentElement.classList.add('watching');
   bar.hidden = false;
   new ResizeObserver(clearOfTools).observe(tools);
