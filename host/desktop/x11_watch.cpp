@@ -40,8 +40,10 @@ void watch_x11_window(SDL_Window* window) {
         return;
     }
     display = info.info.x11.display;
-    watched = info.info.x11.window;
-    gone = false;
+    if (info.info.x11.window != watched) {
+        watched = info.info.x11.window;
+        gone = false;
+    }
     watching = true;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
