@@ -62,10 +62,11 @@ private-checkout-test:
 	status=0; ctest --test-dir "$$checkout/build" --output-on-failure --no-tests=error -j $(JOBS) || status=$$?; \
 	tests/show_skips.sh "$$checkout/build"; exit $$status
 
-# The window-less runner for armhf and s390x (Debian's cross compilers, the
-# table CRC, no libraries), run under qemu-user on the hand-written and long
-# random replays: every frame log, recording and save file must be the
-# native program's, byte for byte.
+# The window-less runner for armhf, s390x and arm64 (Debian's cross
+# compilers, the table CRC and on arm64 PMULL, no libraries), run under
+# qemu-user on the hand-written and long random replays: every frame log,
+# recording and save file must be the native program's, byte for byte, and
+# every updated CRC the whole picture's.
 CROSS_BUILD := build-cross
 
 cross-test: build
@@ -96,11 +97,14 @@ fuzz:
 # interleaved so that a change in the machine's load hits them alike), the
 # viewer's seeks over an hour's run, then the headless runner's frames per
 # second over a long flight replay, the images a second of --dump-frames,
-# and the leaderboard taking 2000 runs 64 at a time through a kill -9.
-# Each bench runs with a home of its own (the scripts make theirs); the
-# start-up is measured against a build without the window.
+# the leaderboard taking 2000 runs 64 at a time through a kill -9, and the
+# page checking a share link with &fast in Chromium, Firefox ESR and
+# WebKitGTK. Each bench runs with a home of its own (the scripts and the web
+# harness make theirs); the start-up is measured against a build without
+# the window.
 WINDOWLESS_BUILD := build-windowless
-bench: build
+bench: build tests/web/node_modules/.package-lock.json
+	@tools/ensure-deps.sh test
 	cmake -S . -B $(WINDOWLESS_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMBY_WINDOW=OFF -DGLIMBY_TESTS=OFF
 	cmake --build $(WINDOWLESS_BUILD) -j $(JOBS) --target glimby-pixel
 	bench/in_own_home.sh ./$(BUILD)/glimby-bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
@@ -110,6 +114,8 @@ bench: build
 	bench/start_time.sh $(BUILD)/glimby-pixel $(WINDOWLESS_BUILD)/glimby-pixel
 	bench/dump_rate.sh $(BUILD)/glimby-pixel
 	bench/in_own_home.sh bench/server_load.py $(BUILD)/glimby-pixel-server 2000 64
+	$(MAKE) --no-print-directory web
+	node bench/web_fast.mjs $(WEB_SITE) $(BUILD)/glimby-pixel
 
 # The web page with Debian's emscripten. Everything the page serves, and
 # only that, goes to $(WEB_SITE): index.html, the .js and .wasm it loads, the

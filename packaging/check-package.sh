@@ -4,7 +4,7 @@
 # metadata and the manual page are clean, and the page documents every option
 # of --help; the program unpacked from the package prints the package's
 # version and plays a replay headless to the same frame log and save file as
-# the program of the build under test. Run as root, it installs the package
+# the program of the build under test, and finds the module of --submit. Run as root, it installs the package
 # as a player does (apt-get install ./PACKAGE.deb) and checks it from a root
 # login shell, whose PATH has no /usr/games; then it removes it again.
 #   packaging/check-package.sh PACKAGE.deb REFERENCE_PROGRAM REPLAY
@@ -63,6 +63,10 @@ head -n 1 "$root/frames.log" | grep -qx '1 [0-9a-f]\{8\}' || fail "frame log doe
 cmp "$root/frames.log" "$root/reference.log" || fail "the installed program played $replay differently"
 cmp "$root/card/glimbypixel.bin" "$root/reference-card/glimbypixel.bin" ||
   fail "the installed program saved a different highscore"
+# --submit is a module of its own (glimby-pixel-submit.so), found where the
+# package puts it: a server that is not there is all it can complain of.
+said=$("$program" --submit http://127.0.0.1:9 "$replay" 2>&1) && status=0 || status=$?
+[ "$status" = 1 ] && [[ $said == *"cannot be reached"* ]] || fail "--submit: status $status: $said"
 # Installed, the program is /usr/games/glimby-pixel, which root's login
 # shell does not find by name (the docs say so). A package installed
 # before is the player's own and stays; runs at once take turns.

@@ -58,9 +58,11 @@ add_custom_target(glimby-package-files ALL DEPENDS
   ${glimby_packaging_out}/glimby-pixel.6.gz ${glimby_packaging_out}/changelog.gz ${glimby_metainfo})
 
 install(TARGETS glimby-pixel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET glimby-pixel-window)
-  install(TARGETS glimby-pixel-window LIBRARY DESTINATION ${glimby_window_module_dir})
-endif()
+foreach(module glimby-pixel-window glimby-pixel-submit)
+  if(TARGET ${module})
+    install(TARGETS ${module} LIBRARY DESTINATION ${glimby_module_dir})
+  endif()
+endforeach()
 install(FILES ${glimby_packaging_out}/glimby-pixel.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${glimby_packaging_in}/copyright ${glimby_packaging_out}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/glimby-pixel)

@@ -51,9 +51,10 @@ TEST(HeadlessRun, NoFramesMeansNoPage) {
     EXPECT_TRUE(test_support::read_file(dir.file("frames.log")).empty());
 }
 
-// The window is a module of its own, loaded only when a window opens: a
-// headless run, its --help aside, loads no SDL and no X11.
-TEST(HeadlessRun, LoadsNoWindowLibraries) {
+// The window and --submit are modules of their own, loaded only when a
+// window opens or a run is sent: a headless run, its --help aside, loads no
+// SDL, no X11, and no HTTP client with its TLS and compression.
+TEST(HeadlessRun, LoadsNoWindowOrSubmitLibraries) {
     TempDir dir;
     test_support::write_file(dir.file("one.replay"), "A\n");
     setenv("LD_DEBUG", "files", 1);
@@ -62,7 +63,8 @@ TEST(HeadlessRun, LoadsNoWindowLibraries) {
     unsetenv("LD_DEBUG");
     EXPECT_EQ(run.status, 0) << run.said;
     EXPECT_NE(run.said.find("libc.so"), std::string::npos) << "the loader says what it loads";
-    for (const char* library : {"libSDL2", "libX11", "glimby-pixel-window"}) {
+    for (const char* library : {"libSDL2", "libX11", "glimby-pixel-window", "libcpp-httplib", "libssl", "libcrypto",
+                                "libbrotli", "glimby-pixel-submit"}) {
         EXPECT_EQ(run.said.find(library), std::string::npos) << library;
     }
 }

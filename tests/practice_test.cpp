@@ -18,6 +18,7 @@
 #include "host/common/run/run.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/practice.h"
+#include "host/desktop/window.h"
 #include "host/desktop/window_input.h"
 #include "host/desktop/window_view.h"
 #include "platform/port.h"
@@ -77,10 +78,10 @@ protected:
 
     // One turn of the window's loop, the frame reading this input and clock.
     void step(const Frame& frame) {
-        force_next_input(frame.held, frame.clock);
-        practice_before_frame();
+        force_next_input(desktop_window(), frame.held, frame.clock);
+        practice_before_frame(desktop_window());
         run_.frame();
-        practice_after_frame();
+        practice_after_frame(desktop_window());
     }
     // A key pressed and let go between two frames; the frame after takes it.
     void key(SDL_Keycode code) {
@@ -94,7 +95,7 @@ protected:
     }
     std::string shown() {
         const uint8_t *top = nullptr, *bottom = nullptr;
-        if (!view_frame(&top, &bottom)) return "";
+        if (!view_frame(desktop_window(), &top, &bottom)) return "";
         return std::to_string(std::hash<std::string_view>{}(
                    std::string_view(reinterpret_cast<const char*>(top), platform::top_buffer_size))) +
                "/" +
@@ -133,7 +134,7 @@ TEST_F(Practice, StatesReplayTheirFramesAndPracticeKeepsNothing) {
     SDL_PushEvent(&save);
     step(flight[10]);  // takes F5: the state is saved before the next frame
     const std::vector<std::string> first = play(flight, 11);
-    EXPECT_TRUE(practising());
+    EXPECT_TRUE(desktop_window().practice.on);
     EXPECT_EQ(read_file(card_ + "/glimbypixel.bin"), std::string("\0\0", 2)) << "the practice highscore is not kept";
     EXPECT_FALSE(std::filesystem::exists(card_ + "/runs")) << "nor the practice flight";
 
@@ -144,16 +145,16 @@ TEST_F(Practice, StatesReplayTheirFramesAndPracticeKeepsNothing) {
     // shows it again, run with the input and the clock it had: back over
     // frame 53 too, which reads the clock for a pipe's opening.
     for (size_t back = 2; back <= 190; back++) {
-        ASSERT_TRUE(rewind_frame());
-        practice_before_frame();
+        ASSERT_TRUE(rewind_frame(desktop_window()));
+        practice_before_frame(desktop_window());
         run_.frame();
-        practice_after_frame();
+        practice_after_frame(desktop_window());
         EXPECT_EQ(shown(), first[first.size() - back]) << back - 1 << " back";
     }
 
     key(SDLK_F8);  // back to the game as it was before the save, on the card
     step(flight[11]);
-    EXPECT_FALSE(practising());
+    EXPECT_FALSE(desktop_window().practice.on);
     EXPECT_EQ(shown(), first[0]);
     play(flight, 12);
     bool complete = false;

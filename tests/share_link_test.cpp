@@ -121,6 +121,29 @@ TEST(ShareLinkDecoding, PaddingIsRead) {
     EXPECT_EQ(decoded("index.html#run=" + padded + "&fast", &error), "A\n- *19\n") << error.message;
 }
 
+// The page's options follow DATA, each after an `&`, and name whole words.
+TEST(ShareLinkDecoding, ThePageOptionsFollowData) {
+    struct Case {
+        std::string link;
+        bool fast;
+    };
+    const Case cases[] = {
+        {"index.html#run=AQIA_f9BCg", false},
+        {"index.html#run=AQIA_f9BCg&fast", true},
+        {"#run=AQIA_f9BCg&x&fast", true},
+        {"#run=AQIA_f9BCg&fast&x", true},
+        {"AQIA_f9BCg&fast", true},
+        {"#run=AQIA_f9BCg&faster", false},
+        {"#run=AQIA_f9BCg&&", false},
+        {"#run=fast", false},
+        {"index.html?fast#run=AQIA_f9BCg", false},
+        {"#run=&fast", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::share_link_has_option(c.link, "fast"), c.fast) << c.link;
+    }
+}
+
 TEST(ShareLinkDecoding, InflatingStopsAtTheLimit) {
     host::Error error;
     const std::string at_limit(host::share_link_max_text, '-');

@@ -3,8 +3,8 @@
 // presented (the top screen's CRC and the console's text, as the frame log
 // has them); its frame log, made in slices between seeks after the first
 // pass, is the straight run's and leaves the frame on display; its pace at each
-// speed in frames per elapsed time; the line it shows; and it never writes
-// a card.
+// speed in frames per elapsed time; the line it shows; it never writes a
+// card; and its moves stay exact when another run took the session.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +15,8 @@
 #include "host/common/output/frame_output.h"
 #include "host/common/run/frame_pacer.h"
 #include "host/common/replay/replay_tape.h"
+#include "host/common/run/run.h"
+#include "host/common/run/session.h"
 #include "host/common/run/viewer.h"
 #include "platform/port.h"
 #include "platform/screens.h"
@@ -325,3 +327,76 @@ TEST(Viewer, WatchingWritesNoCard) {
 }
 
 }  // namespace
+
+// The viewer drives the game through the session every run goes through:
+// once another run took the session, the viewer's moves run none of its
+// frames and it stays on the frame it showed; once the viewer is gone
+// nothing of it (its tape, its frames aside, its card) is left in a run
+// played after it in the same process.
+
+// The replay checked in-process, as the headless program does, calling
+// `between` every 100 frames; the frame log it wrote.
+template <typename Between>
+std::string checked_in_process(const TempDir& dir, Between between) {
+    static const host::Backend headless = {nullptr, nullptr, [] { return uint64_t{0}; }};
+    std::vector<std::string> messages;
+    bool complete = false;
+    test_support::on_console([&] {
+        host::Run check(host::Run::Mode::Check);
+        host::Error error;
+        ASSERT_TRUE(check.open_replay_text("run", long_flight(), &error)) << error.message;
+        ASSERT_TRUE(check.open_frame_log(dir.file("check.log"), &error)) << error.message;
+        platform::sd_set_directory(dir.file("none").c_str());
+        check.start(&headless);
+        for (uint64_t frame = 0; check.frame(); frame++) {
+            if (frame % 100 == 0) between();
+        }
+        messages = check.finish(&complete);
+    });
+    EXPECT_TRUE(complete);
+    EXPECT_TRUE(messages.empty());
+    return test_support::read_file(dir.file("check.log"));
+}
+
+TEST(ViewerSession, AMoveAfterAnotherRunTookTheSessionRunsNothing) {
+    TempDir dir;
+    std::string log_text;
+    const std::vector<Logged> straight = headless_log(dir, long_flight(), &log_text);
+    std::string checked;
+    std::vector<uint64_t> positions;
+    std::string line;
+    ViewerRun run(long_flight());
+    run.watch([&](Viewer& viewer) {
+        viewer.seek(500);
+        line = viewer.status_line();
+        checked = checked_in_process(dir, [&] {
+            viewer.seek(2000);
+            viewer.step(-1);
+            viewer.advance(10 * host::frame_offset_ns(1));
+            viewer.log_frames(300);
+            positions.push_back(viewer.position());
+        });
+        EXPECT_EQ(viewer.status_line(), line);
+        EXPECT_EQ(viewer.frames_logged(), 0u);
+        host::session_reset();
+        viewer.seek(1);
+        EXPECT_EQ(viewer.position(), 500u) << "after a reset as well";
+    });
+    ASSERT_TRUE(run.opened()) << run.error();
+    EXPECT_EQ(positions, std::vector<uint64_t>(35, 500));
+    EXPECT_EQ(checked, log_text) << "the viewer's moves reach no other run";
+}
+
+TEST(ViewerSession, ARunAfterWatchingIsTheStraightRun) {
+    TempDir dir;
+    std::string log_text;
+    headless_log(dir, long_flight(), &log_text);
+    ViewerRun watched(long_flight());
+    watched.watch([](Viewer& viewer) {
+        viewer.seek(1000);
+        viewer.step(-1);
+    });
+    ASSERT_TRUE(watched.opened()) << watched.error();
+
+    EXPECT_EQ(checked_in_process(dir, [] {}), log_text);
+}

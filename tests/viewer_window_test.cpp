@@ -20,8 +20,12 @@
 #include "host/common/run/frame_pacer.h"
 #include "host/desktop/backend_sdl.h"
 #include "host/desktop/viewer_window.h"
+#include "host/desktop/window.h"
 #include "host/desktop/window_actions.h"
+#include "host/desktop/window_cover.h"
+#include "host/desktop/window_events.h"
 #include "host/desktop/window_input.h"
+#include "host/desktop/window_loop.h"
 #include "platform/screens.h"
 #include "test_support.h"
 #include "tests/window_fixture.h"
@@ -203,19 +207,19 @@ TEST_F(ViewerWindow, StartAsksAndASecondStartEndsWatching) {
         int64_t t = 0;
         while (!viewer.prepared() && window_viewer.step(t)) {}
         tap(SDLK_RETURN);
-        handle_pending_events();
-        asked = centre_lines(80, 40);
+        handle_pending_events(desktop_window());
+        asked = centre_lines(desktop_window(), 80, 40);
         tap(SDLK_k);  // back to watching
-        back = window_viewer.step(t += frame_offset_ns(1)) && centre_lines(80, 40).empty();
+        back = window_viewer.step(t += frame_offset_ns(1)) && centre_lines(desktop_window(), 80, 40).empty();
         tap(SDLK_RETURN);
-        handle_pending_events();
+        handle_pending_events(desktop_window());
         viewer_now_ns += 100'000'000;
         tap(SDLK_RETURN);
-        handle_pending_events();
-        ended_too_soon = window_quit_asked();
+        handle_pending_events(desktop_window());
+        ended_too_soon = window_quit_asked(desktop_window());
         viewer_now_ns += 900'000'000;
         tap(SDLK_RETURN);
-        ended = !window_viewer.step(t += frame_offset_ns(1)) && window_quit_asked();
+        ended = !window_viewer.step(t += frame_offset_ns(1)) && window_quit_asked(desktop_window());
         set_actions_clock(monotonic_ns);
     });
     ASSERT_FALSE(asked.empty());

@@ -25,9 +25,13 @@
 #include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/pacing.h"
+#include "host/desktop/window.h"
 #include "host/desktop/window_actions.h"
+#include "host/desktop/window_cover.h"
+#include "host/desktop/window_events.h"
 #include "host/desktop/window_input.h"
 #include "host/desktop/window_layout.h"
+#include "host/desktop/window_loop.h"
 #include "platform/input.h"
 #include "platform/screens.h"
 #include "tests/window_support.h"
@@ -104,7 +108,7 @@ TEST_F(WindowBackend, GamepadPluggedInAndOut) {
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* stick = SDL_JoystickOpen(index);
     ASSERT_NE(stick, nullptr) << SDL_GetError();
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     EXPECT_EQ(read().keys, 0u) << "a pad at rest";
 
     // The virtual pad's buttons and axes come in SDL's game-controller order.
@@ -117,7 +121,7 @@ TEST_F(WindowBackend, GamepadPluggedInAndOut) {
 
     SDL_JoystickClose(stick);
     ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     EXPECT_EQ(read().keys, 0u) << "unplugged";
 }
 
@@ -158,7 +162,7 @@ TEST_F(WindowBackend, HeldWhileHiddenUntilShownOrStopped) {
     reopen(config);
     SDL_Window* w = window();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
 
     // Shown again from outside, by the X server's other client.
     SDL_HideWindow(w);
@@ -170,7 +174,7 @@ TEST_F(WindowBackend, HeldWhileHiddenUntilShownOrStopped) {
                     {"PATH=/usr/bin:/bin", "DISPLAY=" + display_}, "/dev/null", "/dev/null");
         map.wait_for(10);
     });
-    EXPECT_TRUE(window_may_run());
+    EXPECT_TRUE(window_may_run(desktop_window()));
     EXPECT_TRUE(shown) << "running() returned while the window was hidden";
     show.join();
     EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN, 0u);
@@ -183,7 +187,7 @@ TEST_F(WindowBackend, HeldWhileHiddenUntilShownOrStopped) {
         stopped = true;
         request_stop(SIGTERM);
     });
-    window_may_run();
+    window_may_run(desktop_window());
     EXPECT_TRUE(stopped) << "running() returned while the window was hidden";
     stop.join();
     EXPECT_EQ(stop_signal(), SIGTERM);
@@ -217,7 +221,7 @@ bool held_until(std::function<void()> later) {
         done = true;
         later();
     });
-    window_may_run();
+    window_may_run(desktop_window());
     const bool held = done;
     other.join();
     return held;
@@ -236,38 +240,38 @@ TEST_F(WindowBackend, PauseHoldsFramesUntilThePlayerResumes) {
         {"help, then any key", [] { tap(SDLK_F1); }, [] { tap(SDLK_a); }},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(window_may_run()) << c.what;
+        ASSERT_TRUE(window_may_run(desktop_window())) << c.what;
         c.pause();
         EXPECT_TRUE(held_until(c.resume)) << c.what << ": running() returned while paused";
         EXPECT_EQ(read().keys, 0u) << c.what << ": a pause key reached the game";
         // A focus that comes back does not resume by itself.
         push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
-        ASSERT_TRUE(window_may_run()) << c.what;
+        ASSERT_TRUE(window_may_run(desktop_window())) << c.what;
     }
 }
 
 TEST_F(WindowBackend, FrameAdvanceRunsOneFrameWhilePaused) {
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     tap(SDLK_ESCAPE);
     // A held for the stepped frame, then one frame.
     push_key(SDL_KEYDOWN, SDLK_a);
     tap(SDLK_PERIOD);
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     EXPECT_EQ(read().keys, KEY_A) << "the stepped frame reads what is held";
     // Still paused: the next frame waits for the pause key.
     EXPECT_TRUE(held_until([] { tap(SDLK_ESCAPE); }));
     EXPECT_EQ(read().keys, 0u) << "resuming lets go of what was held across the pause";
     // Not paused, the frame-advance key does nothing.
     tap(SDLK_PERIOD);
-    ASSERT_TRUE(window_may_run());
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
+    ASSERT_TRUE(window_may_run(desktop_window()));
 }
 
 TEST_F(WindowBackend, FocusLossNeedNotPause) {
     WindowConfig config;
     config.pause_on_focus_loss = false;
     reopen(config);
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
     push_window_event(SDL_WINDOWEVENT_MINIMIZED);
     // Only a hold that lasts is ended from outside, as the test fails then.
@@ -279,7 +283,7 @@ TEST_F(WindowBackend, FocusLossNeedNotPause) {
             request_stop(SIGTERM);
         }
     });
-    EXPECT_TRUE(window_may_run());
+    EXPECT_TRUE(window_may_run(desktop_window()));
     returned = true;
     stop.join();
     EXPECT_FALSE(stopped) << "paused although configured not to";
@@ -300,20 +304,20 @@ TEST_F(WindowBackend, FastForwardWhileHeld) {
     const auto thirty_frames = [] {
         const auto start = Clock::now();
         for (int i = 0; i < 30; i++) {
-            window_may_run();
-            window_wait_frame();
+            window_may_run(desktop_window());
+            window_wait_frame(desktop_window());
         }
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     push_key(SDL_KEYDOWN, SDLK_TAB);
-    ASSERT_TRUE(window_may_run());
-    EXPECT_TRUE(same_rate(window_frame_rate(), FrameRate{0, 1}));
+    ASSERT_TRUE(window_may_run(desktop_window()));
+    EXPECT_TRUE(same_rate(window_frame_rate(desktop_window()), FrameRate{0, 1}));
     thirty_frames();
-    EXPECT_TRUE(same_rate(window_frame_rate(), FrameRate{0, 1})) << "while held";
+    EXPECT_TRUE(same_rate(window_frame_rate(desktop_window()), FrameRate{0, 1})) << "while held";
     EXPECT_EQ(read().keys, 0u) << "the fast-forward key is no handheld key";
     push_key(SDL_KEYUP, SDLK_TAB);
     EXPECT_GT(thirty_frames(), 0.4);
-    EXPECT_TRUE(same_rate(window_frame_rate(), handheld_rate));
+    EXPECT_TRUE(same_rate(window_frame_rate(desktop_window()), handheld_rate));
 }
 
 // Fast-forward at its rate (3x by default, 2x to 10x in the configuration)
@@ -326,25 +330,25 @@ TEST_F(WindowBackend, SpeedKeysSetThePace) {
         config.fast_forward_rate = c.fast_rate;
         config.slow_motion_percent = c.slow_percent;
         reopen(config);
-        ASSERT_TRUE(window_may_run());
-        EXPECT_TRUE(same_rate(window_frame_rate(), handheld_rate));
+        ASSERT_TRUE(window_may_run(desktop_window()));
+        EXPECT_TRUE(same_rate(window_frame_rate(desktop_window()), handheld_rate));
         push_key(SDL_KEYDOWN, SDLK_TAB);
-        ASSERT_TRUE(window_may_run());
-        EXPECT_TRUE(same_rate(window_frame_rate(), fast_rate(c.fast_rate))) << c.fast_rate;
+        ASSERT_TRUE(window_may_run(desktop_window()));
+        EXPECT_TRUE(same_rate(window_frame_rate(desktop_window()), fast_rate(c.fast_rate))) << c.fast_rate;
         EXPECT_EQ(read().keys, 0u) << "the fast-forward key is no handheld key";
         push_key(SDL_KEYUP, SDLK_TAB);
         push_key(SDL_KEYDOWN, SDLK_LSHIFT);
-        ASSERT_TRUE(window_may_run());
-        EXPECT_TRUE(same_rate(window_frame_rate(), slow_rate(c.slow_percent)));
+        ASSERT_TRUE(window_may_run(desktop_window()));
+        EXPECT_TRUE(same_rate(window_frame_rate(desktop_window()), slow_rate(c.slow_percent)));
         EXPECT_EQ(read().keys, 0u);
         push_key(SDL_KEYUP, SDLK_LSHIFT);
-        ASSERT_TRUE(window_may_run());
-        EXPECT_TRUE(same_rate(window_frame_rate(), handheld_rate));
+        ASSERT_TRUE(window_may_run(desktop_window()));
+        EXPECT_TRUE(same_rate(window_frame_rate(desktop_window()), handheld_rate));
         // Paused, a held speed key runs frames at its pace; let go, the
         // pause holds again.
         tap(SDLK_ESCAPE);
         push_key(SDL_KEYDOWN, SDLK_TAB);
-        ASSERT_TRUE(window_may_run()) << "fast-forward runs frames while paused";
+        ASSERT_TRUE(window_may_run(desktop_window())) << "fast-forward runs frames while paused";
         push_key(SDL_KEYUP, SDLK_TAB);
         EXPECT_TRUE(held_until([] { tap(SDLK_ESCAPE); })) << "let go, the pause holds";
     }
@@ -353,7 +357,7 @@ TEST_F(WindowBackend, SpeedKeysSetThePace) {
 // A mouse-only player resumes from a pause with a click, which does not
 // reach the game as a touch.
 TEST_F(WindowBackend, ClickResumesFromAPause) {
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     tap(SDLK_ESCAPE);
     EXPECT_TRUE(held_until([] {
         SDL_Event event{};
@@ -373,7 +377,7 @@ TEST_F(WindowBackend, ClickResumesFromAPause) {
 // press on the bottom screen is the stylus, not A. (The window is stacked
 // at scale 2: the top screen is 800 x 480 above the bottom one.)
 TEST_F(WindowBackend, PressOnTheTopScreenIsA) {
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     const auto mouse = [](Uint32 type, int x, int y) {
         SDL_Event event{};
         event.type = type;
@@ -411,7 +415,7 @@ TEST_F(WindowBackend, PressOnTheTopScreenIsA) {
     // Focus lost lets go of it like a key.
     mouse(SDL_MOUSEBUTTONDOWN, 400, 200);
     EXPECT_EQ(read().keys, KEY_A);
-    release_live_input();
+    release_live_input(desktop_window());
     EXPECT_EQ(read().keys, 0u);
 }
 
@@ -421,35 +425,35 @@ TEST_F(WindowBackend, PressOnTheTopScreenIsA) {
 // no, START goes to the game at once.
 TEST_F(WindowBackend, StartAsksBeforeQuitting) {
     read();  // live play: no replay feeds the game
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     tap(SDLK_RETURN);
     later_ms(100);
     tap(SDLK_RETURN);
-    handle_pending_events();
-    EXPECT_FALSE(frame_may_run()) << "a double tap is no answer: still asked";
+    handle_pending_events(desktop_window());
+    EXPECT_FALSE(frame_may_run(desktop_window())) << "a double tap is no answer: still asked";
     EXPECT_EQ(read().keys, 0u);
     later_ms(900);
     EXPECT_TRUE(held_until([] { tap(SDLK_RETURN); })) << "held by the question until the answer";
     EXPECT_EQ(read().keys, KEY_START) << "the answer reaches the game";
     EXPECT_EQ(read().keys, 0u) << "once";
 
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     tap(SDLK_KP_ENTER);
-    handle_pending_events();
-    const std::vector<std::string> asked = centre_lines(80, 40);
+    handle_pending_events(desktop_window());
+    const std::vector<std::string> asked = centre_lines(desktop_window(), 80, 40);
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked[0], "Press Keypad Enter again to quit");
     EXPECT_TRUE(held_until([] { tap(SDLK_a); })) << "held until another key";
     EXPECT_EQ(read().keys, 0u) << "neither START nor the key that resumed reach the game";
-    EXPECT_TRUE(centre_lines(80, 40).empty()) << "back to the game";
+    EXPECT_TRUE(centre_lines(desktop_window(), 80, 40).empty()) << "back to the game";
 
     WindowConfig config;
     config.confirm_quit = false;
     reopen(config);
     read();
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     tap(SDLK_RETURN);
-    ASSERT_TRUE(window_may_run()) << "not held";
+    ASSERT_TRUE(window_may_run(desktop_window())) << "not held";
     EXPECT_EQ(read().keys, KEY_START);
 }
 
@@ -463,17 +467,17 @@ TEST_F(WindowBackend, PadStartAsksAndPadPointerTouches) {
     SDL_Joystick* stick = SDL_JoystickOpen(index);
     ASSERT_NE(stick, nullptr) << SDL_GetError();
     read();
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     const auto press = [stick](SDL_GameControllerButton button) {
         SDL_JoystickSetVirtualButton(stick, button, 1);
-        handle_pending_events();
+        handle_pending_events(desktop_window());
         SDL_JoystickSetVirtualButton(stick, button, 0);
-        handle_pending_events();
+        handle_pending_events(desktop_window());
     };
     press(SDL_CONTROLLER_BUTTON_START);
     EXPECT_EQ(read().keys, 0u) << "asked, not passed";
-    EXPECT_FALSE(frame_may_run());
-    EXPECT_EQ(centre_lines(80, 40)[0], "Press start again to quit");
+    EXPECT_FALSE(frame_may_run(desktop_window()));
+    EXPECT_EQ(centre_lines(desktop_window(), 80, 40)[0], "Press start again to quit");
     later_ms(1000);
     press(SDL_CONTROLLER_BUTTON_START);
     EXPECT_EQ(read().keys, KEY_START) << "the answer";
@@ -495,10 +499,10 @@ TEST_F(WindowBackend, PadStartAsksAndPadPointerTouches) {
     EXPECT_EQ(held.py, 120);
     uint16_t px = 0, py = 0;
     bool touching = false;
-    EXPECT_TRUE(pad_pointer_at(&px, &py, &touching)) << "shown while on";
+    EXPECT_TRUE(pad_pointer_at(desktop_window(), &px, &py, &touching)) << "shown while on";
     SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
     press(SDL_CONTROLLER_BUTTON_RIGHTSTICK);
-    EXPECT_FALSE(pad_pointer_at(&px, &py, &touching));
+    EXPECT_FALSE(pad_pointer_at(desktop_window(), &px, &py, &touching));
     SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
     EXPECT_EQ(read().keys, KEY_ZR) << "off again";
     SDL_JoystickClose(stick);
@@ -513,19 +517,19 @@ TEST_F(WindowBackend, ControlsPageLeavesAFileThatIsNoFileAlone) {
     config.config_file = dir_ + "/controls.ini";
     ASSERT_EQ(mkfifo(config.config_file.c_str(), 0644), 0);
     reopen(config);
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     tap(SDLK_F2);
     tap(SDLK_RETURN);
     tap(SDLK_k);  // A on K
     testing::internal::CaptureStderr();
     tap(SDLK_ESCAPE);
-    handle_pending_events();
+    handle_pending_events(desktop_window());
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "glimby-pixel: the controls are not kept: " + config.config_file + ": not a plain file; they last until the game ends\n");
     struct stat st;
     ASSERT_EQ(lstat(config.config_file.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_TRUE(window_may_run());
+    EXPECT_TRUE(window_may_run(desktop_window()));
 }
 
 // The controls page: a key bound there leaves the action that had it, and
@@ -536,48 +540,48 @@ TEST_F(WindowBackend, ControlsPageShowsAndSettlesClashes) {
     WindowConfig config;
     config.config_file = dir_ + "/controls.ini";
     reopen(config);
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     const auto page_says = [](const std::string& text) {
-        for (const std::string& line : centre_lines(120, 60)) {
+        for (const std::string& line : centre_lines(desktop_window(), 120, 60)) {
             if (line.find(text) != std::string::npos) return true;
         }
         return false;
     };
     tap(SDLK_F2);
-    handle_pending_events();
-    EXPECT_FALSE(frame_may_run()) << "held while the page shows";
+    handle_pending_events(desktop_window());
+    EXPECT_FALSE(frame_may_run(desktop_window())) << "held while the page shows";
     EXPECT_TRUE(page_says("> A "));
     for (int i = 0; i < 14; i++) tap(SDLK_DOWN);  // to pause, after the handheld's 14 keys
     tap(SDLK_RETURN);
     tap(SDLK_SPACE);
-    handle_pending_events();
+    handle_pending_events(desktop_window());
     EXPECT_TRUE(page_says("Space was A; now it is Pause / resume")) << "the clash, settled";
-    EXPECT_EQ(key_names(window_bindings(), Action::A), "A");
-    EXPECT_EQ(key_names(window_bindings(), Action::Pause), "Space");
+    EXPECT_EQ(key_names(desktop_window().controls.bindings, Action::A), "A");
+    EXPECT_EQ(key_names(desktop_window().controls.bindings, Action::Pause), "Space");
     tap(SDLK_F5);
-    handle_pending_events();
-    EXPECT_EQ(key_names(window_bindings(), Action::A), "A, Space") << "the defaults back";
-    EXPECT_EQ(key_names(window_bindings(), Action::Pause), "Escape, P");
+    handle_pending_events(desktop_window());
+    EXPECT_EQ(key_names(desktop_window().controls.bindings, Action::A), "A, Space") << "the defaults back";
+    EXPECT_EQ(key_names(desktop_window().controls.bindings, Action::Pause), "Escape, P");
 
     // The pad: up to the handheld's Y, choose, then the pad's x button.
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* stick = SDL_JoystickOpen(index);
-    handle_pending_events();
+    handle_pending_events(desktop_window());
     const auto press = [stick](SDL_GameControllerButton button) {
         SDL_JoystickSetVirtualButton(stick, button, 1);
-        handle_pending_events();
+        handle_pending_events(desktop_window());
         SDL_JoystickSetVirtualButton(stick, button, 0);
-        handle_pending_events();
+        handle_pending_events(desktop_window());
     };
     for (int i = 0; i < 11; i++) press(SDL_CONTROLLER_BUTTON_DPAD_UP);
     press(SDL_CONTROLLER_BUTTON_A);
     press(SDL_CONTROLLER_BUTTON_Y);  // north: X's by default
-    EXPECT_EQ(button_names(window_bindings(), Action::Y), "y");
-    EXPECT_EQ(button_names(window_bindings(), Action::X), "-");
+    EXPECT_EQ(button_names(desktop_window().controls.bindings, Action::Y), "y");
+    EXPECT_EQ(button_names(desktop_window().controls.bindings, Action::X), "-");
     press(SDL_CONTROLLER_BUTTON_B);  // leaves the page
-    EXPECT_TRUE(frame_may_run());
+    EXPECT_TRUE(frame_may_run(desktop_window()));
     EXPECT_EQ(read().keys, 0u) << "the page's keys reach no frame";
     WindowConfig read_back;
     std::vector<std::string> warnings;
@@ -596,16 +600,16 @@ TEST_F(WindowBackend, CopyLinkPutsTheBestRunsLinkOnTheClipboard) {
     WindowConfig config;
     config.best_run = dir_ + "/best.replay";
     reopen(config);
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     ASSERT_EQ(SDL_SetClipboardText("before"), 0);
     tap(SDLK_c);
-    handle_pending_events();
+    handle_pending_events(desktop_window());
     char* held = SDL_GetClipboardText();
     EXPECT_STREQ(held, "before") << "no best run yet";
     SDL_free(held);
     write_file(config.best_run, "- *40\nA\n- *60\n");
     tap(SDLK_c);
-    handle_pending_events();
+    handle_pending_events(desktop_window());
     std::string link;
     host::Error error;
     ASSERT_TRUE(share_link_of_file(config.best_run, &link, &error)) << error.message;
@@ -629,45 +633,45 @@ TEST_F(WindowBackend, WatchBestAsksDuringAFlight) {
     read();  // live play
     game::state = game::GameState{};
     game::state.screen = game::Playing;
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     tap(SDLK_w);
-    handle_pending_events();
-    EXPECT_FALSE(watch_best_asked()) << "asked first";
-    ASSERT_FALSE(centre_lines(80, 40).empty());
-    EXPECT_EQ(centre_lines(80, 40)[0], "Press W again to watch the best run");
+    handle_pending_events(desktop_window());
+    EXPECT_FALSE(watch_best_asked(desktop_window())) << "asked first";
+    ASSERT_FALSE(centre_lines(desktop_window(), 80, 40).empty());
+    EXPECT_EQ(centre_lines(desktop_window(), 80, 40)[0], "Press W again to watch the best run");
     later_ms(100);
     tap(SDLK_w);
-    handle_pending_events();
-    EXPECT_FALSE(watch_best_asked()) << "a double tap is no answer";
+    handle_pending_events(desktop_window());
+    EXPECT_FALSE(watch_best_asked(desktop_window())) << "a double tap is no answer";
     later_ms(900);
     tap(SDLK_w);
-    EXPECT_FALSE(window_may_run()) << "the answer ends the session";
-    EXPECT_TRUE(take_watch_best());
+    EXPECT_FALSE(window_may_run(desktop_window())) << "the answer ends the session";
+    EXPECT_TRUE(take_watch_best(desktop_window()));
     EXPECT_EQ(read().keys, 0u) << "W reaches no frame";
 
     reopen(config);
     read();
     game::state.screen = game::Title;
     tap(SDLK_w);
-    EXPECT_FALSE(window_may_run()) << "on the title W watches at once";
-    EXPECT_TRUE(take_watch_best());
+    EXPECT_FALSE(window_may_run(desktop_window())) << "on the title W watches at once";
+    EXPECT_TRUE(take_watch_best(desktop_window()));
     game::state = game::GameState{};
 }
 
 // The help says how the frames are paced and why: on Xvfb the processor
 // draws, which cannot wait for a display's refresh.
 TEST_F(WindowBackend, HelpSaysHowFramesArePaced) {
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     tap(SDLK_F1);
-    handle_pending_events();
+    handle_pending_events(desktop_window());
     bool said = false;
-    for (const std::string& line : centre_lines(120, 80)) {
+    for (const std::string& line : centre_lines(desktop_window(), 120, 80)) {
         said = said || line ==
                            "Frames on the game's own clock (59.83 a second): drawing on the processor cannot "
                            "wait for the display";
     }
     EXPECT_TRUE(said);
-    EXPECT_EQ(pacing_reason().find("Frames on the game's own clock"), 0u);
+    EXPECT_EQ(desktop_window().loop.pacing.reason.find("Frames on the game's own clock"), 0u);
 }
 
 // A pad SDL does not know, described in gamecontrollerdb.txt in the
@@ -717,17 +721,17 @@ TEST_F(WindowBackend, PadMappingsThatAreNoFileAreSkipped) {
 // The cursor hides after two seconds without motion and comes back on
 // motion.
 TEST_F(WindowBackend, IdleCursorHides) {
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
     event.motion.x = 10;
     event.motion.y = 10;
     SDL_PushEvent(&event);
-    ASSERT_TRUE(window_may_run());
+    ASSERT_TRUE(window_may_run(desktop_window()));
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
@@ -747,7 +751,7 @@ TEST_F(WindowBackend, ClosingTheWindowEndsTheRun) {
     close.xclient.data.l[1] = CurrentTime;
     ASSERT_NE(XSendEvent(x, info.info.x11.window, False, NoEventMask, &close), 0);
     XFlush(x);
-    EXPECT_TRUE(eventually([] { return !window_may_run(); }));
+    EXPECT_TRUE(eventually([] { return !window_may_run(desktop_window()); }));
 }
 
 // The window drawn by the processor: what it puts in the window's surface
@@ -841,7 +845,7 @@ TEST_F(WindowSurface, FollowsSizeLayoutAndFullscreen) {
     // Events handled until the surface has the size, and the frame shown.
     const auto settle = [&](int width, int height) {
         eventually([&] {
-            window_may_run();
+            window_may_run(desktop_window());
             const SDL_Surface* s = SDL_GetWindowSurface(w);
             return s != nullptr && s->w == width && s->h == height;
         });

@@ -232,14 +232,15 @@ TEST(HelpText, ReadsRightInNarrowWindows) {
 // The controls page's prompt says what Escape does there: nothing changes.
 TEST(ControlsPage, EscapeWhileWaitingChangesNothing) {
     Bindings bindings = default_bindings();
-    controls_page_open(&bindings, "");
-    controls_page_key(SDLK_RETURN);
-    const auto foot = [] { return controls_page_lines(120, 60).back(); };
+    ControlsPage page;
+    controls_page_open(page, &bindings, "");
+    controls_page_key(page, SDLK_RETURN);
+    const auto foot = [&page] { return controls_page_lines(page, 120, 60).back(); };
     EXPECT_EQ(foot(), "Press a key or a pad button for A (Escape: no change)");
-    controls_page_key(SDLK_ESCAPE);
+    controls_page_key(page, SDLK_ESCAPE);
     EXPECT_EQ(foot(), "Nothing changed");
     EXPECT_EQ(key_names(bindings, Action::A), "A, Space");
-    EXPECT_TRUE(controls_page_showing());
+    EXPECT_TRUE(page.showing);
 }
 
 // The console's font on a dark panel: a 'T' of the font in white at the

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The headless runner for other CPUs, checked against this machine's: built
-# without the window, zlib, libpng or any CRC library for armhf (32-bit) and s390x
-# (big-endian) with Debian's cross compilers, run under qemu-user, and every
-# frame log, recording and save file compared byte for byte with those of
-# the native program. The replays: the hand-written games of tests/replays/
-# (on one card, in order) and long random ones (tools/random_replay.py) that
-# go through every screen. A replay over 2 GiB (sparse) must open on both;
+# without the window, zlib, libpng or any CRC library for armhf (32-bit),
+# s390x (big-endian) and arm64 (whose frame log CRC is updated by PMULL,
+# which qemu's default CPU has) with Debian's cross compilers, run under
+# qemu-user, and every frame log, recording and save file compared byte for
+# byte with those of the native program. There every updated CRC is checked
+# against the whole picture's, by each way the CPU has
+# (GLIMBY_CHECK_FRAME_CRC), so on arm64 by PMULL and by the tables. The
+# replays: the hand-written games of tests/replays/ (on one card, in order)
+# and long random ones (tools/random_replay.py) that go through every
+# screen. A replay over 2 GiB (sparse) must open on every one;
 # qemu-user's 64-bit host kernel would open it anyway, so what proves the
 # 64-bit file offsets is the build itself (a static_assert in replay.cpp).
 #   tools/cross_check.sh NATIVE_PROGRAM [BUILD_PREFIX]
@@ -17,7 +21,7 @@ prefix=${2:-build-cross}
 random_frames=15000
 random_seeds="1 2 3"
 # name, compiler prefix, CMake's processor name, qemu-user binary
-targets="armhf:arm-linux-gnueabihf:arm:qemu-arm s390x:s390x-linux-gnu:s390x:qemu-s390x"
+targets="armhf:arm-linux-gnueabihf:arm:qemu-arm s390x:s390x-linux-gnu:s390x:qemu-s390x arm64:aarch64-linux-gnu:aarch64:qemu-aarch64"
 
 fail() { echo "cross check: $*" >&2; exit 1; }
 
@@ -71,7 +75,9 @@ for target in $targets; do
   build "$name" "$triple" "$processor" &
 done
 play "$prefix-native" "$native" &
-wait -n && wait -n && wait -n || fail "a build or the native run failed"
+for _ in $targets native; do
+  wait -n || fail "a build or the native run failed"
+done
 
 # The random replays must have gone through every page.
 for seed in $random_seeds; do
@@ -87,7 +93,7 @@ grep -q 'huge.replay:2: line longer than 4096 bytes' "$prefix-native/huge.err" |
 pids=()
 for target in $targets; do
   IFS=: read -r name triple _ qemu <<<"$target"
-  play "$prefix-$name-run" "$qemu" -L "/usr/$triple" "$prefix-$name/glimby-pixel" &
+  GLIMBY_CHECK_FRAME_CRC=1 play "$prefix-$name-run" "$qemu" -L "/usr/$triple" "$prefix-$name/glimby-pixel" &
   pids+=($!)
 done
 for pid in "${pids[@]}"; do

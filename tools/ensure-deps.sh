@@ -12,7 +12,7 @@ packages_for() {
     fuzz)  echo "clang libclang-rt-14-dev" ;;
     web)   echo "emscripten nodejs" ;;
     package) echo "dpkg-dev file lintian desktop-file-utils appstream man-db" ;;
-    cross) echo "g++-arm-linux-gnueabihf g++-s390x-linux-gnu qemu-user" ;;
+    cross) echo "g++-arm-linux-gnueabihf g++-s390x-linux-gnu g++-aarch64-linux-gnu qemu-user" ;;
     *) echo "ensure-deps: unknown set '$1'" >&2; exit 2 ;;
   esac
 }

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "host/common/files/files.h"
-#include "host/common/output/icon.h"
 #include "host/common/files/report.h"
+#include "host/common/output/icon.h"
 #include "host/desktop/practice.h"
 #include "host/desktop/video_driver.h"
+#include "host/desktop/window_actions.h"
+#include "host/desktop/window_events.h"
 #include "host/desktop/window_input.h"
+#include "host/desktop/window_loop.h"
 #include "host/desktop/window_sizing.h"
 #include "host/desktop/window_state.h"
 #include "host/desktop/window_view.h"
@@ -26,31 +29,43 @@ constexpr const char* window_title = "Glimby Pixel";
 // SDL's own list of pads is well under a megabyte.
 constexpr size_t largest_pad_mappings = 4 << 20;
 
-// Where the window's state goes as it closes; empty for nowhere.
-std::string state_file;
+// The one window a process opens.
+Window window;
 
-const Backend sdl_backend = {view_show, read_live_input, live_clock_ms};
+void show(const uint8_t* top, const uint8_t* bottom_rgb) { view_show(window, top, bottom_rgb); }
+
+void read_input(HeldInput* out) {
+    // The game reads the player's input from now on; events that came
+    // during the frame's wait count for this frame, as the player's.
+    window.live.read = true;
+    handle_pending_events(window);
+    read_live_input(window, out);
+}
+
+uint64_t clock_ms() { return live_clock_ms(window); }
+
+const Backend sdl_backend = {show, read_input, clock_ms};
 
 void close() {
-    input_close();
-    SDL_Window* window = sdl_window();
-    view_close();
-    if (window != nullptr) {
+    input_close(window);
+    SDL_Window* made = window.view.window;
+    view_close(window);
+    if (made != nullptr) {
         x11_before_destroy();
-        SDL_DestroyWindow(window);
+        SDL_DestroyWindow(made);
     }
     settle_x11_errors();
     SDL_Quit();
     stop_watching_x11();
 }
 
-void set_icon(SDL_Window* window) {
+void set_icon(SDL_Window* made) {
     constexpr int scale = 2;
     constexpr int size = icon_pattern_size * scale;
     std::vector<uint8_t> rgb = icon_rgb(scale);
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), size, size, 24, size * 3, SDL_PIXELFORMAT_RGB24);
     if (icon != nullptr) {
-        SDL_SetWindowIcon(window, icon);
+        SDL_SetWindowIcon(made, icon);
         SDL_FreeSurface(icon);
     }
 }
@@ -97,38 +112,39 @@ bool open(const WindowConfig& config, Error* error) {
     } else {
         load_pad_mappings(config.config_dir);
     }
-    input_open(config);
-    state_file = config.state_file;
-    const WindowPlace place = sizing_open(config);
+    actions_open(window, config);
+    input_open(window, config);
+    window.state_file = config.state_file;
+    const WindowPlace place = sizing_open(window, config);
     const int x = place.has_position ? place.x : SDL_WINDOWPOS_UNDEFINED;
     const int y = place.has_position ? place.y : SDL_WINDOWPOS_UNDEFINED;
     const Uint32 probe = probe_window_flags(choice);
-    SDL_Window* window = SDL_CreateWindow(window_title, x, y, place.size.w, place.size.h, SDL_WINDOW_RESIZABLE | probe);
-    if (window == nullptr && probe != 0) {
+    SDL_Window* made = SDL_CreateWindow(window_title, x, y, place.size.w, place.size.h, SDL_WINDOW_RESIZABLE | probe);
+    if (made == nullptr && probe != 0) {
         // No OpenGL at all.
-        window = SDL_CreateWindow(window_title, x, y, place.size.w, place.size.h, SDL_WINDOW_RESIZABLE);
+        made = SDL_CreateWindow(window_title, x, y, place.size.w, place.size.h, SDL_WINDOW_RESIZABLE);
     }
-    if (window == nullptr) {
+    if (made == nullptr) {
         error->message = std::string("cannot create the window: ") + SDL_GetError();
         close();
         return false;
     }
     // From the start: the window may be destroyed from outside as soon as
     // it shows, before anything is drawn in it.
-    watch_x11_window(window);
-    set_icon(window);
-    if (!view_open(window, choice, error)) {
+    watch_x11_window(made);
+    set_icon(made);
+    if (!view_open(window, made, choice, error)) {
         close();
         return false;
     }
     // Again after the renderer, which may have made the window anew.
-    watch_x11_window(window);
-    sizing_attach();
-    loop_open(config);
+    watch_x11_window(window.view.window);
+    sizing_attach(window);
+    loop_open(window, config);
     if (config.fullscreen) {
-        toggle_fullscreen();
+        toggle_fullscreen(window);
     }
-    redraw_window();
+    redraw_window(window);
     return true;
 }
 
@@ -136,17 +152,40 @@ bool open(const WindowConfig& config, Error* error) {
 
 bool open_window(const WindowConfig& config, Error* error) { return open(config, error); }
 
+Window& desktop_window() { return window; }
+
 const Backend& window_backend() { return sdl_backend; }
 
 void close_window() {
-    practice_close();
-    if (!state_file.empty() && sdl_window() != nullptr) {
+    practice_close(window);
+    if (!window.state_file.empty() && window.view.window != nullptr) {
         Error error;
-        if (!save_window_state(state_file, window_state_text(sizing_state()), &error)) {
+        if (!save_window_state(window.state_file, window_state_text(sizing_state(window)), &error)) {
             report("the window's state is not kept: " + error.message);
         }
     }
     close();
 }
+
+void show_notice(const std::string& text, double seconds) { show_notice(window, text, seconds); }
+
+void run_in_window(Run* run) {
+    run->start(&sdl_backend);
+    while (window_may_run(window)) {
+        window_wait_frame(window);
+        // Held, the rewind key takes the game a frame back a turn, and
+        // holds it at the earliest frame kept.
+        if (rewind_held(window) && !rewind_frame(window)) {
+            continue;
+        }
+        practice_before_frame(window);
+        if (!run->frame()) {
+            break;
+        }
+        practice_after_frame(window);
+    }
+}
+
+bool window_watch_best_asked() { return take_watch_best(window); }
 
 }  // namespace host

@@ -7,7 +7,6 @@
 
 #include "host/common/files/files.h"
 #include "host/common/files/report.h"
-#include "host/desktop/backend_sdl.h"
 #include "host/desktop/config.h"
 #include "host/desktop/config_edit.h"
 #include "host/desktop/help_text.h"
@@ -18,26 +17,12 @@ namespace host {
 
 namespace {
 
-constexpr double notice_seconds = 4;
-
-struct Page {
-    bool showing = false;
-    Bindings* bindings = nullptr;
-    Bindings before;  // as they were when the page opened
-    std::string config_file;
-    int chosen = 0;
-    bool waiting = false;
-    std::string said;  // what the last step did
-};
-
-Page page;
-
 std::string label(int action) { return action_label(static_cast<Action>(action)); }
 
 // The key or button becomes the chosen action's only one, and leaves every
 // other action that had it.
 template <typename Code>
-void bind(std::vector<Code> (&lists)[action_count], Code code, const std::string& name) {
+void bind(ControlsPage& page, std::vector<Code> (&lists)[action_count], Code code, const std::string& name) {
     page.said = name + " is " + label(page.chosen) + " now";
     for (int other = 0; other < action_count; other++) {
         auto& list = lists[other];
@@ -51,7 +36,7 @@ void bind(std::vector<Code> (&lists)[action_count], Code code, const std::string
     page.waiting = false;
 }
 
-bool changed() {
+bool changed(const ControlsPage& page) {
     for (int i = 0; i < action_count; i++) {
         if (page.before.keys[i] != page.bindings->keys[i] || page.before.buttons[i] != page.bindings->buttons[i]) {
             return true;
@@ -60,16 +45,15 @@ bool changed() {
     return false;
 }
 
-void leave() {
+std::string leave(ControlsPage& page) {
     page.showing = false;
     page.waiting = false;
-    if (!changed()) {
-        return;
+    if (!changed(page)) {
+        return "";
     }
     if (page.config_file.empty()) {
         report("no configuration file to keep the controls in; they last until the game ends");
-        show_notice("The controls last until the game ends", notice_seconds);
-        return;
+        return "The controls last until the game ends";
     }
     // A file the player made read-only is theirs to keep as it is: the
     // controls last for this session only.
@@ -78,8 +62,7 @@ void leave() {
         ((st.st_mode & 0222) == 0 || access(page.config_file.c_str(), W_OK) != 0)) {
         report("the controls are not kept: " + shown(page.config_file) +
                " is read-only; they last until the game ends");
-        show_notice("Read-only file: the controls last until the game ends", notice_seconds);
-        return;
+        return "Read-only file: the controls last until the game ends";
     }
     // The file as it is now, read as at the start, so that what was edited
     // there meanwhile stays; one that is no plain, small file is not
@@ -95,19 +78,18 @@ void leave() {
         replace_file(page.config_file, config_with_bindings(old_text, page.before, *page.bindings), &error,
                      &written)) {
         report("the controls are kept in " + shown(written));
-        show_notice("Controls kept in " + written, notice_seconds);
-    } else {
-        report("the controls are not kept: " + error.message + "; they last until the game ends");
-        show_notice("The controls could not be kept; they last until the game ends", notice_seconds);
+        return "Controls kept in " + written;
     }
+    report("the controls are not kept: " + error.message + "; they last until the game ends");
+    return "The controls could not be kept; they last until the game ends";
 }
 
-void move(int by) {
+void move(ControlsPage& page, int by) {
     page.chosen = std::clamp(page.chosen + by, 0, action_count - 1);
     page.said.clear();
 }
 
-void clear_chosen() {
+void clear_chosen(ControlsPage& page) {
     page.bindings->keys[page.chosen].clear();
     page.bindings->buttons[page.chosen].clear();
     page.said = label(page.chosen) + " has no key or button now";
@@ -115,58 +97,58 @@ void clear_chosen() {
 
 }  // namespace
 
-void controls_page_open(Bindings* bindings, const std::string& config_file) {
-    page = Page{};
+void controls_page_open(ControlsPage& page, Bindings* bindings, const std::string& config_file) {
+    page = ControlsPage{};
     page.showing = true;
     page.bindings = bindings;
     page.before = *bindings;
     page.config_file = config_file;
 }
 
-bool controls_page_showing() { return page.showing; }
-
-void controls_page_key(SDL_Keycode code) {
+std::string controls_page_key(ControlsPage& page, SDL_Keycode code) {
     if (page.waiting) {
         if (code == SDLK_ESCAPE) {
             page.waiting = false;
             page.said = "Nothing changed";
         } else {
-            bind(page.bindings->keys, static_cast<int32_t>(code), key_name(code));
+            bind(page, page.bindings->keys, static_cast<int32_t>(code), key_name(code));
         }
-        return;
+        return "";
     }
     switch (code) {
-        case SDLK_UP: move(-1); break;
-        case SDLK_DOWN: move(1); break;
-        case SDLK_PAGEUP: move(-10); break;
-        case SDLK_PAGEDOWN: move(10); break;
+        case SDLK_UP: move(page, -1); break;
+        case SDLK_DOWN: move(page, 1); break;
+        case SDLK_PAGEUP: move(page, -10); break;
+        case SDLK_PAGEDOWN: move(page, 10); break;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: page.waiting = true; break;
-        case SDLK_DELETE: clear_chosen(); break;
+        case SDLK_DELETE: clear_chosen(page); break;
         case SDLK_F5:
             *page.bindings = default_bindings();
             page.said = "Every key and button as at first";
             break;
-        case SDLK_ESCAPE: leave(); break;
+        case SDLK_ESCAPE: return leave(page);
         default: break;
     }
+    return "";
 }
 
-void controls_page_button(SDL_GameControllerButton button) {
+std::string controls_page_button(ControlsPage& page, SDL_GameControllerButton button) {
     if (page.waiting) {
-        bind(page.bindings->buttons, static_cast<int>(button), button_name(button));
-        return;
+        bind(page, page.bindings->buttons, static_cast<int>(button), button_name(button));
+        return "";
     }
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: move(-1); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: move(1); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: move(page, -1); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: move(page, 1); break;
         case SDL_CONTROLLER_BUTTON_A: page.waiting = true; break;
-        case SDL_CONTROLLER_BUTTON_B: leave(); break;
+        case SDL_CONTROLLER_BUTTON_B: return leave(page);
         default: break;
     }
+    return "";
 }
 
-std::vector<std::string> controls_page_lines(int columns, int rows) {
+std::vector<std::string> controls_page_lines(const ControlsPage& page, int columns, int rows) {
     constexpr size_t name_width = 22, key_width = 22;
     const bool table = columns >= static_cast<int>(name_width + key_width) + 14;
     std::vector<std::string> head = wrapped(

@@ -17,14 +17,26 @@
 
 namespace host {
 
+// The page's state, a part of the open window (window.h).
+struct ControlsPage {
+    bool showing = false;
+    Bindings* bindings = nullptr;
+    Bindings before;  // as they were when the page opened
+    std::string config_file;
+    int chosen = 0;
+    bool waiting = false;
+    std::string said;  // what the last step did
+};
+
 // Opens the page over the window's bindings, which it changes in place;
 // config_file is where they are written (empty: nowhere).
-void controls_page_open(Bindings* bindings, const std::string& config_file);
-bool controls_page_showing();
-// A key or pad button pressed while the page shows.
-void controls_page_key(SDL_Keycode code);
-void controls_page_button(SDL_GameControllerButton button);
+void controls_page_open(ControlsPage& page, Bindings* bindings, const std::string& config_file);
+// A key or pad button pressed while the page shows. What to say in a
+// notice as it closes: where what changed was kept, or why it was not;
+// empty for nothing.
+std::string controls_page_key(ControlsPage& page, SDL_Keycode code);
+std::string controls_page_button(ControlsPage& page, SDL_GameControllerButton button);
 // The page laid out for the room, the chosen action always on it.
-std::vector<std::string> controls_page_lines(int columns, int rows);
+std::vector<std::string> controls_page_lines(const ControlsPage& page, int columns, int rows);
 
 }  // namespace host

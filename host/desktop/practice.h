@@ -9,32 +9,29 @@
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "host/desktop/window.h"
 
 namespace host {
 
 // Called as the window opens: the player's card (empty for none).
-void practice_open(const std::string& card_dir);
+void practice_open(Window& w, const std::string& card_dir);
 // Called as the window closes: practice left, its scratch card removed.
-void practice_close();
+void practice_close(Window& w);
 
 // Called by the frame loop around every frame the game runs.
-void practice_before_frame();
-void practice_after_frame();
+void practice_before_frame(Window& w);
+void practice_after_frame(Window& w);
 
 // The actions, asked for as the keys come (during a frame too) and done
 // before the next frame; each says in a notice what it did or why it
 // could not.
-void ask_save_state();
-void ask_load_state();
-void ask_leave_practice();
+void ask_save_state(Window& w);
+void ask_load_state(Window& w);
+void ask_leave_practice(Window& w);
 // One frame back: the game is put back to before the frame that ran
 // before the last, and the next frame runs it again with its input and
 // clock, to show it as it was. False when no earlier frame is kept.
-bool rewind_frame();
-
-bool practising();
-// The window's line while practising; none otherwise.
-std::vector<std::string> practice_lines();
+bool rewind_frame(Window& w);
 
 }  // namespace host

@@ -6,9 +6,8 @@
 #include <sstream>
 
 #include "host/common/files/files.h"
-#include "host/common/output/picture.h"
 #include "host/common/files/report.h"
-#include "host/desktop/backend_sdl.h"
+#include "host/common/output/picture.h"
 #include "platform/screens.h"
 
 namespace host {
@@ -19,8 +18,6 @@ using platform::top_height;
 using platform::top_width;
 
 namespace {
-
-constexpr double notice_seconds = 4;
 
 std::string home_directory() {
     const char* home = std::getenv("HOME");
@@ -100,26 +97,24 @@ std::string screenshot_path(const std::string& dir, const timespec& when) {
     return dir + name;
 }
 
-void save_screenshot(Layout layout, const uint8_t* top, const uint8_t* bottom_rgb, const std::string& dir) {
+std::string save_screenshot(Layout layout, const uint8_t* top, const uint8_t* bottom_rgb, const std::string& dir) {
     static uint8_t top_rgb[top_width * top_height * 3];
     top_to_rgb(top, top_rgb);
     Size size{};
     const std::vector<uint8_t> image = compose_screens(layout, top_rgb, bottom_rgb, &size);
     if (dir.empty()) {
         report("no directory for the screenshot (set XDG_PICTURES_DIR)");
-        show_notice("No directory for the screenshot", notice_seconds);
-        return;
+        return "No directory for the screenshot";
     }
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     const std::string path = screenshot_path(dir, now);
     if (write_png(path, image.data(), size.w, size.h)) {
         report("screenshot saved to " + shown(path));
-        show_notice("Screenshot saved to " + path, notice_seconds);
-    } else {
-        report("could not save the screenshot to " + shown(path));
-        show_notice("Could not save the screenshot to " + path, notice_seconds);
+        return "Screenshot saved to " + path;
     }
+    report("could not save the screenshot to " + shown(path));
+    return "Could not save the screenshot to " + path;
 }
 
 }  // namespace host

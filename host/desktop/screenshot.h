@@ -31,7 +31,7 @@ std::string screenshot_directory(const std::string& named);
 std::string screenshot_path(const std::string& dir, const timespec& when);
 // F12: the frame as the layout shows it, written into dir (where
 // screenshots go, empty for nowhere); where it went, or why it did not, is
-// said on standard error and in a notice over the screens.
-void save_screenshot(Layout layout, const uint8_t* top, const uint8_t* bottom_rgb, const std::string& dir);
+// said on standard error and returned for a notice over the screens.
+std::string save_screenshot(Layout layout, const uint8_t* top, const uint8_t* bottom_rgb, const std::string& dir);
 
 }  // namespace host

@@ -8,8 +8,7 @@
 #include "host/common/files/stop_request.h"
 #include "host/common/run/frame_pacer.h"
 #include "host/desktop/backend_sdl.h"
-#include "host/desktop/window_actions.h"
-#include "host/desktop/window_input.h"
+#include "host/desktop/window_loop.h"
 #include "host/desktop/window_view.h"
 
 namespace host {
@@ -83,7 +82,7 @@ bool on_key(int32_t code) {
     const auto found = std::find_if(std::begin(viewer_keys), std::end(viewer_keys),
                                     [code](const ViewerKey& key) { return key.code == code; });
     // The window's pause keys pause the run too, not the window.
-    const std::vector<int32_t>& pause_keys = window_bindings().keys[static_cast<int>(Action::Pause)];
+    const std::vector<int32_t>& pause_keys = desktop_window().controls.bindings.keys[static_cast<int>(Action::Pause)];
     const bool pause_key = std::find(pause_keys.begin(), pause_keys.end(), code) != pause_keys.end();
     if ((found == std::end(viewer_keys) && !pause_key) || watched == nullptr || !watched->prepared()) {
         return false;
@@ -108,7 +107,7 @@ bool on_pointer(double ox, double oy, bool pressed) {
     }
     // Dragged off the bar's row, the column under the pointer still counts.
     double column = 0;
-    if (!watcher_column_at(ox, oy, 0, &column) && pressed) {
+    if (!watcher_column_at(desktop_window(), ox, oy, 0, &column) && pressed) {
         return false;
     }
     const double fraction = std::clamp((column - 1) / bar_cells, 0.0, 1.0);
@@ -124,18 +123,18 @@ const WindowWatcher watcher = {on_key, lines, on_pointer};
 WindowViewer::WindowViewer(Viewer* viewer) : viewer_(viewer) {
     active = this;
     watched = viewer;
-    set_window_watcher(&watcher);
+    desktop_window().watcher = &watcher;
 }
 
 WindowViewer::~WindowViewer() {
-    set_window_watcher(nullptr);
+    desktop_window().watcher = nullptr;
     active = nullptr;
     watched = nullptr;
 }
 
 bool WindowViewer::step(int64_t now_ns) {
     // A signal ends watching as it ends playing.
-    if (!window_may_run() || stop_signal() != 0) {
+    if (!window_may_run(desktop_window()) || stop_signal() != 0) {
         return false;
     }
     if (!viewer_->prepared()) {
@@ -162,7 +161,7 @@ void watch_in_window(Viewer* viewer) {
     WindowViewer window_viewer(viewer);
     while (window_viewer.step(monotonic_ns())) {
         if (viewer->prepared()) {
-            window_wait_frame();
+            window_wait_frame(desktop_window());
         }
     }
 }

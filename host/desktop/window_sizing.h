@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "host/desktop/window.h"
 #include "host/desktop/window_config.h"
 #include "host/desktop/window_layout.h"
 #include "host/desktop/window_state.h"
@@ -22,25 +23,21 @@ struct WindowPlace {
 
 // Before the window is made: the layout, scale and scaling it opens with,
 // and where and how big to make it.
-WindowPlace sizing_open(const WindowConfig& config);
+WindowPlace sizing_open(Window& w, const WindowConfig& config);
 // Once the window is made and shown: its smallest size, and its size and
 // place once the desktop's frame around it is known.
-void sizing_attach();
-Layout current_layout();
-// The screens in a drawing of this size, as the layout and scaling place
-// them.
-Placement current_placement(const Size& out);
+void sizing_attach(Window& w);
 // F10: the next layout, at the player's scale unless the window is
 // fullscreen or maximised.
-void change_layout();
+void change_layout(Window& w);
 // The scaling hotkey: the next scaling, said in a notice.
-void change_scaling();
-bool fullscreen();
-void toggle_fullscreen();
+void change_scaling(Window& w);
+bool fullscreen(const Window& w);
+void toggle_fullscreen(Window& w);
 // The window was resized or moved, by the player or by the program.
-void on_resized(int w, int h);
-void on_moved(int x, int y);
+void on_resized(Window& w, int width, int height);
+void on_moved(Window& w, int x, int y);
 // How the window is left, for the next run.
-WindowState sizing_state();
+WindowState sizing_state(Window& w);
 
 }  // namespace host

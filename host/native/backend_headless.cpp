@@ -1,7 +1,5 @@
 #include "host/native/backend_headless.h"
 
-#include "host/common/output/output_failure.h"
-
 namespace host {
 
 namespace {
@@ -14,7 +12,7 @@ const Backend headless_backend = {nullptr, nullptr, no_clock};
 
 void run_headless(Run* run) {
     run->start(&headless_backend);
-    while (!output_has_failed() && run->frame()) {}
+    while (run->frame()) {}
 }
 
 }  // namespace host

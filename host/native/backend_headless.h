@@ -9,10 +9,8 @@ namespace host {
 
 extern const Backend headless_backend;
 
-// The headless frame loop: frames one after another, as fast as the
-// processor allows, until the replay runs out, a stop is asked for, START
-// ends the game or an output cannot be written (a run that is there to make
-// its outputs has nothing left to do then).
+// The headless frame loop of a checking run: frames one after another, as
+// fast as the processor allows, until the run is over (Run::Mode::Check).
 void run_headless(Run* run);
 
 }  // namespace host

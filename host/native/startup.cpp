@@ -253,7 +253,7 @@ int host_run(int argc, const char* const* argv) {
     if (!options.watch.empty()) {
         return watch(options);
     }
-    Run run;
+    Run run(options.headless ? Run::Mode::Check : Run::Mode::Play);
     if (!card_option_valid(options, &error)) {
         return fail(error.message);
     }

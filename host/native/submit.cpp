@@ -128,3 +128,6 @@ int submit_run(const SubmitRequest& request) {
 }
 
 }  // namespace host
+
+// What the program finds in the module.
+extern "C" const host::SubmitEntry glimby_submit_entry = {host::submit_run};

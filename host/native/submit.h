@@ -14,7 +14,17 @@ struct SubmitRequest {
 };
 
 // The program's exit status: 0 when the server ranked it, 1 when it
-// refused it or could not be reached, 2 for a run that cannot be read.
+// refused it or could not be reached (or the module cannot be loaded), 2
+// for a run that cannot be read.
 int submit_run(const SubmitRequest& request);
+
+// submit.cpp is it, with cpp-httplib and so OpenSSL and brotli; the program
+// itself has submit_module.cpp, which loads submit.cpp as a module of its
+// own (glimby-pixel-submit.so, see program_module.h) when a run is sent, so
+// that other runs start without those libraries. The module hands it over
+// as this record, named glimby_submit_entry.
+struct SubmitEntry {
+    int (*submit_run)(const SubmitRequest& request);
+};
 
 }  // namespace host

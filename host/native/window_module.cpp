@@ -1,15 +1,10 @@
 // The program's side of the window: the module glimby-pixel-window.so,
 // which holds the window and links SDL and X11, is loaded the first time
 // the command line needs the window (its --help lines, one of its options,
-// opening it), so a headless run starts without those libraries. The
-// module is looked for beside the program (the build tree), then where the
-// installation puts it (GLIMBY_WINDOW_MODULE_DIR, relative to the program).
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
+// opening it), so a headless run starts without those libraries.
 #include <string>
 
+#include "host/native/program_module.h"
 #include "host/native/window_start.h"
 
 namespace host {
@@ -18,46 +13,11 @@ const bool window_built = true;
 
 namespace {
 
-constexpr const char* module_name = "glimby-pixel-window.so";
-
-std::string program_directory() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) {
-        return ".";
-    }
-    const std::string program(path, static_cast<size_t>(length));
-    return program.substr(0, program.find_last_of('/'));
-}
-
-// The module's entry, or null with why in *problem.
-const WindowEntry* load(std::string* problem) {
-    const std::string directory = program_directory();
-    for (const std::string& path : {directory + "/" + module_name,
-                                    directory + "/" GLIMBY_WINDOW_MODULE_DIR "/" + module_name}) {
-        if (access(path.c_str(), F_OK) != 0) {
-            continue;
-        }
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            *problem = dlerror();
-            return nullptr;
-        }
-        const void* entry = dlsym(module, "glimby_window_entry");
-        if (entry == nullptr) {
-            *problem = path + ": no window in it";
-            return nullptr;
-        }
-        return static_cast<const WindowEntry*>(entry);
-    }
-    *problem = std::string(module_name) + " is not installed beside the program";
-    return nullptr;
-}
-
 std::string problem;
 
 const WindowEntry* window() {
-    static const WindowEntry* const entry = load(&problem);
+    static const WindowEntry* const entry = static_cast<const WindowEntry*>(
+        program_module_entry("glimby-pixel-window.so", "glimby_window_entry", &problem));
     return entry;
 }
 

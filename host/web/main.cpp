@@ -1,7 +1,9 @@
 // The web page's start-up code: the page calls main with what it was asked
 // for (play on the card it mounted with --card DIR, play without a card, a
-// replay with --replay FILE, --fast to run it unpaced, or a run to watch in
-// the viewer with --watch FILE; --date MS holds the game's clock for a run
+// replay with --replay FILE, --fast to run it unpaced, or a share link with
+// --link FILE, the address's hash (#run=DATA[&fast]) as it is, decoded here
+// as the native program decodes it: in the viewer, or with &fast run
+// unpaced to check it; --date MS holds the game's clock for a run
 // the page steps through, --ticking lets it go on from there a frame at a
 // time); main sets up the SD card and the backend and
 // starts the game or the viewer. From then on the page calls
@@ -24,10 +26,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "host/common/files/files.h"
 #include "host/common/output/frame_output.h"
-#include "host/common/run/run.h"
 #include "host/common/replay/run_keeper.h"
+#include "host/common/replay/share_link.h"
+#include "host/common/run/run.h"
 #include "host/common/run/viewer.h"
 #include "host/web/backend_web.h"
 #include "host/web/page_viewer.h"
@@ -96,11 +101,30 @@ void viewer_logged() {
     page_frame_log(frame_log);
 }
 
-int watch(const std::string& path) {
+// The run of the share link the page put in `path`, named in messages as
+// the native program names a link. A link longer than twice the limit,
+// longer than any link of a run within it, is not read whole.
+bool read_link(const std::string& path, std::string* link, std::string* name, std::string* text) {
+    host::Error error;
+    if (!host::read_small_file(path, 2 * host::share_link_max_text, link, &error)) {
+        page_error(("the link cannot be read (" + error.message + ")").c_str());
+        return false;
+    }
+    *name = host::share_link_name(*link);
+    if (!host::decode_share_link(*link, text, &error)) {
+        page_error((*name + ": " + error.message).c_str());
+        return false;
+    }
+    return true;
+}
+
+// A share link's run in the viewer, named in messages as the native
+// program names it.
+int watch(const std::string& name, std::string text) {
     static host::ReplayReader reader;
     static host::Viewer viewer;
     host::Error error;
-    if (!reader.open(path, &error) || !viewer.open(&reader, path, &error) ||
+    if (!reader.open_text(name, std::move(text), &error) || !viewer.open(&reader, name, &error) ||
         !host::frame_log_open(frame_log, &error)) {
         page_error(error.message.c_str());
         return 2;
@@ -114,7 +138,7 @@ int watch(const std::string& path) {
 
 int main(int argc, char** argv) {
     std::string replay_path;
-    std::string watch_path;
+    std::string link_path;
     std::string card;
     host::WebPace pace = host::WebPace::Display;
     bool date_held = false;
@@ -123,8 +147,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
             replay_path = argv[++i];
-        } else if (std::strcmp(argv[i], "--watch") == 0 && i + 1 < argc) {
-            watch_path = argv[++i];
+        } else if (std::strcmp(argv[i], "--link") == 0 && i + 1 < argc) {
+            link_path = argv[++i];
         } else if (std::strcmp(argv[i], "--card") == 0 && i + 1 < argc) {
             card = argv[++i];
         } else if (std::strcmp(argv[i], "--fast") == 0) {
@@ -143,16 +167,25 @@ int main(int argc, char** argv) {
     // Emscripten starts with a umask that takes every permission away, so a
     // saved file could not be read back after a reload; use the usual one.
     ::umask(022);
-    if (!watch_path.empty()) {
-        return watch(watch_path);
-    }
-    static host::Run the_run;
     host::Error error;
-    replaying = !replay_path.empty();
+    std::string link, link_name, link_text;
+    if (!link_path.empty()) {
+        if (!read_link(link_path, &link, &link_name, &link_text)) {
+            return 2;
+        }
+        if (!host::share_link_has_option(link, "fast")) {
+            return watch(link_name, std::move(link_text));
+        }
+        pace = host::WebPace::Fast;
+    }
+    replaying = !replay_path.empty() || !link_path.empty();
+    static host::Run the_run(replaying ? host::Run::Mode::Check : host::Run::Mode::Play);
     if (replaying) {
         ::mkdir(replay_card, 0777);
         platform::sd_set_directory(replay_card);
-        if (!the_run.open_replay(replay_path, &error) || !the_run.open_frame_log(frame_log, &error)) {
+        const bool opened = link_path.empty() ? the_run.open_replay(replay_path, &error)
+                                              : the_run.open_replay_text(link_name, std::move(link_text), &error);
+        if (!opened || !the_run.open_frame_log(frame_log, &error)) {
             page_error(error.message.c_str());
             return 2;
         }
@@ -171,6 +204,9 @@ int main(int argc, char** argv) {
 // --- called by the page ---
 
 extern "C" {
+
+// Whether main opened the viewer (a share link without &fast).
+EMSCRIPTEN_KEEPALIVE int glimby_watching() { return watching ? 1 : 0; }
 
 // At every display refresh, with its time in milliseconds: the frames run.
 EMSCRIPTEN_KEEPALIVE int glimby_refresh(double time_ms) {

@@ -17,8 +17,11 @@ add_executable(glimby-pixel host/web/main.cpp host/web/backend_web.cpp host/web/
 target_link_libraries(glimby-pixel PRIVATE glimby_host_common)
 glimby_headers(glimby-pixel PRIVATE host/web/backend_web.h host/web/page_viewer.h)
 set_target_properties(glimby-pixel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site_dir})
+# The memory grows as it must: a share link's run inflates in it, up to its
+# 64 MB, and is refused there rather than failing for want of room.
 target_link_options(glimby-pixel PRIVATE
   -sMODULARIZE -sEXPORT_NAME=createGlimby
+  -sALLOW_MEMORY_GROWTH
   -sENVIRONMENT=web
   -sINVOKE_RUN=0
   -sEXPORTED_RUNTIME_METHODS=callMain,FS,UTF8ToString

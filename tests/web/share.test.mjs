@@ -113,21 +113,29 @@ for (const engine of engines) {
   test(`${engine}: a bad link is said in one line and nothing plays`, {timeout: 60000}, async () => {
     const context = await newContext(engine);
     try {
+      // Said as the native program says it: the link (the page's hash, by
+      // its first 57 characters and "…" when longer than 58), then what is
+      // wrong.
+      const named = hash => (hash.length > 58 ? `${hash.slice(0, 57)}…` : hash);
       const data = linkData('A\n- *30\n');
+      const jump = `#run=${linkData('A\nJUMP\n')}`;
+      const huge = `#run=${linkData('-'.repeat(64 * 1024 * 1024 + 1))}&fast`;
       const bad = [
-        [`#run=${data.slice(0, -3)}`, /cut short, or its DEFLATE data is corrupt/],
-        [`#run=${data.slice(0, 1)}`, /ends in a lone letter/],
-        ['#run=AQIA*f9BCg', /"\*" is no letter/],
-        ['#run=', /holds no run/],
-        [`#run=${linkData('A\nJUMP\n')}`, /link\.replay:2: unknown token 'JUMP'/],
+        [`#run=${data.slice(0, -3)}`, `#run=${data.slice(0, -3)}: the link is cut short (its compressed run ends early)`],
+        [`#run=${data.slice(0, 1)}`,
+         `#run=${data.slice(0, 1)}: the link is cut short (its base64url data ends in a lone letter)`],
+        ['#run=AQIA*f9BCg', '#run=AQIA*f9BCg: bad base64url data: \'*\' is no letter of it'],
+        ['#run=', '#run=: the link holds no run (nothing after #run=)'],
+        [huge, `${named(huge)}: the run inflates past 64 MB`],
+        [jump, `${jump}:2: unknown token 'JUMP'`],
       ];
       for (const [hash, says] of bad) {
         const page = await openPage(context);
         await page.goto(`${origin}/index.html?steps=${heldDate}${hash}`);
         await waitForState(page, ['failed']);
-        assert.match(await page.locator('#notice-text').textContent(), says, hash);
-        assert.equal(await page.evaluate(() => window.glimbySteps?.run(10) ?? 0), 0, `${hash}: no frame runs`);
-        assert.equal(await page.locator('#viewer').isVisible(), false, `${hash}: no viewer`);
+        assert.equal(await page.locator('#notice-text').textContent(), says, named(hash));
+        assert.equal(await page.evaluate(() => window.glimbySteps?.run(10) ?? 0), 0, `${named(hash)}: no frame runs`);
+        assert.equal(await page.locator('#viewer').isVisible(), false, `${named(hash)}: no viewer`);
         await page.close();
       }
     } finally {

@@ -53,14 +53,33 @@ struct LoggedPicture {
 };
 LoggedPicture logged;
 
-// GLIMBY_CHECK_FRAME_CRC=1: every updated CRC is checked against the whole
-// picture's, which a fault in the changed blocks would make differ.
+// GLIMBY_CHECK_FRAME_CRC=1: every updated CRC, by each way this CPU has
+// (so the tables too where the CPU multiplies), is checked against the
+// whole picture's, which a fault in the changed blocks would make differ.
 bool checking_updates() {
     static const bool checking = [] {
         const char* value = std::getenv("GLIMBY_CHECK_FRAME_CRC");
         return value != nullptr && std::strcmp(value, "1") == 0;
     }();
     return checking;
+}
+
+void check_update(uint64_t frame, uint32_t crc_before, const uint8_t* before, const uint8_t* top,
+                  const game::PictureBlocks& changed) {
+    const uint32_t whole = crc32_of(top, top_buffer_size);
+    const PictureCrcPath* paths = nullptr;
+    const int count = picture_crc_paths(&paths);
+    for (int p = 0; p < count; p++) {
+        const uint32_t crc = paths[p].update(crc_before, before, top, changed);
+        if (crc != whole) {
+            std::fprintf(stderr,
+                         "GLIMBY_CHECK_FRAME_CRC: frame %llu: the CRC-32 updated through the changed blocks (%s) is "
+                         "%08lx, the picture's %08lx\n",
+                         static_cast<unsigned long long>(frame), paths[p].name, static_cast<unsigned long>(crc),
+                         static_cast<unsigned long>(whole));
+            std::abort();
+        }
+    }
 }
 
 void write_line(uint64_t frame, uint32_t crc, const std::string& page) {
@@ -128,11 +147,8 @@ void log_frame(uint64_t frame, const uint8_t* top) {
         game::scene_changes(logged.view, view, &changed);
         if (!changed.whole) {
             const uint32_t crc = picture_crc_path().update(logged.crc, logged.top, top, changed);
-            if (checking_updates() && crc != crc32_of(top, top_buffer_size)) {
-                std::fprintf(stderr, "GLIMBY_CHECK_FRAME_CRC: frame %llu: the CRC-32 updated through the changed blocks is %08lx, the picture's %08lx\n",
-                             static_cast<unsigned long long>(frame), static_cast<unsigned long>(crc),
-                             static_cast<unsigned long>(crc32_of(top, top_buffer_size)));
-                std::abort();
+            if (checking_updates()) {
+                check_update(frame, logged.crc, logged.top, top, changed);
             }
             logged = {true, top, crc, view};
             write_line(frame, crc, changed_page());

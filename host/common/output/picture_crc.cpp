@@ -8,6 +8,10 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
 #endif
 
 namespace host {
@@ -171,70 +175,108 @@ uint32_t update_by_tables(uint32_t crc_before, const uint8_t* before, const uint
     return crc_before ^ total;
 }
 
+// The carry-less multiplication of the CPU: one 16-byte block in a vector
+// register, its load, xor and store, and the fold below; the rest is the
+// same on every CPU that has it.
 #if defined(__x86_64__)
+
+#define GLIMBY_CARRYLESS __attribute__((target("pclmul,sse4.1")))
+constexpr const char* carryless_name = "PCLMULQDQ";
+using Block = __m128i;
+
+bool carryless_supported() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"); }
+
+GLIMBY_CARRYLESS inline Block zero_block() { return _mm_setzero_si128(); }
+GLIMBY_CARRYLESS inline Block xor_blocks(Block a, Block b) { return _mm_xor_si128(a, b); }
+GLIMBY_CARRYLESS inline Block load_block(const uint8_t* bytes) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+GLIMBY_CARRYLESS inline void store_block(Block block, uint8_t* bytes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), block);
+}
 
 // A 128-bit remainder carried D bits on, as CRC folding does: its low half
 // times x^(D + 32), its high half times x^(D - 32), xored.
-__attribute__((target("pclmul,sse4.1"))) inline __m128i carried(__m128i value, const Carry& carry) {
+GLIMBY_CARRYLESS inline Block carried(Block value, const Carry& carry) {
     const __m128i fold = _mm_load_si128(reinterpret_cast<const __m128i*>(carry.fold));
     return _mm_xor_si128(_mm_clmulepi64_si128(value, fold, 0x00), _mm_clmulepi64_si128(value, fold, 0x11));
 }
 
+#elif defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+
+#define GLIMBY_CARRYLESS __attribute__((target("+crypto")))
+constexpr const char* carryless_name = "PMULL";
+using Block = uint64x2_t;
+
+// PMULL is optional in ARMv8; the kernel says whether this CPU has it.
+bool carryless_supported() { return (getauxval(AT_HWCAP) & HWCAP_PMULL) != 0; }
+
+GLIMBY_CARRYLESS inline Block zero_block() { return vdupq_n_u64(0); }
+GLIMBY_CARRYLESS inline Block xor_blocks(Block a, Block b) { return veorq_u64(a, b); }
+GLIMBY_CARRYLESS inline Block load_block(const uint8_t* bytes) { return vreinterpretq_u64_u8(vld1q_u8(bytes)); }
+GLIMBY_CARRYLESS inline void store_block(Block block, uint8_t* bytes) { vst1q_u8(bytes, vreinterpretq_u8_u64(block)); }
+
+// As on x86-64: the low half times x^(D + 32), the high half times
+// x^(D - 32), xored; the lanes hold the bytes in the same order.
+GLIMBY_CARRYLESS inline Block carried(Block value, const Carry& carry) {
+    const poly128_t low = vmull_p64(vgetq_lane_u64(value, 0), carry.fold[0]);
+    const poly128_t high = vmull_p64(vgetq_lane_u64(value, 1), carry.fold[1]);
+    return veorq_u64(vreinterpretq_u64_p128(low), vreinterpretq_u64_p128(high));
+}
+
+#endif
+
+#if defined(GLIMBY_CARRYLESS)
+
 // Every changed block's difference carried to the end of its column, summed;
 // each column's sum carried to the end of the picture, summed; the 16
 // bytes left are the difference's CRC, the stripes' pattern aside.
-__attribute__((target("pclmul,sse4.1"))) __m128i carried_column(const uint8_t* before, const uint8_t* after, int c,
-                                                                   uint64_t blocks) {
+GLIMBY_CARRYLESS Block carried_column(const uint8_t* before, const uint8_t* after, int c, uint64_t blocks) {
     const size_t start = static_cast<size_t>(c) * column_bytes;
-    __m128i part = _mm_setzero_si128();
+    Block part = zero_block();
     while (blocks != 0) {
         const size_t k = static_cast<size_t>(__builtin_ctzll(blocks));
         blocks &= blocks - 1;
         const size_t at = start + k * picture_block_bytes;
-        const __m128i difference = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before + at)),
-                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + at)));
+        const Block difference = xor_blocks(load_block(before + at), load_block(after + at));
         const size_t on = column_blocks - 1 - k;
-        part = _mm_xor_si128(part, on == 0 ? difference : carried(difference, in_column[on]));
+        part = xor_blocks(part, on == 0 ? difference : carried(difference, in_column[on]));
     }
     return part;
 }
 
-__attribute__((target("pclmul,sse4.1"))) uint32_t update_by_pclmulqdq(uint32_t crc_before, const uint8_t* before,
-                                                                        const uint8_t* after,
-                                                                        const PictureBlocks& changed) {
-    __m128i total = _mm_setzero_si128();
+GLIMBY_CARRYLESS uint32_t update_by_carryless(uint32_t crc_before, const uint8_t* before, const uint8_t* after,
+                                              const PictureBlocks& changed) {
+    Block total = zero_block();
     if (changed.stripes != 0) {
         const StripeColumns stripes = stripe_columns(changed);
         for (size_t r = 0; r < 8; r++) {
             if (stripes.read[r] < 0) {
                 continue;
             }
-            const __m128i part = carried_column(before, after, stripes.read[r], changed.stripes);
-            total = _mm_xor_si128(total, carried(part, stripes.sums[r]));
+            const Block part = carried_column(before, after, stripes.read[r], changed.stripes);
+            total = xor_blocks(total, carried(part, stripes.sums[r]));
             if (r == (columns - 1) % 8 && stripes.last_in_sum) {
-                total = _mm_xor_si128(total, part);
+                total = xor_blocks(total, part);
             }
         }
     }
     for (int c = 0; c < columns; c++) {
         const uint64_t blocks = blocks_read(changed, c);
         if (blocks != 0) {
-            const __m128i part = carried_column(before, after, c, blocks);
+            const Block part = carried_column(before, after, c, blocks);
             const size_t on = static_cast<size_t>(columns - 1 - c);
-            total = _mm_xor_si128(total, on == 0 ? part : carried(part, to_end[on]));
+            total = xor_blocks(total, on == 0 ? part : carried(part, to_end[on]));
         }
     }
     uint8_t rest[16];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), total);
+    store_block(total, rest);
     return crc_before ^ crc32_advance(0, rest, sizeof rest);
 }
 
 #endif
 
 constexpr PictureCrcPath by_tables = {"table", update_by_tables};
-#if defined(__x86_64__)
-constexpr PictureCrcPath by_pclmulqdq = {"PCLMULQDQ", update_by_pclmulqdq};
-#endif
 
 struct Paths {
     PictureCrcPath list[2];
@@ -243,9 +285,9 @@ struct Paths {
 
 Paths available() {
     Paths paths;
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1")) {
-        paths.list[paths.count++] = by_pclmulqdq;
+#if defined(GLIMBY_CARRYLESS)
+    if (carryless_supported()) {
+        paths.list[paths.count++] = {carryless_name, update_by_carryless};
     }
 #endif
     paths.list[paths.count++] = by_tables;

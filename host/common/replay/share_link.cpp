@@ -168,6 +168,13 @@ bool deflate_raw(const std::string&, std::string*, Error* error) {
 }
 #endif
 
+// What follows the marker, or all of a value without one: DATA, then the
+// options, each after an `&`.
+std::string_view data_and_options(std::string_view link) {
+    const size_t marker = link.find(link_marker);
+    return marker == std::string_view::npos ? link : link.substr(marker + link_marker.size());
+}
+
 }  // namespace
 
 bool is_share_link(const std::string& argument) {
@@ -191,8 +198,7 @@ std::string share_link_name(std::string_view link) {
 }
 
 bool decode_share_link(std::string_view link, std::string* text, Error* error) {
-    const size_t marker = link.find(link_marker);
-    std::string_view data = marker == std::string_view::npos ? link : link.substr(marker + link_marker.size());
+    std::string_view data = data_and_options(link);
     data = data.substr(0, data.find('&'));
     if (data.empty()) {
         error->message = "the link holds no run (nothing after #run=)";
@@ -200,6 +206,17 @@ bool decode_share_link(std::string_view link, std::string* text, Error* error) {
     }
     std::vector<uint8_t> compressed;
     return decode_base64url(data, &compressed, error) && inflate_raw(compressed, text, error);
+}
+
+bool share_link_has_option(std::string_view link, std::string_view option) {
+    std::string_view rest = data_and_options(link);
+    for (size_t amp = rest.find('&'); amp != std::string_view::npos; amp = rest.find('&')) {
+        rest = rest.substr(amp + 1);
+        if (rest.substr(0, rest.find('&')) == option) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool share_link_of_file(const std::string& path, std::string* link, Error* error) {

@@ -7,7 +7,8 @@
 // 1951, zlib's windowBits -15) and written in base64url without padding
 // (RFC 4648 section 5); `=` padding, as other tools write it, is read too.
 // What follows DATA after `&` is for the page (`fast`); the native program
-// reads DATA and nothing after it.
+// reads DATA and nothing after it. The page hands the whole link to the
+// same decoder.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,8 @@ std::string share_link_name(std::string_view link);
 // base64url, data cut short, corrupt DEFLATE data, more than
 // share_link_max_text bytes once inflated, or data after the end.
 bool decode_share_link(std::string_view link, std::string* text, Error* error);
+// Whether OPTION is one of the page's options after DATA (`&fast`).
+bool share_link_has_option(std::string_view link, std::string_view option);
 // The share link of a replay file, index.html#run=DATA, for the page's
 // address to go before: the file read whole (a plain file of at most
 // share_link_max_text bytes) and checked as --replay checks it, so that

@@ -19,9 +19,16 @@
 
 namespace host {
 
-Run::Run() { session_reset(); }
+Run::Run(Mode mode) : mode_(mode) { mode_ == Mode::Watch ? session_reset_game() : session_reset(); }
 
-Run::~Run() { session_reset(); }
+Run::~Run() {
+    if (mode_ != Mode::Watch) {
+        session_reset();
+    } else if (holds_session()) {
+        game::shut_down();
+        session_reset_game();
+    }
+}
 
 // Standard input as a replay: read once, whole, into a file of its own, as
 // a replay is read twice. The file has no name left once it is open.
@@ -109,6 +116,17 @@ bool Run::open_dumps(const std::string& dir, const FrameSet& frames, Error* erro
     return true;
 }
 
+bool Run::open_tape(ReplayReader* reader, const std::string& name, Error* error) {
+    if (!tape_.load(reader, name, error)) {
+        error->located = true;
+        return false;
+    }
+    // No card: nothing the run does is saved anywhere.
+    platform::sd_set_directory("");
+    use_start_highscore(*reader);
+    return true;
+}
+
 void Run::keep_runs(RunKeeper* keeper) {
     keeper_ = keeper;
     add_recorder(keeper->recorder());
@@ -116,6 +134,11 @@ void Run::keep_runs(RunKeeper* keeper) {
 
 void Run::start(const Backend* backend) {
     session_start(backend);
+    if (mode_ == Mode::Watch) {
+        set_tape(&tape_);
+        session_aside(true);
+    }
+    session_ = session_count();
     game::start();
     // What the game loaded decides its pages: the recordings say it first.
     const uint16_t highscore = game::progress().highscore;
@@ -130,15 +153,22 @@ bool Run::frame() {
     if (over_) {
         return false;
     }
-    over_ = !session_may_run();
+    over_ = !session_may_run() || (mode_ == Mode::Check && output_has_failed());
     if (!over_) {
         over_ = !game::frame();
-        if (keeper_ != nullptr && !session_practising()) {
+        if (keeper_ != nullptr && !session_is_aside()) {
             keeper_->after_frame();
         }
     }
     check_saves();
     return !over_;
+}
+
+void Run::snapshot(Snapshot* out) const { take_snapshot(out); }
+
+void Run::restore(const Snapshot& snapshot) {
+    restore_snapshot(snapshot);
+    over_ = false;
 }
 
 std::vector<std::string> Run::finish(bool* complete) {

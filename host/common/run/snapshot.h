@@ -1,9 +1,11 @@
 // A snapshot of the whole running game between two frames: the game's
-// state and the platform's. A run restored from one and given the same
-// input from there presents the same frames, byte for byte, as the run it
-// was taken from; this is how a viewer seeks. The host's own side (which
-// input comes next) is the caller's to keep with it.
+// state, the platform's and where the session's tape is. A run restored
+// from one presents the same frames, byte for byte, as the run it was
+// taken from; this is how a viewer seeks. Taken and restored through the
+// session (session.cpp).
 #pragma once
+
+#include <cstdint>
 
 #include "game/snapshot.h"
 #include "platform/port.h"
@@ -13,16 +15,10 @@ namespace host {
 struct Snapshot {
     game::Snapshot game;
     platform::Snapshot platform;
+    uint64_t tape_next;  // the tape's frame the next scan reads
 };
 
-inline void take_snapshot(Snapshot* out) {
-    game::take_snapshot(&out->game);
-    platform::take_snapshot(&out->platform);
-}
-
-inline void restore_snapshot(const Snapshot& snapshot) {
-    game::restore_snapshot(snapshot.game);
-    platform::restore_snapshot(snapshot.platform);
-}
+void take_snapshot(Snapshot* out);
+void restore_snapshot(const Snapshot& snapshot);
 
 }  // namespace host

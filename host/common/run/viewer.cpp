@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/frame_loop.h"
+#include "host/common/files/stop_request.h"
 #include "host/common/output/frame_output.h"
 #include "host/common/run/frame_pacer.h"
+#include "host/common/run/session.h"
 #include "platform/port.h"
 #include "platform/screens.h"
 
@@ -32,71 +33,44 @@ std::string time_of(uint64_t n) {
     return text;
 }
 
+// The viewer's hosts show the frame on display themselves, when it
+// changed; the tape is the only input.
+const Backend shows_nothing = {nullptr, nullptr, nullptr};
+
 }  // namespace
 
-// The platform's port while a viewer is open: the tape's input and clock,
-// and the frames presented kept for display.
-struct ViewerPort {
-    static Viewer* viewer;
-
-    static void present(uint64_t frame, const uint8_t* top, const uint8_t* bottom_rgb) {
-        viewer->position_ = frame;
-        viewer->top_ = top;
-        viewer->bottom_ = bottom_rgb;
-        if (viewer->logging_) {
-            frame_output_present(frame, top, bottom_rgb);
-        }
-    }
-    static bool running() { return true; }
-    static void read_input(HeldInput* held) {
-        uint64_t clock = 0;
-        viewer->tape_.frame(viewer->next_input_++, held, &clock);
-        frame_clock = clock;
-    }
-    static uint64_t clock_ms() { return frame_clock; }
-    static bool picture_wanted() { return viewer->logging_ || viewer->position_ + 1 >= viewer->shown_from_; }
-
-    static uint64_t frame_clock;
-    static constexpr platform::Port port = {present, running, read_input, clock_ms, picture_wanted};
-};
-
-Viewer* ViewerPort::viewer = nullptr;
-uint64_t ViewerPort::frame_clock = 0;
-
-Viewer::~Viewer() {
-    if (started_) {
-        game::shut_down();
-        platform::platform_reset();
-        ViewerPort::viewer = nullptr;
-    }
-}
-
 bool Viewer::open(ReplayReader* reader, const std::string& name, Error* error) {
-    if (!tape_.load(reader, name, error)) {
-        error->located = true;
+    if (!run_.open_tape(reader, name, error)) {
         return false;
     }
-    // No card: nothing the run does is saved anywhere.
-    platform::platform_reset();
-    platform::sd_set_directory("");
-    use_start_highscore(*reader);
-    ViewerPort::viewer = this;
-    platform::set_port(&ViewerPort::port);
-    game::start();
-    started_ = true;
+    run_.start(&shows_nothing);
+    snapshots_.emplace_back();
+    run_.snapshot(&snapshots_.back());
     return true;
 }
 
+void Viewer::take_display() {
+    const OnDisplay shown = session_on_display();
+    position_ = shown.frame;
+    top_ = shown.top;
+    bottom_ = shown.bottom;
+}
+
 bool Viewer::prepare(uint64_t most) {
+    if (!run_.holds_session()) {
+        return prepared_;
+    }
     // The first pass keeps snapshots only: it paints no picture.
-    shown_from_ = UINT64_MAX;
-    for (uint64_t i = 0; i < most && !prepared_; i++) {
-        if (next_input_ % snapshot_every == 0) {
+    session_show_from(UINT64_MAX);
+    for (uint64_t i = 0; i < most && !prepared_ && stop_signal() == 0; i++) {
+        if (position_ == snapshots_.size() * snapshot_every) {
             snapshots_.emplace_back();
-            take_snapshot(&snapshots_.back());
+            run_.snapshot(&snapshots_.back());
         }
         // The run ends with its input, or where START ended it.
-        if (next_input_ == tape_.frames() || !game::frame()) {
+        const bool ran = run_.frame();
+        take_display();
+        if (!ran && stop_signal() == 0) {
             prepared_ = true;
             frames_ = position_;
             if (frames_ > 0) {
@@ -109,29 +83,27 @@ bool Viewer::prepare(uint64_t most) {
 }
 
 bool Viewer::log_frames(uint64_t most) {
-    if (!prepared_ || logged()) {
-        return prepared_;
+    if (!prepared_ || logged() || !run_.holds_session()) {
+        return logged();
     }
     // Where the viewer is: the game, the tape and the picture, which the
     // logged frames paint over.
     Snapshot here;
-    take_snapshot(&here);
-    const uint64_t input_here = next_input_;
+    run_.snapshot(&here);
     const uint64_t position_here = position_;
     held_top_.assign(top_, top_ + platform::top_buffer_size);
     held_bottom_.assign(bottom_, bottom_ + static_cast<size_t>(platform::bottom_width) * platform::bottom_height * 3);
 
-    restore_snapshot(logged_ == 0 ? snapshots_[0] : log_from_);
-    next_input_ = position_ = logged_;
-    logging_ = true;
+    run_.restore(logged_ == 0 ? snapshots_[0] : log_from_);
+    position_ = logged_;
+    session_aside(false);
     run_to(std::min(frames_, logged_ + most));
-    logging_ = false;
+    session_aside(true);
     frame_log_flush();  // the viewer paints the buffers again
     logged_ = position_;
-    take_snapshot(&log_from_);
+    run_.snapshot(&log_from_);
 
-    restore_snapshot(here);
-    next_input_ = input_here;
+    run_.restore(here);
     position_ = position_here;
     top_ = held_top_.data();
     bottom_ = held_bottom_.data();
@@ -139,14 +111,19 @@ bool Viewer::log_frames(uint64_t most) {
 }
 
 void Viewer::run_to(uint64_t frame) {
-    shown_from_ = frame;
-    while (position_ < frame) {
-        game::frame();
+    session_show_from(frame);
+    bool ran = true;
+    while (position_ < frame && ran) {
+        // START ends the run in a frame it presents; a stop, in none.
+        ran = run_.frame();
+        if (session_on_display().frame != position_) {
+            take_display();
+        }
     }
 }
 
 void Viewer::seek(uint64_t frame) {
-    if (frames_ == 0) {
+    if (frames_ == 0 || !run_.holds_session()) {
         return;
     }
     frame = std::clamp<uint64_t>(frame, 1, frames_);
@@ -163,9 +140,8 @@ void Viewer::seek(uint64_t frame) {
 
 void Viewer::run_from_snapshot(uint64_t frame) {
     const uint64_t nearest = (frame - 1) / snapshot_every;
-    restore_snapshot(snapshots_[nearest]);
-    next_input_ = nearest * snapshot_every;
-    position_ = next_input_;
+    run_.restore(snapshots_[nearest]);
+    position_ = nearest * snapshot_every;
     run_to(frame);
 }
 
@@ -204,7 +180,7 @@ double Viewer::speed() const {
 }
 
 void Viewer::advance(int64_t elapsed_ns) {
-    if (!playing_ || elapsed_ns <= 0) {
+    if (!playing_ || elapsed_ns <= 0 || !run_.holds_session()) {
         return;
     }
     const Speed& speed = speeds[speed_index_];
@@ -220,7 +196,7 @@ void Viewer::advance(int64_t elapsed_ns) {
 
 std::string Viewer::status_line() const {
     if (!prepared_) {
-        return "playing the run through: " + std::to_string(tape_.frames() > 0 ? position_ * 100 / tape_.frames() : 0) +
+        return "playing the run through: " + std::to_string(run_.tape().frames() > 0 ? position_ * 100 / run_.tape().frames() : 0) +
                "%";
     }
     if (frames_ == 0) {
@@ -233,7 +209,7 @@ std::string Viewer::status_line() const {
     }
     HeldInput held{};
     uint64_t clock = 0;
-    tape_.frame(position_ - 1, &held, &clock);
+    run_.tape().frame(position_ - 1, &held, &clock);
     std::string input = format_replay_line(ReplayLine{held, false, 0, 1});
     input.pop_back();  // its line feed
     return line + "  " + input;

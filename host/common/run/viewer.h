@@ -10,16 +10,19 @@
 // Watching never touches the player's card: the run plays on no card at
 // all (a highscore it sets is not saved; it plays the same as on an empty
 // card). Its input is the replay's only: the viewer takes no game input.
-// One viewer at a time, and no other run while it is open: it drives the
-// game and the platform itself.
+// The viewer drives the game as a Run in its watching mode, through the
+// session every run goes through. One session at a time: once another run
+// took the session (or it was reset), the viewer runs no frame of it again
+// and stays on the frame it showed.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "host/common/replay/replay_tape.h"
 #include "host/common/files/report.h"
+#include "host/common/replay/replay.h"
+#include "host/common/run/run.h"
 #include "host/common/run/snapshot.h"
 
 namespace host {
@@ -32,7 +35,6 @@ public:
     Viewer() = default;
     Viewer(const Viewer&) = delete;
     Viewer& operator=(const Viewer&) = delete;
-    ~Viewer();
 
     // Reads the opened replay whole and starts the game over it. False with
     // one line in *error (the run too long, the file changed as it was read).
@@ -83,28 +85,23 @@ public:
     std::string status_line() const;
 
 private:
-    friend struct ViewerPort;
     // Runs frames until `frame` is on display; only its picture is painted.
     void run_to(uint64_t frame);
     // Back to the snapshot nearest before `frame`, then on to it.
     void run_from_snapshot(uint64_t frame);
+    // What the session has on display, as the viewer's.
+    void take_display();
 
-    ReplayTape tape_;
+    Run run_{Run::Mode::Watch};
     std::vector<Snapshot> snapshots_;  // snapshots_[i]: before frame i * snapshot_every + 1
-    bool started_ = false;
     bool prepared_ = false;
-    bool logging_ = false;  // the frames presented go to the frame output
-    uint64_t logged_ = 0;   // frames presented to the frame output so far
-    Snapshot log_from_;     // the game after frame logged_
+    uint64_t logged_ = 0;  // frames presented to the frame output so far
+    Snapshot log_from_;    // the game after frame logged_
     // What was on display while frames are logged: the top buffer and the
     // bottom image, as presented.
     std::vector<uint8_t> held_top_, held_bottom_;
-    uint64_t next_input_ = 0;  // the tape's frame the next scan reads
     uint64_t frames_ = 0;
     uint64_t position_ = 0;
-    // The first frame whose picture is shown: the frames before it, run on
-    // the way there, are not painted.
-    uint64_t shown_from_ = 0;
     const uint8_t* top_ = nullptr;
     const uint8_t* bottom_ = nullptr;
     bool playing_ = false;

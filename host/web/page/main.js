@@ -5,7 +5,8 @@
 //   index.html?replay=URL         watch the replay at URL at the game's pace
 //   index.html?replay=URL&fast    run it as fast as the browser can
 //   index.html#run=DATA           a share link: the run in the viewer
-//                                 (share.js, viewer.js); &fast as above
+//                                 (share.js, viewer.js); &fast as above;
+//                                 the game reads the hash as it is
 //   index.html?steps=DATE         for tests: no frame runs by itself and the
 //                                 game's clock stands at DATE (ms since
 //                                 1970; &ticking: goes on from there by
@@ -25,7 +26,7 @@ import {cardPath, mountCard} from './card.js';
 import {pollGamepads, pressKey, session, showPaused} from './input.js';
 import {claimGame, playHereAfterReload} from './one_tab.js';
 import {showFrame, showPointer} from './screens.js';
-import {LinkError, decodeLink, keepRun, linkInLocation} from './share.js';
+import {keepRun} from './share.js';
 import {button, closeHelp, notKept, playLink, reloadButton, setState, showBanner, showConsoleText,
         showNotice, state} from './ui.js';
 import {watchForUpdates} from './updates.js';
@@ -36,7 +37,7 @@ const params = new URLSearchParams(location.search);
 const picked = 'picked';  // ?replay=picked: the file chosen on this page
 const stepping = params.has('steps');
 let letGo = () => {};  // gives up this tab's claim on the game
-let linked = null;  // the run of a share link in the address: {data, fast}
+let linked = false;  // whether the address holds a share link
 
 // Whether a flight is on, as the game tells it.
 const inFlight = () => session.game !== null && session.game._glimby_in_flight() !== 0;
@@ -189,11 +190,12 @@ const start = async () => {
   const args = [];
   let replay = null;
   let replayPath = '/replay.txt';
-  linked = linkInLocation();
+  linked = location.hash.startsWith('#run=');
   if (linked) {
-    replay = await decodeLink(linked.data);
-    replayPath = '/link.replay';  // messages name it
-    args.push(...(linked.fast ? ['--replay', replayPath, '--fast'] : ['--watch', replayPath]));
+    // The hash as it is, in a file: a link may be longer than arguments go.
+    replay = location.hash;
+    replayPath = '/link.txt';
+    args.push('--link', replayPath);
   } else if (params.has('replay')) {
     replay = await replayContents();
     args.push('--replay', replayPath);
@@ -220,9 +222,9 @@ const start = async () => {
     page.noStorage();
   }
   session.game = module;
-  session.watching = linked !== null && !linked.fast;
   setState('running');
   module.callMain(args);
+  session.watching = module._glimby_watching() !== 0;
   if (session.watching && state() !== 'failed') {
     startViewer(module);
   }
@@ -244,7 +246,7 @@ window.addEventListener('error', event => uncaught(event.message));
 window.addEventListener('unhandledrejection', event => uncaught(String(event.reason?.message ?? event.reason)));
 
 start().catch(error => {
-  if (error instanceof RequestError || error instanceof LinkError) {
+  if (error instanceof RequestError) {
     page.error(error.message);
   } else {
     failed(error.message || String(error));
@@ -256,7 +258,7 @@ const reload = () => Promise.resolve(session.game?.cardWritten?.()).then(() => l
 // A share link pasted into this tab changes only the address's hash: the
 // page starts again with it, as if opened anew (and without it, the game).
 window.addEventListener('hashchange', () => {
-  if (location.hash.startsWith('#run=') || linked !== null) {
+  if (location.hash.startsWith('#run=') || linked) {
     reload();
   }
 });

@@ -7,18 +7,15 @@
 //
 // DATA is the replay's text compressed with raw DEFLATE (RFC 1951, the
 // browser's CompressionStream('deflate-raw'), zlib's windowBits -15) and
-// written in base64url without padding (RFC 4648 section 5). A link inflates
-// to at most 64 MB.
+// written in base64url without padding (RFC 4648 section 5). The page only
+// makes links: the game reads them (main.js hands it the address's hash),
+// with the native program's decoder.
 
 import {cardPath, storedBestRun} from './card.js';
 import {submitControls} from './scores.js';
-import {bannerLine, button, notKept, showBanner} from './ui.js';
+import {button, notKept, showBanner} from './ui.js';
 
-const maxText = 64 * 1024 * 1024;
 const letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
-
-// A link that cannot be played, said in one line.
-export class LinkError extends Error {}
 
 const base64url = bytes => {
   let out = '';
@@ -36,84 +33,9 @@ const base64url = bytes => {
   return count > 0 ? out + letters[(bits << (6 - count)) & 63] : out;
 };
 
-// Strict, as the native program reads it: every letter in the alphabet,
-// no lone last letter, no bits set that hold no data.
-const fromBase64url = data => {
-  if (data.length % 4 === 1) {
-    throw new LinkError('The link is cut short: its data ends in a lone letter.');
-  }
-  const bytes = new Uint8Array(Math.floor(data.length * 3 / 4));
-  let bits = 0;
-  let count = 0;
-  let at = 0;
-  for (const letter of data) {
-    const value = letters.indexOf(letter);
-    if (value < 0) {
-      throw new LinkError(`The link's data is not base64url: "${letter}" is no letter of it.`);
-    }
-    bits = (bits << 6) | value;
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      bytes[at++] = (bits >> count) & 255;
-      bits &= (1 << count) - 1;
-    }
-  }
-  if (bits !== 0) {
-    throw new LinkError('The link\'s data is not base64url: its last letter has bits set that hold no data.');
-  }
-  return bytes;
-};
-
 const encode = async text => {
   const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
   return base64url(new Uint8Array(await new Response(stream).arrayBuffer()));
-};
-
-// The replay's bytes, inflated no further than the limit.
-export const decodeLink = async data => {
-  const compressed = fromBase64url(data);
-  const reader = new Blob([compressed]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
-  const parts = [];
-  let size = 0;
-  try {
-    for (;;) {
-      const {done, value} = await reader.read();
-      if (done) {
-        break;
-      }
-      size += value.length;
-      if (size > maxText) {
-        reader.cancel();
-        throw new LinkError('The link\'s run inflates past 64 MB.');
-      }
-      parts.push(value);
-    }
-  } catch (error) {
-    if (error instanceof LinkError) {
-      throw error;
-    }
-    throw new LinkError('The link is cut short, or its DEFLATE data is corrupt.');
-  }
-  const bytes = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    bytes.set(part, at);
-    at += part.length;
-  }
-  return bytes;
-};
-
-// The run the page's address holds, or null: {data, fast}.
-export const linkInLocation = () => {
-  if (!location.hash.startsWith('#run=')) {
-    return null;
-  }
-  const [data, ...options] = location.hash.slice(5).split('&');
-  if (data === '') {
-    throw new LinkError('The link holds no run: nothing follows #run=.');
-  }
-  return {data, fast: options.includes('fast')};
 };
 
 const linkFor = async text => `${location.origin}${location.pathname}#run=${await encode(text)}`;
