@@ -275,6 +275,10 @@ public:
         tool({"xdotool", "windowclose", id});
         return game_->wait_for(60);
     }
+    int end_by(int signal_number) {
+        game_->signal(signal_number);
+        return game_->wait_for(60);
+    }
     window_test::Image capture(const std::string& id) { return window_test::capture_window(id, dir.path(), env()); }
     // Whether the window shows the viewer's line at its top edge: a dark
     // panel where the top screen shows sky or pipes.
@@ -348,6 +352,21 @@ TEST(WindowRuns, TheBestRunIsKeptAndWatched) {
     EXPECT_EQ(replayed.status, 0) << replayed.error_output;
     EXPECT_EQ(test_support::read_file(fresh + "/glimbypixel.bin"), saved);
     EXPECT_EQ(test_support::read_frame_log(log).size(), 209u) << "up to the game over that set it";
+}
+
+// The best run watched after playing, in the same process, ends on a
+// signal with 128 + its number as the session played before it would.
+TEST(WindowRuns, ASignalEndsTheBestRunWatched) {
+    WindowProgram program;
+    ASSERT_TRUE(program.up());
+    test_support::write_file(program.dir.file("lead.replay"), lead_in());
+    program.start({"--replay", program.dir.file("lead.replay")});
+    const std::string id = program.window();
+    ASSERT_NE(id, "") << program.errors();
+    ASSERT_TRUE(program.appears(program.dir.file("data/glimby-pixel/runs"), "best.replay")) << program.errors();
+    ASSERT_EQ(program.tool({"xdotool", "key", "--window", id, "w"}), 0);
+    ASSERT_TRUE(window_test::eventually([&] { return program.shows_viewer_line(id); })) << program.errors();
+    EXPECT_EQ(program.end_by(SIGTERM), 128 + SIGTERM) << program.errors();
 }
 
 TEST(WindowRuns, NoneAreKeptForAnSdCard) {

@@ -12,41 +12,13 @@ namespace host {
 
 namespace {
 
-// The window's own actions, after the handheld's keys in Action's order:
-// their names in the configuration file, their labels in the help and their
-// default keys (SDL's names; null after the last).
-struct WindowAction {
-    Action action;
-    const char* name;
-    const char* label;
-    const char* keys[3];
-};
-
-constexpr WindowAction window_actions[] = {
-    {Action::Pause, "pause", "Pause / resume", {"Escape", "P"}},
-    {Action::Help, "help", "This help", {"F1"}},
-    {Action::Controls, "controls", "Change the controls", {"F2"}},
-    {Action::Layout, "layout", "Layout", {"F10"}},
-    {Action::Scaling, "scaling", "Scaling", {"F9"}},
-    {Action::Fullscreen, "fullscreen", "Fullscreen", {"F11"}},
-    {Action::Screenshot, "screenshot", "Screenshot", {"F12"}},
-    {Action::FrameAdvance, "frame_advance", "One frame (paused)", {"."}},
-    {Action::FastForward, "fast_forward", "Fast (held)", {"Tab"}},
-    {Action::SlowMotion, "slow_motion", "Slow (held)", {"Left Shift"}},
-    {Action::Pointer, "pointer", "Pad pointer on/off", {}},
-    {Action::WatchBest, "watch_best", "Watch the best run", {"W"}},
-    {Action::CopyLink, "copy_link", "Copy the best run's link", {"C"}},
-    {Action::SaveState, "save_state", "Save state (practice)", {"F5"}},
-    {Action::LoadState, "load_state", "Load state (practice)", {"F7"}},
-    {Action::Rewind, "rewind", "Rewind (held; practice)", {"F6"}},
-    {Action::LeavePractice, "leave_practice", "Leave practice", {"F8"}},
-};
-static_assert(bindable_key_count + sizeof window_actions / sizeof window_actions[0] == action_count,
-              "every action is a handheld key or a window action");
-
 int index_of(Action action) { return static_cast<int>(action); }
 
-const WindowAction& window_action(Action action) { return window_actions[index_of(action) - bindable_key_count]; }
+// The window binds the handheld's keys and the actions the configuration
+// file names.
+bool window_binds(const ActionRow& row) {
+    return static_cast<int>(row.action) < action_count && (row.hosts & in_window) != 0;
+}
 
 struct ButtonEntry {
     SDL_GameControllerButton button;
@@ -120,16 +92,6 @@ void add_keys(std::vector<int32_t>* keys, const char* const* names, int count) {
     }
 }
 
-// Where a gamepad control with no handheld key sits by default.
-struct DefaultButton {
-    Action action;
-    SDL_GameControllerButton button;
-};
-constexpr DefaultButton window_buttons[] = {
-    {Action::Pause, SDL_CONTROLLER_BUTTON_GUIDE},
-    {Action::Pointer, SDL_CONTROLLER_BUTTON_RIGHTSTICK},
-};
-
 }  // namespace
 
 std::string key_name(SDL_Keycode keycode) {
@@ -170,42 +132,28 @@ Bindings default_bindings() {
     for (int i = 0; i < bindable_key_count; i++) {
         add_keys(&bindings.keys[i], handheld_keys[i].desktop_keys, 3);
     }
-    for (const WindowAction& entry : window_actions) {
-        add_keys(&bindings.keys[index_of(entry.action)], entry.keys, 3);
+    for (const ActionRow& row : action_rows) {
+        if (window_binds(row)) {
+            add_keys(&bindings.keys[index_of(row.action)], row.desktop_keys, 3);
+        }
     }
-    // The pad's buttons where the key table has them.
+    // The pad's buttons where the tables have them.
     for (const ButtonEntry& entry : button_table) {
-        for (int i = 0; i < bindable_key_count; i++) {
-            const PadControl& pad = handheld_keys[i].pad;
+        const auto bind_pad = [&entry, &bindings](int action, const PadControl& pad) {
             if (pad.kind == PadControl::Kind::Button && pad.button == entry.position) {
-                bindings.buttons[i].push_back(entry.button);
+                bindings.buttons[action].push_back(entry.button);
+            }
+        };
+        for (int i = 0; i < bindable_key_count; i++) {
+            bind_pad(i, handheld_keys[i].pad);
+        }
+        for (const ActionRow& row : action_rows) {
+            if (window_binds(row)) {
+                bind_pad(index_of(row.action), row.pad);
             }
         }
     }
-    for (const DefaultButton& entry : window_buttons) {
-        bindings.buttons[index_of(entry.action)].push_back(entry.button);
-    }
     return bindings;
-}
-
-const char* action_name(Action action) {
-    return index_of(action) < bindable_key_count ? handheld_keys[index_of(action)].config_name
-                                                 : window_action(action).name;
-}
-
-const char* action_label(Action action) {
-    return index_of(action) < bindable_key_count ? handheld_keys[index_of(action)].help_label
-                                                 : window_action(action).label;
-}
-
-bool action_for_name(const char* name, Action* out) {
-    for (int i = 0; i < action_count; i++) {
-        if (strcasecmp(action_name(static_cast<Action>(i)), name) == 0) {
-            *out = static_cast<Action>(i);
-            return true;
-        }
-    }
-    return false;
 }
 
 uint32_t keys_for_keycode(const Bindings& bindings, SDL_Keycode keycode) {
@@ -226,6 +174,25 @@ uint32_t keys_for_button(const Bindings& bindings, SDL_GameControllerButton butt
         }
     }
     return keys;
+}
+
+bool viewer_action_for_keycode(const Bindings& bindings, SDL_Keycode keycode, Action* out) {
+    for (const ActionRow& row : action_rows) {
+        if ((row.hosts & in_window) == 0 || row.modes != while_watching) {
+            continue;
+        }
+        for (const char* name : row.desktop_keys) {
+            if (name != nullptr && SDL_GetKeyFromName(name) == keycode) {
+                *out = row.action;
+                return true;
+            }
+        }
+    }
+    if (key_does(bindings, keycode, Action::Pause)) {
+        *out = as_watched(Action::Pause, while_watching);
+        return true;
+    }
+    return false;
 }
 
 bool key_does(const Bindings& bindings, SDL_Keycode keycode, Action action) {

@@ -1,6 +1,8 @@
-// What keyboard keys and gamepad buttons do: the default bindings, the
-// names of the actions, and the key bits a key or button stands for. The
-// handheld's keys come from their one table (host/common/input/handheld_keys.h).
+// What keyboard keys and gamepad buttons do in the window: the default
+// bindings, SDL's keys and buttons by name, and the key bits a key or
+// button stands for. The defaults, and the actions' names and labels, come
+// from the tables of the handheld's keys and of the actions
+// (host/common/input/).
 #pragma once
 
 #include <SDL_gamecontroller.h>
@@ -13,17 +15,6 @@
 #include "host/desktop/window_config.h"
 
 namespace host {
-
-// The action's name in the configuration file: the handheld's buttons as
-// replays name them (A, START, DUP...), the window's actions in lower case
-// (pause, help, layout, fullscreen, screenshot, frame_advance,
-// fast_forward, watch_best, copy_link, save_state, load_state,
-// rewind, leave_practice).
-const char* action_name(Action action);
-// The action of a name, in any case; false for none.
-bool action_for_name(const char* name, Action* out);
-// What the help calls the action ("D-pad up", "Pause / resume").
-const char* action_label(Action action);
 
 // A key as the configuration file and the help name it: SDL's name, but
 // for the punctuation keys, which go by a word ("Comma", "Period",
@@ -42,6 +33,9 @@ SDL_GameControllerButton button_from_name(const std::string& name);
 // bindings.
 uint32_t keys_for_keycode(const Bindings& bindings, SDL_Keycode keycode);
 uint32_t keys_for_button(const Bindings& bindings, SDL_GameControllerButton button);
+// While watching: the viewer's move a key does (by the action table), or
+// the viewer's play for a key bound to the pause; false for none.
+bool viewer_action_for_keycode(const Bindings& bindings, SDL_Keycode keycode, Action* out);
 // Whether the key or button is bound to the action.
 bool key_does(const Bindings& bindings, SDL_Keycode keycode, Action action);
 bool button_does(const Bindings& bindings, SDL_GameControllerButton button, Action action);

@@ -7,7 +7,9 @@
 
 #include "host/common/files/stop_request.h"
 #include "host/common/run/frame_pacer.h"
+#include "host/common/run/viewer_moves.h"
 #include "host/desktop/backend_sdl.h"
+#include "host/desktop/key_map.h"
 #include "host/desktop/window_loop.h"
 #include "host/desktop/window_view.h"
 
@@ -22,45 +24,54 @@ constexpr uint64_t first_pass_slice = 1024;
 WindowViewer* active = nullptr;
 Viewer* watched = nullptr;
 
-struct ViewerKey {
-    SDL_Keycode code;
-    void (*does)(Viewer* viewer);
+// The keys of the viewer's moves, from the action table, in a line: the
+// moves of one group by the first key of each ("[ ]"), the tenths as
+// "0-9".
+struct HintGroup {
+    Action first, last;
+    const char* words;
+};
+constexpr HintGroup hint_groups[] = {
+    {Action::ViewerPlay, Action::ViewerPlay, "play/pause"},
+    {Action::ViewerBack, Action::ViewerForward, "frame"},
+    {Action::ViewerSkipBack, Action::ViewerSkipForward, "10 s"},
+    {Action::ViewerSlower, Action::ViewerFaster, "speed"},
+    {Action::ViewerFirst, Action::ViewerTenth9, "or the bar: seek"},
 };
 
-// As in every video player; the game's keys among them (Space, the arrows)
-// reach no game while watching, and Escape (and any other key of the
-// window's pause) plays and pauses the run rather than pausing the window
-// with the game's pause text.
-constexpr ViewerKey viewer_keys[] = {
-    {SDLK_k, [](Viewer* v) { v->toggle_play(); }},
-    {SDLK_SPACE, [](Viewer* v) { v->toggle_play(); }},
-    {SDLK_ESCAPE, [](Viewer* v) { v->toggle_play(); }},
-    {SDLK_COMMA, [](Viewer* v) { v->step(-1); }},
-    {SDLK_PERIOD, [](Viewer* v) { v->step(1); }},
-    {SDLK_LEFT, [](Viewer* v) { v->step(-1); }},
-    {SDLK_RIGHT, [](Viewer* v) { v->step(1); }},
-    {SDLK_LEFTBRACKET, [](Viewer* v) { v->skip_seconds(-10); }},
-    {SDLK_RIGHTBRACKET, [](Viewer* v) { v->skip_seconds(10); }},
-    {SDLK_MINUS, [](Viewer* v) { v->slower(); }},
-    {SDLK_KP_MINUS, [](Viewer* v) { v->slower(); }},
-    {SDLK_EQUALS, [](Viewer* v) { v->faster(); }},
-    {SDLK_PLUS, [](Viewer* v) { v->faster(); }},
-    {SDLK_KP_PLUS, [](Viewer* v) { v->faster(); }},
-    {SDLK_HOME, [](Viewer* v) { v->seek(1); }},
-    {SDLK_END, [](Viewer* v) { v->seek(v->frames()); }},
-    {SDLK_0, [](Viewer* v) { v->seek_tenth(0); }},
-    {SDLK_1, [](Viewer* v) { v->seek_tenth(1); }},
-    {SDLK_2, [](Viewer* v) { v->seek_tenth(2); }},
-    {SDLK_3, [](Viewer* v) { v->seek_tenth(3); }},
-    {SDLK_4, [](Viewer* v) { v->seek_tenth(4); }},
-    {SDLK_5, [](Viewer* v) { v->seek_tenth(5); }},
-    {SDLK_6, [](Viewer* v) { v->seek_tenth(6); }},
-    {SDLK_7, [](Viewer* v) { v->seek_tenth(7); }},
-    {SDLK_8, [](Viewer* v) { v->seek_tenth(8); }},
-    {SDLK_9, [](Viewer* v) { v->seek_tenth(9); }},
-};
-constexpr const char* key_help =
-    "Space play/pause  Left Right frame  [ ] 10 s  - = speed  Home End 0-9 or the bar: seek";
+void add_key(std::string* keys, const std::string& key) {
+    if (!keys->empty()) {
+        keys->push_back(' ');
+    }
+    keys->append(key);
+}
+
+std::string key_hint() {
+    std::string line;
+    for (const HintGroup& group : hint_groups) {
+        std::string keys;
+        if (group.first == group.last) {
+            for (const char* key : action_row(group.first).desktop_keys) {
+                if (key != nullptr) {
+                    add_key(&keys, key);
+                }
+            }
+        }
+        for (int i = static_cast<int>(group.first); group.first != group.last && i <= static_cast<int>(group.last); i++) {
+            if (static_cast<Action>(i) == Action::ViewerTenth0) {
+                add_key(&keys, std::string(action_row(Action::ViewerTenth0).desktop_keys[0]) + "-" +
+                                   action_row(Action::ViewerTenth9).desktop_keys[0]);
+                break;
+            }
+            add_key(&keys, action_row(static_cast<Action>(i)).desktop_keys[0]);
+        }
+        if (!line.empty()) {
+            line.append("  ");
+        }
+        line.append(keys).append(" ").append(group.words);
+    }
+    return line;
+}
 
 // The seek bar, the viewer's first line: its cells between brackets, those
 // played so far filled.
@@ -76,28 +87,23 @@ std::string seek_bar(const Viewer& viewer) {
     return "[" + cells + "]";
 }
 
-// Every key stops here while watching: the viewer's do their part, the
-// window's go on to the window, and the game's go nowhere.
+// Every key stops here while watching: the viewer's do their part (the
+// window's pause keys play and pause the run, rather than pausing the
+// window with the game's pause text), the window's go on to the window,
+// and the game's go nowhere.
 bool on_key(int32_t code) {
-    const auto found = std::find_if(std::begin(viewer_keys), std::end(viewer_keys),
-                                    [code](const ViewerKey& key) { return key.code == code; });
-    // The window's pause keys pause the run too, not the window.
-    const std::vector<int32_t>& pause_keys = desktop_window().controls.bindings.keys[static_cast<int>(Action::Pause)];
-    const bool pause_key = std::find(pause_keys.begin(), pause_keys.end(), code) != pause_keys.end();
-    if ((found == std::end(viewer_keys) && !pause_key) || watched == nullptr || !watched->prepared()) {
+    Action action = Action::A;
+    if (watched == nullptr || !watched->prepared() ||
+        !viewer_action_for_keycode(desktop_window().controls.bindings, code, &action)) {
         return false;
     }
-    if (found != std::end(viewer_keys)) {
-        found->does(watched);
-    } else {
-        watched->toggle_play();
-    }
+    viewer_move(watched, action);
     // The window may be held (paused, hidden): what the key did shows now.
     active->show();
     return true;
 }
 
-std::vector<std::string> lines() { return {seek_bar(*watched), watched->status_line(), key_help}; }
+std::vector<std::string> lines() { return {seek_bar(*watched), watched->status_line(), key_hint()}; }
 
 // A press on the seek bar goes to its frame; dragged, the frame follows.
 // The bar's ends take the first and the last frame.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/common/input/actions.h"
+
 namespace host {
 
 enum class Layout { Stacked, Side, Large };
@@ -21,43 +23,9 @@ enum class Scaling { Auto, Whole, Fit };
 // refresh) or on the game's own clock.
 enum class Vsync { Auto, On, Off };
 
-// What a key or a gamepad button does in the window: a handheld button
-// (the first ones, in the key table's order), or one of the window's own
-// actions.
-enum class Action {
-    A,
-    B,
-    X,
-    Y,
-    L,
-    R,
-    ZL,
-    ZR,
-    Start,
-    Select,
-    DUp,
-    DDown,
-    DLeft,
-    DRight,
-    Pause,
-    Help,
-    Controls,
-    Layout,
-    Scaling,
-    Fullscreen,
-    Screenshot,
-    FrameAdvance,
-    FastForward,
-    SlowMotion,
-    Pointer,
-    WatchBest,
-    CopyLink,
-    SaveState,
-    LoadState,
-    Rewind,
-    LeavePractice,
-};
-constexpr int action_count = static_cast<int>(Action::LeavePractice) + 1;
+// What a key or a gamepad button does in the window: a handheld button,
+// or one of the shell's actions (host/common/input/actions.h); the
+// configuration file binds the first action_count of them.
 
 // The keys (SDL keycodes) and gamepad buttons (SDL game-controller buttons)
 // bound to each action; several may share one action, and an action may

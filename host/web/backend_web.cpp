@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/input/actions.h"
 #include "host/common/input/handheld_keys.h"
 #include "host/common/input/key_latch.h"
 #include "host/common/input/pad_map.h"
@@ -23,6 +24,7 @@
 #include "host/common/input/stylus.h"
 #include "host/common/run/frame_pacer.h"
 #include "host/common/output/picture.h"
+#include "host/web/page_actions.h"
 #include "game/progress.h"
 #include "platform/port.h"
 #include "platform/screens.h"
@@ -49,22 +51,20 @@ constexpr double fast_slice_ms = 12.0;
 constexpr int rate_intervals = 31;
 
 // Keys by the browser's name for them, as the key table has them. A key's
-// source in the latch is its entry and which of its names it is.
+// source in the latch is its entry and which of its names it is; a touch
+// button's comes after every key's.
 constexpr int browser_names = sizeof handheld_keys[0].browser_keys / sizeof handheld_keys[0].browser_keys[0];
-// The pause keys, as in the desktop window.
-constexpr const char* pause_keys[] = {"Escape", "p"};
+constexpr int first_touch_source = static_cast<int>(sizeof handheld_keys / sizeof handheld_keys[0]) * browser_names;
 constexpr Rect bottom_on_frame = {bottom_left, bottom_top, bottom_width, bottom_height};
-// The pointer on the bottom screen (pad_pointer.h): T turns it on and off;
-// while it is on the arrow keys move it and Space touches, as the right
-// stick and the right trigger do, and the right stick's click turns it too.
-constexpr const char* pointer_key = "t";
-constexpr const char* pointer_touch_key = " ";
-struct PointerArrow {
-    const char* name;
+// The pad pointer's moves by key, as the right stick moves it (pad_pointer.h).
+struct PointerMove {
+    Action action;
     int x, y;
 };
-constexpr PointerArrow pointer_arrows[] = {
-    {"ArrowLeft", -1, 0}, {"ArrowRight", 1, 0}, {"ArrowUp", 0, -1}, {"ArrowDown", 0, 1}};
+constexpr PointerMove pointer_moves[] = {{Action::PointerLeft, -1, 0},
+                                         {Action::PointerRight, 1, 0},
+                                         {Action::PointerUp, 0, -1},
+                                         {Action::PointerDown, 0, 1}};
 
 // The Gamepad API's standard mapping: its button indices by position on the
 // pad. The triggers (6 and 7) are analog and read as axes.
@@ -78,8 +78,6 @@ constexpr PadIndex standard_buttons[] = {
     {10, PadButton::LeftStick},   {11, PadButton::RightStick},   {12, PadButton::DpadUp}, {13, PadButton::DpadDown},
     {14, PadButton::DpadLeft},    {15, PadButton::DpadRight},    {16, PadButton::Guide},
 };
-constexpr int guide_index = 16;
-constexpr int right_stick_index = 11;
 constexpr int max_pads = 4;
 
 // One gamepad's last reading: the standard buttons as bits by index, the
@@ -149,12 +147,11 @@ struct Page {
     bool quit_asked = false;  // the player confirmed START: the next frame reads it
     Stylus pointer;
     PadPointer pad_pointer;
-    bool arrows_held[4] = {};  // pointer_arrows held while the pad pointer is on
+    bool arrows_held[4] = {};  // pointer_moves held while the pad pointer is on
     bool touch_held = false;
     int pointer_shown[4] = {-1};  // on, x, y, touching, as last handed to the page
     PadReading pads[max_pads];
     uint64_t console_shown = 0;  // the console's version last handed to the page
-    char key_name[32];
     // Running fast, only the last frame of a refresh can be seen: the frames
     // presented meanwhile are kept here, and the last one shown at its end.
     bool in_fast_slice = false;
@@ -183,6 +180,7 @@ EM_JS(void, page_game_ended, (), { Module.page.ended(); });
 EM_JS(void, page_pointer, (int on, int x, int y, int touching), {
     Module.page.pointer({on: on !== 0, x, y, touching: touching !== 0});
 });
+EM_JS(void, page_question, (const char* text), { Module.page.question(UTF8ToString(text)); });
 // clang-format on
 
 void release_pointer_keys() {
@@ -276,10 +274,10 @@ uint32_t pad_keys() {
         axes.push_back(pad.axes);
     }
     PadPointer::Keys held;
-    for (size_t i = 0; i < std::size(pointer_arrows); i++) {
+    for (size_t i = 0; i < std::size(pointer_moves); i++) {
         if (page.arrows_held[i]) {
-            held.x += pointer_arrows[i].x;
-            held.y += pointer_arrows[i].y;
+            held.x += pointer_moves[i].x;
+            held.y += pointer_moves[i].y;
         }
     }
     held.touch = page.touch_held;
@@ -298,7 +296,7 @@ uint32_t pad_keys() {
 }
 
 // START from the player reaches the game only once it answered the
-// question (glimby_start); from a replay it passes at once.
+// question (page_start); from a replay it passes at once.
 void read_input(HeldInput* out) {
     out->keys = (page.keyboard.read() | pad_keys() | page.top_tap.read()) & ~KEY_START;
     if (page.quit_asked) {
@@ -414,103 +412,81 @@ int page_steps(Run* run, int count) {
 
 void close_page() { page_game_ended(); }
 
+void page_toggle_pause() { toggle_pause(); }
+
+bool page_paused() { return page.pause.paused(); }
+
+void page_quit() {
+    page.quit_asked = true;
+    page_question("");
+    if (page.pause.paused()) {
+        toggle_pause();
+    }
+}
+
+void page_start(const std::string& name) {
+    if (page.question.press(Leaving::Quit, name, page.clock_ns)) {
+        page_quit();
+        return;
+    }
+    if (!page.pause.paused()) {
+        toggle_pause();
+    }
+    page_question(page.question.text().c_str());
+}
+
+bool page_handheld_key(const std::string& name, bool down) {
+    int i = 0;
+    for (const HandheldKey& key : handheld_keys) {
+        for (int j = 0; j < browser_names && key.browser_keys[j] != nullptr; j++) {
+            if (name != key.browser_keys[j]) {
+                continue;
+            }
+            const int source = i * browser_names + j;
+            if (down) {
+                page.keyboard.press(source, key.bit);
+            } else {
+                page.keyboard.release(source);
+            }
+            return true;
+        }
+        i++;
+    }
+    return false;
+}
+
+void page_touch_button(Action key, bool down) {
+    const int source = first_touch_source + static_cast<int>(key);
+    if (down) {
+        page.keyboard.press(source, handheld_keys[static_cast<int>(key)].bit);
+    } else {
+        page.keyboard.release(source);
+    }
+}
+
+bool page_pointer_on() { return page.pad_pointer.on(); }
+
+void page_toggle_pointer() { toggle_pad_pointer(); }
+
+void page_pointer_key(Action move, bool down) {
+    if (move == Action::PointerTouch) {
+        page.touch_held = down;
+    }
+    for (size_t i = 0; i < std::size(pointer_moves); i++) {
+        if (pointer_moves[i].action == move) {
+            page.arrows_held[i] = down;
+        }
+    }
+}
+
 }  // namespace host
 
 // --- called by the page's event handlers (host/web/page/) ---
 
 extern "C" {
 
-// Where the page writes a key's name before glimby_key.
-EMSCRIPTEN_KEEPALIVE char* glimby_key_name() { return host::page.key_name; }
-
-// A key went down or up (the page leaves out repeats); 1 when it is one of
-// the game's keys or a pause key, so the page keeps the browser from acting
-// on it.
-EMSCRIPTEN_KEEPALIVE int glimby_key(int down) {
-    using host::page;
-    page.key_name[sizeof page.key_name - 1] = '\0';
-    if (std::strcmp(page.key_name, host::pointer_key) == 0) {
-        if (down) {
-            host::toggle_pad_pointer();
-        }
-        return 1;
-    }
-    // While the pointer is on, its keys move it and touch; a key let go is
-    // let go in the game too, where it was held before the pointer came on.
-    if (page.pad_pointer.on() || !down) {
-        bool pointer_key = false;
-        for (size_t i = 0; i < std::size(host::pointer_arrows); i++) {
-            if (std::strcmp(host::pointer_arrows[i].name, page.key_name) == 0) {
-                page.arrows_held[i] = down && page.pad_pointer.on();
-                pointer_key = true;
-            }
-        }
-        if (std::strcmp(page.key_name, host::pointer_touch_key) == 0) {
-            page.touch_held = down && page.pad_pointer.on();
-            pointer_key = true;
-        }
-        if (pointer_key && down) {
-            return 1;
-        }
-    }
-    for (const char* name : host::pause_keys) {
-        if (std::strcmp(name, page.key_name) == 0) {
-            if (down) {
-                host::toggle_pause();
-            }
-            return 1;
-        }
-    }
-    int i = 0;
-    for (const host::HandheldKey& key : host::handheld_keys) {
-        for (int j = 0; j < host::browser_names && key.browser_keys[j] != nullptr; j++) {
-            if (std::strcmp(key.browser_keys[j], page.key_name) != 0) {
-                continue;
-            }
-            const int source = i * host::browser_names + j;
-            if (down) {
-                page.keyboard.press(source, key.bit);
-            } else {
-                page.keyboard.release(source);
-            }
-            return 1;
-        }
-        i++;
-    }
-    return 0;
-}
-
-// The page's pause button.
-EMSCRIPTEN_KEEPALIVE void glimby_pause_toggle() { host::toggle_pause(); }
-
 // Whether the game is paused now (the page shows it from the next refresh).
 EMSCRIPTEN_KEEPALIVE int glimby_paused() { return host::page.pause.paused() ? 1 : 0; }
-
-// The player answered the question, or pressed Quit: the game goes on for
-// the frame that reads START.
-EMSCRIPTEN_KEEPALIVE void glimby_quit() {
-    host::page.quit_asked = true;
-    if (host::page.pause.paused()) {
-        host::toggle_pause();
-    }
-}
-
-// START pressed on the key or button named in glimby_key_name: null when
-// the press answers the question (the game ends); else the game is held
-// and the page shows the question returned.
-EMSCRIPTEN_KEEPALIVE const char* glimby_start() {
-    using host::page;
-    page.key_name[sizeof page.key_name - 1] = '\0';
-    if (page.question.press(host::Leaving::Quit, page.key_name, page.clock_ns)) {
-        glimby_quit();
-        return nullptr;
-    }
-    if (!page.pause.paused()) {
-        host::toggle_pause();
-    }
-    page.question_text = page.question.text();
-    return page.question_text.c_str();
-}
 
 // A finger or the mouse down (1) or up (0) on the top screen: A.
 EMSCRIPTEN_KEEPALIVE void glimby_top_tap(int down) {
@@ -534,8 +510,8 @@ EMSCRIPTEN_KEEPALIVE void glimby_pointer_up() { host::page.pointer.release(); }
 
 // A reading of gamepad `index` (0 to 3) with the standard mapping, at every
 // display refresh: its buttons as bits by their index, sticks and triggers
-// scaled to SDL's range; all zero for no pad there. Guide, the pad's HOME
-// button, is the pause key.
+// scaled to SDL's range; all zero for no pad there. A button newly pressed
+// does its action, or asks before START reaches the game.
 EMSCRIPTEN_KEEPALIVE void glimby_gamepad(int index, int buttons, int left_x, int left_y, int right_x, int right_y,
                                          int trigger_left, int trigger_right) {
     if (index < 0 || index >= host::max_pads) {
@@ -546,11 +522,10 @@ EMSCRIPTEN_KEEPALIVE void glimby_gamepad(int index, int buttons, int left_x, int
     const uint32_t pressed = now & ~pad.buttons;
     pad.buttons = now;
     pad.axes = {left_x, left_y, right_x, right_y, trigger_left, trigger_right};
-    if (pressed & (1u << host::guide_index)) {
-        host::toggle_pause();
-    }
-    if (pressed & (1u << host::right_stick_index)) {
-        host::toggle_pad_pointer();
+    for (const host::PadIndex& entry : host::standard_buttons) {
+        if ((pressed & (1u << entry.index)) != 0) {
+            host::page_pad_button(entry.button);
+        }
     }
 }
 

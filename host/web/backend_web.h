@@ -1,6 +1,9 @@
 // The web page backend, built with emscripten.
 #pragma once
 
+#include <string>
+
+#include "host/common/input/actions.h"
 #include "host/common/run/backend.h"
 #include "host/common/run/run.h"
 
@@ -30,5 +33,20 @@ int page_steps(Run* run, int count);
 // Called by the page's start-up code after the last frame: the page says
 // the game has ended.
 void close_page();
+
+// What the page's keys, buttons and actions (page_actions.h) do to the
+// game: the pause; the answer to the question, or Quit; START pressed on the
+// key or button of that name, which asks or answers (question.h); a
+// handheld key by the browser's name for it (false for none), or by its
+// touch button; the pad pointer and its moves.
+void page_toggle_pause();
+bool page_paused();
+void page_quit();
+void page_start(const std::string& name);
+bool page_handheld_key(const std::string& name, bool down);
+void page_touch_button(Action key, bool down);
+bool page_pointer_on();
+void page_toggle_pointer();
+void page_pointer_key(Action move, bool down);
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/common/run/frame_pacer.h"
+#include "host/common/run/viewer_moves.h"
 
 namespace host {
 
@@ -136,36 +137,23 @@ int page_viewer_steps(int count) {
     return ran;
 }
 
+bool page_watching() { return watching.viewer != nullptr; }
+
+void page_viewer_do(Action action) {
+    control([action](Viewer& v) { viewer_move(&v, action); });
+}
+
 }  // namespace host
 
-// --- called by the page's viewer controls (page/viewer.js) ---
+// --- called by the page's slider (page/viewer.js); its buttons and keys
+// are actions (page_actions.h) ---
 
 extern "C" {
-
-EMSCRIPTEN_KEEPALIVE void glimby_viewer_toggle() {
-    host::control([](host::Viewer& v) { v.toggle_play(); });
-}
 
 EMSCRIPTEN_KEEPALIVE void glimby_viewer_seek(double frame) {
     // Any number from the page: NaN and below 1 are the first frame.
     const double wanted = frame >= 1 ? std::min(frame, 1e15) : 1;
     host::control([wanted](host::Viewer& v) { v.seek(static_cast<uint64_t>(wanted)); });
-}
-
-EMSCRIPTEN_KEEPALIVE void glimby_viewer_step(int frames) {
-    host::control([frames](host::Viewer& v) { v.step(frames); });
-}
-
-EMSCRIPTEN_KEEPALIVE void glimby_viewer_skip(int seconds) {
-    host::control([seconds](host::Viewer& v) { v.skip_seconds(seconds); });
-}
-
-EMSCRIPTEN_KEEPALIVE void glimby_viewer_speed(int faster) {
-    host::control([faster](host::Viewer& v) { faster > 0 ? v.faster() : v.slower(); });
-}
-
-EMSCRIPTEN_KEEPALIVE void glimby_viewer_tenth(int tenth) {
-    host::control([tenth](host::Viewer& v) { v.seek_tenth(tenth); });
 }
 
 }  // extern "C"

@@ -1,9 +1,10 @@
 // The viewer in the page: a run shown at the display's refreshes, its first
 // pass and then its frame log in slices that leave the page responsive,
-// driven by the page's controls (page/viewer.js) through the
-// glimby_viewer_* calls.
+// driven by the page's keys and controls as actions (page_actions.h), and
+// by its slider through glimby_viewer_seek.
 #pragma once
 
+#include "host/common/input/actions.h"
 #include "host/common/run/backend.h"
 #include "host/common/run/viewer.h"
 
@@ -21,5 +22,9 @@ int page_viewer_refresh(double refresh_ms);
 // (at the viewer's speed, while it plays), whatever the time. The frames
 // the viewer ran.
 int page_viewer_steps(int count);
+// Whether the page shows a run in the viewer.
+bool page_watching();
+// One of the viewer's moves (actions.h), shown at once.
+void page_viewer_do(Action action);
 
 }  // namespace host

@@ -13,9 +13,9 @@ if(NOT EXISTS "${GLIMBY_NATIVE_PROGRAM}")
 endif()
 set(site_dir ${CMAKE_CURRENT_BINARY_DIR}/site)
 
-add_executable(glimby-pixel host/web/main.cpp host/web/backend_web.cpp host/web/page_viewer.cpp)
+add_executable(glimby-pixel host/web/main.cpp host/web/backend_web.cpp host/web/page_viewer.cpp host/web/page_actions.cpp)
 target_link_libraries(glimby-pixel PRIVATE glimby_host_common)
-glimby_headers(glimby-pixel PRIVATE host/web/backend_web.h host/web/page_viewer.h)
+glimby_headers(glimby-pixel PRIVATE host/web/backend_web.h host/web/page_viewer.h host/web/page_actions.h)
 set_target_properties(glimby-pixel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site_dir})
 # The memory grows as it must: a share link's run inflates in it, up to its
 # 64 MB, and is refused there rather than failing for want of room.

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
-import {consoleText, engines, newContext, openPage, pageState, pointOf, run, startStepped, waitForState} from './harness.mjs';
+import {consoleText, engines, newContext, openPage, origin, pageState, pointOf, run, startStepped, waitForState} from './harness.mjs';
 import {glimbyTop, readScreens, textAt} from './screens.mjs';
 
 const paused = page => page.evaluate(() => document.documentElement.classList.contains('paused'));
@@ -44,7 +44,7 @@ test('Escape, P and the pause button hold the game; F1 and "?" show the help, wh
     await page.keyboard.press('F1');
     const dialog = page.getByRole('dialog');
     assert.ok(await dialog.isVisible(), 'F1 opens the help');
-    assert.match(await dialog.textContent(), /Escape or P.*pause/s);
+    assert.match(await dialog.textContent(), /Escape, P\s*Pause \/ resume/s);
     // Where the browser cannot tell a private window, the help says it.
     assert.match(await dialog.textContent(), /in a private window, only until the window closes/);
     assert.equal(await run(page, 2), 0, 'the help pauses');
@@ -75,6 +75,48 @@ test('Escape, P and the pause button hold the game; F1 and "?" show the help, wh
     await page.waitForFunction(() => document.fullscreenElement !== null, null, {timeout: 5000});
     await page.getByRole('button', {name: 'Fullscreen'}).click();
     await page.waitForFunction(() => document.fullscreenElement === null, null, {timeout: 5000});
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// The help's rows and the controls' key hints, as the game's tables make
+// them: the page's files hold none.
+test('the help, the controls\' titles and the pause\'s notice name the keys of the game\'s tables', {timeout: 60000}, async () => {
+  const context = await newContext('chromium');
+  try {
+    const page = await openPage(context);
+    await startStepped(page);
+    const source = await (await fetch(`${origin}/index.html`)).text();
+    const helpSource = source.slice(source.indexOf('<dialog id="help"'), source.indexOf('</dialog>', source.indexOf('<dialog id="help"')));
+    assert.doesNotMatch(helpSource, /<tr/, 'index.html holds no help rows');
+    assert.doesNotMatch(source, /Escape|F1/, 'and no keys');
+    const rows = await page.locator('#help-rows tr').evaluateAll(trs => trs.map(tr => [
+      tr.className, ...[...tr.cells].map(td => td.textContent)]));
+    const has = (...row) => assert.ok(rows.some(r => r.join('|') === row.join('|')), `a row ${row.join(' | ')}`);
+    has('keys-only', 'A, Space', 'A');
+    has('keys-only', 'Enter', 'START (ends the game)');
+    has('keys-only', 'Escape, P', 'Pause / resume');
+    has('keys-only', 'T', 'Pad pointer on/off');
+    has('keys-only', 'F1', 'This help');
+    has('touch-only', 'START', 'START (ends the game)');
+    has('touch-only', '\u2759\u2759', 'Pause / resume');
+    has('watching-only', 'K, Space, Escape, P', 'Play / pause');
+    assert.ok(rows.some(([kind, control, does]) => kind === '' && control === 'Gamepad' && /east: A; south: B/.test(does)));
+    assert.ok(!rows.some(([, control]) => control.includes('F12')), 'no key of the window only');
+    assert.equal(await page.locator('#pause-button').getAttribute('title'), 'Pause (Escape, P)');
+    assert.equal(await page.locator('#help-button').getAttribute('title'), 'Help (F1)');
+    assert.equal(await page.locator('#viewer-play').getAttribute('title'), 'Play / pause (K, Space)');
+    assert.equal(await page.locator('#viewer-skip-back').getAttribute('title'), '10 seconds back ([)');
+    await page.keyboard.press('a');
+    await page.keyboard.press('P');
+    assert.equal(await run(page, 2), 0, 'P with Shift pauses too');
+    assert.equal(await page.locator('#paused .keyboard-hint').textContent(), 'Escape, P to go on');
+    // The help's rows for watching show only in the viewer.
+    await page.keyboard.press('F1');
+    assert.ok(await page.locator('#help-rows .keys-only').first().isVisible());
+    assert.ok(!(await page.locator('#help-rows .watching-only').first().isVisible()));
     assert.deepEqual(page.problems, []);
   } finally {
     await context.close();
@@ -145,7 +187,7 @@ test('on a phone the A button starts a flight, a finger flaps, the help lists th
     // The help lists what a finger does, not only keys.
     await page.getByRole('button', {name: 'Help'}).tap();
     assert.ok(await page.getByText('Tap the top screen').isVisible(), 'the help lists the touch controls');
-    assert.ok(!(await page.getByText('A or Space').isVisible()), 'and no keys a phone has not');
+    assert.ok(!(await page.getByText('A, Space', {exact: true}).isVisible()), 'and no keys a phone has not');
     await page.getByRole('button', {name: 'Close'}).tap();
 
     // One tap on START asks; Quit in the question ends the game.

@@ -165,8 +165,16 @@ test('the viewer: its controls and keys, no game input while watching, the line 
     assert.equal(await run(page, 10), 0, 'nothing plays while paused');
     assert.match(await page.locator('#viewer-line').textContent(),
                  new RegExp(`^frame 11 of ${frames}  0:00\\.16 of .*  1x  paused  `));
+    // The pause's keys play and pause the run, as in the window.
+    await page.keyboard.press('Escape');
+    assert.equal((await viewerState(page)).playing, true, 'Escape plays');
+    await page.keyboard.press('p');
+    assert.equal((await viewerState(page)).playing, false, 'P pauses');
     await page.keyboard.press('.');
     assert.equal(await at(), 12, '. is a frame forward');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowLeft');
+    assert.equal(await at(), 12, 'the arrows a frame forward and back');
     await page.locator('#viewer-back').click();
     await page.locator('#viewer-back').click();
     assert.equal(await at(), 10, 'the button a frame back, twice');
@@ -183,8 +191,9 @@ test('the viewer: its controls and keys, no game input while watching, the line 
       slider.dispatchEvent(new Event('input'));
     });
     assert.equal(await at(), 100, 'the slider');
-    // In the help its keys are the help's own.
+    // In the help its keys are the help's own; the help lists them.
     await page.keyboard.press('F1');
+    assert.ok(await page.locator('#help-rows .watching-only').first().isVisible(), 'the viewer\'s keys in the help');
     await page.keyboard.press('End');
     assert.equal(await at(), 100, 'End in the help seeks nothing');
     await page.keyboard.press('Escape');

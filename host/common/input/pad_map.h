@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -44,6 +45,10 @@ constexpr PadControl pad_button(PadButton button) { return {PadControl::Kind::Bu
 constexpr PadControl pad_axis(PadAxis axis, int direction) {
     return {PadControl::Kind::Axis, PadButton::South, axis, direction};
 }
+
+// Where a control sits, for the help: "south", "left shoulder", "the
+// middle button", "left stick up", "right trigger".
+std::string pad_place(const PadControl& control);
 
 // The key bit of a button, 0 for buttons that are no handheld key. The
 // handheld has A east, B south, X north, Y west.

@@ -2,8 +2,8 @@
 // the headless runner, the desktop window or the web page. One backend runs
 // per process; the session (session.h) puts it beneath the platform. When
 // frames run is the host's own loop's business, not the backend's.
-// Not a platform::Port: the session's port puts the replay, the recorders
-// and the frame output between the backend and the platform.
+// Not a platform::Port: the session's port puts the replay or the tape,
+// the recorders and the frame output between the backend and the platform.
 #pragma once
 
 #include <cstdint>

@@ -1,14 +1,13 @@
 // The player's input: keys by their name, the touch buttons, the pointer on
 // the screens (the top screen is A, the bottom one the stylus) and the
-// gamepads. START asks first, as the window does: the game (backend_web.cpp)
-// decides whether a press asks or answers and says what to show.
+// gamepads, handed to the game as they come. The game (page_actions.cpp)
+// decides what each does, from its tables of keys and actions, and says
+// what to show: the question before quitting, the pause, the actions only
+// the page can do.
 
-import {closeHelp, helpShown, noticeShown, openHelp} from './ui.js';
+import {helpShown, noticeShown} from './ui.js';
 import {pointOf} from './screens.js';
 
-const startKey = 'Enter';
-const padStartIndex = 9;
-const padStartName = 'start';  // SDL's name for the button, as the window says
 const quitAsk = document.getElementById('quit-ask');
 const quitText = document.getElementById('quit-text');
 
@@ -17,38 +16,61 @@ const quitText = document.getElementById('quit-text');
 export const session = {game: null, stopped: false, watching: false};
 const live = () => session.game !== null && !session.stopped && !session.watching;
 
-// Hands the game a key's or button's name; false for none it could take.
-const nameKey = name => {
-  if (!live() || name.length >= 32 || !/^[\x20-\x7e]+$/.test(name)) {
-    return false;
+// A name in the game's buffer for the calls that take one; null for none
+// the game could know.
+const named = name => {
+  if (session.game === null || name.length >= 32 || !/^[\x20-\x7e]+$/.test(name)) {
+    return null;
   }
   const game = session.game;
-  const at = game._glimby_key_name();
+  const at = game._glimby_name_buffer();
   for (let i = 0; i < name.length; i++) {
     game.HEAPU8[at + i] = name.charCodeAt(i);
   }
   game.HEAPU8[at + name.length] = 0;
-  return true;
+  return at;
 };
+const text = at => session.game.UTF8ToString(at);
 
-// Whether the name is one of the game's keys (or a pause key).
-const sendKey = (name, down) => nameKey(name) && session.game._glimby_key(down ? 1 : 0) !== 0;
+// What the page itself does for an action the game hands back (main.js
+// fills it: the help, fullscreen, the touch buttons).
+export const pageActions = {};
 
-const paused = () => live() && session.game._glimby_paused() !== 0;
-export const togglePause = () => {
-  if (live()) {
-    session.game._glimby_pause_toggle();
+// One of the page's controls, by its action's name. Before the game is
+// there, the page does its own part alone.
+export const act = name => {
+  const at = named(name);
+  if (at === null) {
+    pageActions[name]?.();
+  } else {
+    session.game._glimby_action(at);
   }
 };
+// What the page's controls say of an action: its label and keys.
+export const actionKeys = name => {
+  const at = named(name);
+  return at === null ? '' : text(session.game._glimby_action_keys(at));
+};
+export const actionLabel = name => {
+  const at = named(name);
+  return at === null ? '' : text(session.game._glimby_action_label(at));
+};
+// The help's rows: {who, control, does}.
+export const helpRows = () => text(session.game._glimby_help()).split('\n').filter(Boolean).map(line => {
+  const [who, control, does] = line.split('\t');
+  return {who, control, does};
+});
+
+const paused = () => live() && session.game._glimby_paused() !== 0;
 // Pauses a running game; what lets it go on again, if it paused it.
 export const pauseGame = () => {
   if (!live() || paused() || quitAsk.classList.contains('shown')) {
     return null;
   }
-  togglePause();
+  act('pause');
   return () => {
     if (live() && paused()) {
-      togglePause();
+      act('pause');
     }
   };
 };
@@ -60,38 +82,21 @@ export const showPaused = isPaused => {
     quitAsk.classList.remove('shown');
   }
 };
-
-const quit = () => {
-  quitAsk.classList.remove('shown');
-  if (live()) {
-    session.game._glimby_quit();
-  }
+// Called by the game with the question before quitting, or none.
+export const showQuestion = question => {
+  quitText.textContent = question;
+  quitAsk.classList.toggle('shown', question !== '');
 };
-// A press of START by the player, on the key or button of that name.
-const pressStart = name => {
-  if (!nameKey(name)) {
-    return;
-  }
-  const question = session.game._glimby_start();
-  if (question === 0) {
-    quitAsk.classList.remove('shown');
-    return;
-  }
-  quitText.textContent = session.game.UTF8ToString(question);
-  quitAsk.classList.add('shown');
-};
-document.getElementById('quit-button').addEventListener('click', quit);
+document.getElementById('quit-button').addEventListener('click', () => act('quit'));
 
+// A key by the browser's name for it: whether the game took it. With
+// `dialog` a dialog of the page has the keys, and only the help's goes on.
+const sendKey = (name, down, repeat = false, dialog = false) => {
+  const at = named(name);
+  return at !== null && session.game._glimby_key(at, down ? 1 : 0, repeat ? 1 : 0, dialog ? 1 : 0) !== 0;
+};
 // Names given by a test in stepping mode go the way of the keyboard.
-export const pressKey = (name, down) => {
-  if (name === startKey) {
-    if (down) {
-      pressStart(name);
-    }
-    return true;
-  }
-  return sendKey(name, down);
-};
+export const pressKey = (name, down) => sendKey(name, down);
 
 // --- the keyboard
 
@@ -118,27 +123,15 @@ document.addEventListener('focusin', () => {
   }
 });
 
-const gameKeys = new Set();
 const passKey = (event, down) => {
   // Shortcuts of the browser stay the browser's.
-  if (event.ctrlKey || event.metaKey || event.altKey) {
+  if (event.ctrlKey || event.metaKey || event.altKey || session.game === null || pressesControl(event)) {
     return;
   }
-  if (event.key === 'F1') {
-    event.preventDefault();
-    if (down) {
-      helpShown() ? closeHelp() : openHelp(pauseGame);
-    }
-    return;
-  }
-  // The dialogs handle their own keys (Escape closes the help).
-  if (helpShown() || noticeShown() || pressesControl(event)) {
-    return;
-  }
-  const name = event.key.length === 1 ? event.key.toLowerCase() : event.key;
-  // A held key's repeats are no new presses (and would toggle the pause).
-  if (event.repeat ? gameKeys.has(name) : pressKey(name, down)) {
-    gameKeys.add(name);
+  // The dialogs handle their own keys (Escape closes the help), and a game
+  // that stopped takes none.
+  const dialog = helpShown() || noticeShown() || session.stopped;
+  if (sendKey(event.key, down, event.repeat, dialog)) {
     event.preventDefault();
     if (down) {
       heldButton()?.blur();
@@ -150,17 +143,23 @@ window.addEventListener('keyup', event => passKey(event, false));
 
 // --- the touch buttons: held while a finger is on them
 
+// Each stands for the handheld key it names; START asks first, naming it.
+const touchButton = (name, down) => {
+  const at = named(name);
+  if (at !== null) {
+    session.game._glimby_button(at, down ? 1 : 0);
+  }
+};
 for (const key of document.querySelectorAll('.keys button')) {
   const release = () => {
     key.classList.remove('pressed');
-    pressKey(key.dataset.key, false);
+    touchButton(key.dataset.key, false);
   };
   key.addEventListener('pointerdown', event => {
     event.preventDefault();
     key.setPointerCapture(event.pointerId);
     key.classList.add('pressed');
-    // The question names the button, not the key it stands for.
-    key.dataset.key === startKey ? pressStart(key.textContent) : pressKey(key.dataset.key, true);
+    touchButton(key.dataset.key, true);
   });
   key.addEventListener('pointerup', release);
   key.addEventListener('pointercancel', release);
@@ -212,7 +211,6 @@ window.addEventListener('blur', () => session.game?._glimby_release_all());
 
 // --- gamepads, read at every display refresh; their Start asks first too
 
-const padStartHeld = [false, false, false, false];
 export const pollGamepads = () => {
   if (!navigator.getGamepads || !live()) {
     return;
@@ -221,18 +219,11 @@ export const pollGamepads = () => {
   for (let i = 0; i < 4; i++) {
     const pad = pads[i];
     if (!pad || !pad.connected || pad.mapping !== 'standard') {
-      padStartHeld[i] = false;
       session.game._glimby_gamepad(i, 0, 0, 0, 0, 0, 0, 0);
       continue;
     }
     let buttons = 0;
     pad.buttons.slice(0, 17).forEach((b, index) => { if (b.pressed) buttons |= 1 << index; });
-    const start = (buttons & (1 << padStartIndex)) !== 0;
-    if (start && !padStartHeld[i]) {
-      pressStart(padStartName);
-    }
-    padStartHeld[i] = start;
-    buttons &= ~(1 << padStartIndex);
     const scaled = value => Math.max(-32768, Math.min(32767, Math.round((value || 0) * 32767)));
     const axes = [0, 1, 2, 3].map(index => scaled(pad.axes[index]));
     const trigger = index => scaled(pad.buttons[index]?.value);

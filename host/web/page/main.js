@@ -23,15 +23,15 @@
 // frame, as it drew it, is on the hidden canvas #frame; #screens shows it.
 
 import {cardPath, mountCard} from './card.js';
-import {pollGamepads, pressKey, session, showPaused} from './input.js';
+import {helpRows, pageActions, pollGamepads, pressKey, session, showPaused, showQuestion} from './input.js';
 import {claimGame, playHereAfterReload} from './one_tab.js';
 import {showFrame, showPointer} from './screens.js';
 import {keepRun} from './share.js';
-import {button, closeHelp, notKept, playLink, reloadButton, setState, showBanner, showConsoleText,
+import {button, closeHelp, fillHelp, notKept, playLink, reloadButton, setState, showBanner, showConsoleText,
         showNotice, state} from './ui.js';
 import {watchForUpdates} from './updates.js';
 import {showViewer, startViewer} from './viewer.js';
-import './tools.js';
+import {nameActionKeys} from './tools.js';
 
 const params = new URLSearchParams(location.search);
 const picked = 'picked';  // ?replay=picked: the file chosen on this page
@@ -48,6 +48,9 @@ const page = {
   show: showFrame,
   pointer: showPointer,
   paused: showPaused,
+  question: showQuestion,
+  // What only the page can do, when the game decides it.
+  act: name => pageActions[name]?.(),
   consoleText(text) {
     showConsoleText(text);
     if (!inFlight()) {
@@ -222,6 +225,8 @@ const start = async () => {
     page.noStorage();
   }
   session.game = module;
+  fillHelp(helpRows());
+  nameActionKeys();
   setState('running');
   module.callMain(args);
   session.watching = module._glimby_watching() !== 0;

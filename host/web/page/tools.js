@@ -1,19 +1,35 @@
 // The tool buttons beside the screens: pause, help, fullscreen, install,
 // the touch buttons shown or hidden; and the replay picked in the help.
+// Those with an action hand it to the game, which hands back what the page
+// does itself.
 
-import {openHelp, showBanner} from './ui.js';
-import {pauseGame, togglePause} from './input.js';
+import {closeHelp, helpShown, openHelp, showBanner} from './ui.js';
+import {act, actionKeys, pageActions, pauseGame} from './input.js';
 
 const root = document.documentElement;
 
-document.getElementById('pause-button').addEventListener('click', togglePause);
-document.getElementById('help-button').addEventListener('click', () => openHelp(pauseGame));
+for (const tool of document.querySelectorAll('#tools button[data-action]')) {
+  tool.addEventListener('click', () => act(tool.dataset.action));
+}
+pageActions.help = () => (helpShown() ? closeHelp() : openHelp(pauseGame));
+
+// The controls' titles and the pause's notice name the keys the game has
+// for them.
+export const nameActionKeys = () => {
+  for (const control of document.querySelectorAll('[data-action]')) {
+    const keys = actionKeys(control.dataset.action);
+    if (keys !== '') {
+      control.title = `${control.title} (${keys})`;
+    }
+  }
+  document.getElementById('paused-keys').textContent = `${actionKeys('pause')} to go on`;
+};
 
 // Fullscreen; on a phone also held in the orientation it is in, where the
 // browser allows.
 const fullscreenButton = document.getElementById('fullscreen-button');
 fullscreenButton.hidden = !document.fullscreenEnabled;
-fullscreenButton.addEventListener('click', async () => {
+pageActions.fullscreen = async () => {
   if (document.fullscreenElement) {
     await document.exitFullscreen();
     return;
@@ -24,7 +40,7 @@ fullscreenButton.addEventListener('click', async () => {
   } catch (ignored) {
     // Fullscreen or the orientation lock refused: the page plays as it is.
   }
-});
+};
 
 // Installing, where the browser offers it to the page.
 const installButton = document.getElementById('install-button');
@@ -54,7 +70,7 @@ try {
 } catch (ignored) {
   showPads(false);
 }
-padsButton.addEventListener('click', () => {
+pageActions.touch_buttons = () => {
   const hidden = !root.classList.contains('pads-hidden');
   showPads(hidden);
   try {
@@ -62,7 +78,7 @@ padsButton.addEventListener('click', () => {
   } catch (ignored) {
     // Not remembered: the page still works.
   }
-});
+};
 
 // A replay chosen on the page runs after a reload, like one from a URL.
 const replayFile = document.getElementById('replay-file');

@@ -114,6 +114,23 @@ export const closeHelp = () => {
   resumeOnClose = null;
   resume?.();
 };
+// Its rows, as the game makes them from its tables of keys and actions:
+// {who: keys, touch, all or watching, control, does}.
+const rowClass = {keys: 'keys-only', touch: 'touch-only', watching: 'watching-only'};
+export const fillHelp = rows => {
+  document.getElementById('help-rows').replaceChildren(...rows.map(({who, control, does}) => {
+    const tr = document.createElement('tr');
+    if (rowClass[who]) {
+      tr.className = rowClass[who];
+    }
+    for (const words of [control, does]) {
+      const td = document.createElement('td');
+      td.textContent = words;
+      tr.append(td);
+    }
+    return tr;
+  }));
+};
 // Escape closes it at once, as Close does.
 help.addEventListener('cancel', event => {
   event.preventDefault();

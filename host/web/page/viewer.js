@@ -1,10 +1,12 @@
 // The viewer's controls in the page (page_viewer.cpp): play and pause, a
 // frame back and forward, 10 seconds back and forward, the speed (0.25x to
-// 8x), a slider over the whole run, and the line of what the frame holds;
-// the same keys as in the window (K , . [ ] - = Home End 0-9), none of them
-// the game's, which takes no input while watching (the viewer's run has no
-// live input). window.glimbyViewer lets a script seek and read where the
-// viewer is.
+// 8x), a slider over the whole run, and the line of what the frame holds.
+// Its buttons are actions, and so are its keys, which the game knows
+// (page_actions.cpp); none of them the game's, which takes no input while
+// watching (the viewer's run has no live input). window.glimbyViewer lets a
+// script seek and read where the viewer is.
+
+import {act} from './input.js';
 
 const bar = document.getElementById('viewer');
 const slider = document.getElementById('viewer-slider');
@@ -15,53 +17,16 @@ const play = document.getElementById('viewer-play');
 let game = null;
 let state = {line: '', position: 0, frames: 0, playing: false, prepared: false};
 
-const call = (name, ...args) => game?.[`_glimby_viewer_${name}`](...args);
-
-const actions = {
-  'viewer-play': () => call('toggle'),
-  'viewer-back': () => call('step', -1),
-  'viewer-forward': () => call('step', 1),
-  'viewer-skip-back': () => call('skip', -10),
-  'viewer-skip-forward': () => call('skip', 10),
-  'viewer-slower': () => call('speed', -1),
-  'viewer-faster': () => call('speed', 1),
-};
-for (const [id, action] of Object.entries(actions)) {
-  const b = document.getElementById(id);
-  b.addEventListener('click', action);
+for (const button of bar.querySelectorAll('button[data-action]')) {
+  button.addEventListener('click', () => act(button.dataset.action));
 }
-slider.addEventListener('input', () => call('seek', Number(slider.value)));
-
-const keys = {
-  k: actions['viewer-play'], ',': actions['viewer-back'], '.': actions['viewer-forward'],
-  '[': actions['viewer-skip-back'], ']': actions['viewer-skip-forward'], '-': actions['viewer-slower'],
-  '=': actions['viewer-faster'], '+': actions['viewer-faster'], Home: () => call('seek', 1),
-  End: () => call('seek', state.frames),
-};
-for (let tenth = 0; tenth <= 9; tenth++) {
-  keys[String(tenth)] = () => call('tenth', tenth);
-}
-// Ahead of the page's own keys: while watching, the viewer's keys stop here
-// (but in the help, whose keys are its own).
-window.addEventListener('keydown', event => {
-  if (!game || event.ctrlKey || event.metaKey || event.altKey || document.querySelector('dialog[open]')) {
-    return;
-  }
-  const does = keys[event.key.length === 1 ? event.key.toLowerCase() : event.key];
-  if (does) {
-    event.preventDefault();
-    event.stopImmediatePropagation();
-    if (!event.repeat || event.key === ',' || event.key === '.') {
-      does();
-    }
-  }
-}, true);
+slider.addEventListener('input', () => game?._glimby_viewer_seek(Number(slider.value)));
 
 window.glimbyViewer = {
   // Shows the frame; how long the seek took in the page, in milliseconds.
   seek(frame) {
     const start = performance.now();
-    call('seek', frame);
+    game?._glimby_viewer_seek(frame);
     return performance.now() - start;
   },
   get state() { return {...state}; },
