@@ -61,7 +61,33 @@ std::condition_variable work_done;
 std::deque<Save> queue;
 bool saving = false;  // the thread is making a save
 bool stopping = false;
-std::thread worker;
+
+// The thread, once asked for, until storage_reset. Saves still waiting are
+// made before it stops.
+void stop_worker(std::thread* thread) {
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        stopping = true;
+        work_came.notify_all();
+    }
+    if (thread->joinable()) {
+        thread->join();
+    }
+    const std::lock_guard<std::mutex> hold(mutex);
+    stopping = false;
+}
+
+// A program that ends by exit() from deep in a library, before its run is
+// over, still makes the saves it handed over; a thread left running then
+// would end it in std::terminate instead.
+struct SaveThread {
+    std::thread thread;
+    SaveThread() = default;
+    SaveThread(const SaveThread&) = delete;
+    SaveThread& operator=(const SaveThread&) = delete;
+    ~SaveThread() { stop_worker(&thread); }
+};
+SaveThread worker;
 // What became of the saves: the host is told of the first that fails, and
 // again only after one has worked since.
 bool failing = false;
@@ -121,7 +147,7 @@ void work() {
 
 void hand_over(Save save) {
     std::unique_lock<std::mutex> hold(mutex);
-    if (!worker.joinable()) {
+    if (!worker.thread.joinable()) {
         hold.unlock();
         make(save);
         return;
@@ -187,16 +213,8 @@ void finish_replacing(Replacing& slot, ReplaceRule rule) {
 
 void storage_reset() {
     sd_finish_saves();
-    {
-        const std::lock_guard<std::mutex> hold(mutex);
-        stopping = true;
-        work_came.notify_all();
-    }
-    if (worker.joinable()) {
-        worker.join();
-    }
+    stop_worker(&worker.thread);
     const std::lock_guard<std::mutex> hold(mutex);
-    stopping = false;
     failing = false;
     untold = false;
     failure = SaveFailure{};
@@ -226,7 +244,7 @@ void sd_set_directory(const char* path) {
 }
 
 void sd_save_in_background() {
-    if (worker.joinable()) {
+    if (worker.thread.joinable()) {
         return;
     }
     // Signals are for the host's own thread to take.
@@ -234,7 +252,7 @@ void sd_save_in_background() {
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
     try {
-        worker = std::thread(work);
+        worker.thread = std::thread(work);
     } catch (const std::system_error&) {
         // No thread to be had: the saves are made at once, as before.
     }

@@ -41,9 +41,14 @@ TEST(Actions, FoundByNameInAnyCase) {
         const char* name;
         Action action;
     } cases[] = {
-        {"start", Action::Start},         {"START", Action::Start},          {"Frame_Advance", Action::FrameAdvance},
-        {"pause", Action::Pause},         {"VIEWER_PLAY", Action::ViewerPlay}, {"viewer_tenth_9", Action::ViewerTenth9},
-        {"dright", Action::DRight},       {"quit", Action::Quit},
+        {"start", Action::Start},
+        {"START", Action::Start},
+        {"Frame_Advance", Action::FrameAdvance},
+        {"pause", Action::Pause},
+        {"VIEWER_PLAY", Action::ViewerPlay},
+        {"viewer_tenth_9", Action::ViewerTenth9},
+        {"dright", Action::DRight},
+        {"quit", Action::Quit},
     };
     for (const auto& c : cases) {
         Action found = Action::A;
@@ -91,7 +96,8 @@ std::map<std::string, std::string> bound_in(uint8_t host, uint8_t mode, bool des
         }
     }
     for (const ActionRow& row : action_rows) {
-        const bool live = mode == while_pointing ? (row.modes & (while_pointing | while_playing)) != 0 : (row.modes & mode) != 0;
+        const bool live =
+            mode == while_pointing ? (row.modes & (while_pointing | while_playing)) != 0 : (row.modes & mode) != 0;
         if ((row.hosts & host) != 0 && live) {
             bind_row(desktop ? row.desktop_keys : row.browser_keys, row.pad, row.name);
         }

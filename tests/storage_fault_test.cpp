@@ -2,7 +2,8 @@
 // for the new contents, no unnamed files or no way to link one, a read-only
 // card, a full card (a torn write), the syncs and the rename; a save killed
 // at any of its file calls; a card whose lock another program holds; and
-// the saves made on the platform's own thread. The stored highscore is never
+// the saves made on the platform's own thread, also when the program ends by
+// exit() in the middle of its run. The stored highscore is never
 // emptied or torn, no temporary file outlives the next load, the game goes
 // on, the raised highscore stays in memory and a save that could not be
 // made is said once.
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -431,6 +433,27 @@ TEST(StorageFaults, SavesRunOffTheFramePath) {
     EXPECT_EQ(read_file(card.file(save_name)), "\x2d\x01");
     EXPECT_EQ(names_in(card.path()), std::vector<std::string>{save_name});
     host::session_reset();
+}
+
+// A program ended by exit() in the middle of its run (Xlib does so when the
+// X server goes away) still makes the save handed over, and its saving
+// thread does not end it in std::terminate.
+TEST(StorageFaults, ExitInTheMiddleOfTheRunMakesTheSave) {
+    TempDir card;
+    write_file(card.file(save_name), "\x2c\x01");
+    EXPECT_EXIT(
+        {
+            host::session_reset();
+            platform::sd_set_directory(card.path().c_str());
+            platform::sd_save_in_background();
+            game::load_highscore();
+            game::state.highscore = 301;
+            game::save_highscore();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^$");
+    EXPECT_EQ(read_file(card.file(save_name)), "\x2d\x01");
+    EXPECT_EQ(names_in(card.path()), std::vector<std::string>{save_name});
 }
 
 }  // namespace

@@ -55,7 +55,11 @@ void close() {
         SDL_DestroyWindow(made);
     }
     settle_x11_errors();
-    SDL_Quit();
+    // SDL_Quit would close SDL's other X connection, and closing writes to
+    // it: on one whose server is gone Xlib would end the program there.
+    if (!x11_display_lost()) {
+        SDL_Quit();
+    }
     stop_watching_x11();
 }
 
@@ -187,5 +191,7 @@ void run_in_window(Run* run) {
 }
 
 bool window_watch_best_asked() { return take_watch_best(window); }
+
+bool window_display_lost() { return x11_display_lost(); }
 
 }  // namespace host

@@ -35,5 +35,8 @@ void run_in_window(Run* run);
 // Whether the loop ended because the player asked to watch the best run
 // (WindowConfig::best_run); asking once answers once.
 bool window_watch_best_asked();
+// Whether the display went away under the window (the X server ended): the
+// game then ended as for a closed window, with all it had written.
+bool window_display_lost();
 
 }  // namespace host

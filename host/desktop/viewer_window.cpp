@@ -57,7 +57,8 @@ std::string key_hint() {
                 }
             }
         }
-        for (int i = static_cast<int>(group.first); group.first != group.last && i <= static_cast<int>(group.last); i++) {
+        for (int i = static_cast<int>(group.first); group.first != group.last && i <= static_cast<int>(group.last);
+             i++) {
             if (static_cast<Action>(i) == Action::ViewerTenth0) {
                 add_key(&keys, std::string(action_row(Action::ViewerTenth0).desktop_keys[0]) + "-" +
                                    action_row(Action::ViewerTenth9).desktop_keys[0]);

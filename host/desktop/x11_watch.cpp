@@ -3,16 +3,20 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include "host/common/files/report.h"
+
 namespace host {
 
 namespace {
 
 XErrorHandler xlib_handler = nullptr;
+XIOErrorHandler xlib_io_handler = nullptr;
 bool taking_errors = false;
 bool watching = false;
 Display* display = nullptr;
 Window watched = 0;
 bool gone = false;
+bool lost = false;
 
 // Errors about the watched window, and every error once it is gone (its
 // drawing surfaces go with it), only mark it gone; others go to Xlib.
@@ -24,11 +28,31 @@ int on_x_error(Display* on, XErrorEvent* error) {
     return xlib_handler != nullptr ? xlib_handler(on, error) : 0;
 }
 
+// The connection broke: the X server ended or was killed. Xlib's own
+// handlers say so and exit, from deep inside Xlib, past the recording, the
+// frame log and the saves. On the window's connection both only mark the
+// window gone and return: every later request on it is then refused at
+// once, and the loop ends the game as for a closed window. SDL's other
+// connection (closed by SDL_Quit, which is not called then) sees the break
+// only if it is written to meanwhile; Xlib still exits then, which the
+// program's threads survive, and the reason is said.
+void on_io_exit(Display* /*on*/, void* /*data*/) {}
+
+int on_io_error(Display* on) {
+    lost = true;
+    gone = true;
+    if (on != display) {
+        report("the display went away");
+    }
+    return 0;
+}
+
 }  // namespace
 
 void take_x11_errors() {
     if (!taking_errors) {
         xlib_handler = XSetErrorHandler(on_x_error);
+        xlib_io_handler = XSetIOErrorHandler(on_io_error);
         taking_errors = true;
     }
 }
@@ -43,8 +67,10 @@ void watch_x11_window(SDL_Window* window) {
     if (info.info.x11.window != watched) {
         watched = info.info.x11.window;
         gone = false;
+        lost = false;
     }
     watching = true;
+    XSetIOErrorExitHandler(display, on_io_exit, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
@@ -60,6 +86,8 @@ bool x11_destroyed(const SDL_Event& event) {
 }
 
 bool x11_window_gone() { return gone; }
+
+bool x11_display_lost() { return lost; }
 
 void x11_before_destroy() {
     if (!watching || !gone) {
@@ -82,6 +110,7 @@ void settle_x11_errors() {
 void stop_watching_x11() {
     if (taking_errors) {
         XSetErrorHandler(xlib_handler);
+        XSetIOErrorHandler(xlib_io_handler);
     }
     taking_errors = false;
     watching = false;
@@ -89,6 +118,7 @@ void stop_watching_x11() {
     watched = 0;
     gone = false;
     xlib_handler = nullptr;
+    xlib_io_handler = nullptr;
 }
 
 }  // namespace host

@@ -1,6 +1,8 @@
 // A window destroyed from outside (xdotool windowclose, a window manager
 // that crashed) ends the game like closing it. Xlib's own handler would end
-// the program at the first error about the gone window, with nothing saved.
+// the program at the first error about the gone window, with nothing saved,
+// and so would its handler of a display that went away (the X server
+// ended).
 #pragma once
 
 #include <SDL.h>
@@ -20,6 +22,10 @@ bool x11_destroyed(const SDL_Event& event);
 // Whether the watched window is gone: destroyed, or the X server refuses
 // requests about it.
 bool x11_window_gone();
+// Whether the connection to the X server broke (the server ended): the
+// window is gone then too. Stays true after stop_watching_x11, until the
+// next window is watched, so the program can say why the game ended.
+bool x11_display_lost();
 // Called just before the window is destroyed. SDL then waits for the X
 // server to say that the window is unmapped, which it never says of a
 // window that is gone: that news is handed to it here instead.

@@ -36,6 +36,9 @@ namespace host {
 namespace {
 
 constexpr const char* version_text = "glimby-pixel " GLIMBY_VERSION;
+// The X server went away under the window: the game ended then, with all
+// it had written, but not as the player ended it.
+constexpr int display_lost_status = 3;
 
 // Until the frames start there is nothing a signal should let finish (the
 // replay's check of a huge file can take long): it ends the program at once.
@@ -185,6 +188,10 @@ int watch(const Options& options) {
         return 2;
     }
     const int signal_number = stop_signal();
+    if (signal_number == 0 && display_lost()) {
+        report("the display went away");
+        return display_lost_status;
+    }
     return signal_number != 0 ? 128 + signal_number : 0;
 }
 
@@ -300,15 +307,19 @@ int host_run(int argc, const char* const* argv) {
     } else {
         play_in_window(&run);
     }
+    const bool lost = !options.headless && display_lost();
+    if (lost) {
+        report("the display went away");
+    }
 
     bool complete = false;
     for (const std::string& message : run.finish(&complete)) {
         report(message);
     }
     // 1 when the run did not make all it was asked for.
-    const int status = complete && !save_has_failed() ? 0 : 1;
+    const int status = lost ? display_lost_status : complete && !save_has_failed() ? 0 : 1;
     if (!options.headless) {
-        if (best_run_wanted() && stop_signal() == 0) {
+        if (best_run_wanted() && stop_signal() == 0 && !lost) {
             watch_best(runs.best_path());
         }
         close_configured_window();

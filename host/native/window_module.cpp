@@ -72,5 +72,6 @@ bool watch_in_configured_window(const Options& options, Viewer* viewer, Error* e
 
 void watch_best(const std::string& best_run) { window()->watch_best(best_run); }
 void close_configured_window() { window()->close(); }
+bool display_lost() { return window()->display_lost(); }
 
 }  // namespace host

@@ -222,6 +222,8 @@ bool best_run_wanted() { return window_watch_best_asked(); }
 
 void close_configured_window() { close_window(); }
 
+bool display_lost() { return window_display_lost(); }
+
 }  // namespace host
 
 // What the program finds in the window's module.
@@ -229,5 +231,5 @@ extern "C" const host::WindowEntry glimby_window_entry = {
     host::window_usage_what,   host::window_usage_options, host::window_usage_keys,
     host::window_option,       host::write_default_config, host::open_configured_window,
     host::play_in_window,      host::best_run_wanted,      host::watch_in_configured_window,
-    host::watch_best,          host::close_configured_window,
+    host::watch_best,          host::close_configured_window, host::display_lost,
 };

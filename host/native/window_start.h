@@ -52,6 +52,9 @@ bool watch_in_configured_window(const Options& options, Viewer* viewer, Error* e
 void watch_best(const std::string& best_run);
 // Called after the frames, when the window was opened.
 void close_configured_window();
+// After the frames or the viewer: whether the display went away under the
+// window, which ended them.
+bool display_lost();
 
 // The program loads the window as a module of its own
 // (glimby-pixel-window.so) the first time one of the above is called, so
@@ -69,6 +72,7 @@ struct WindowEntry {
     bool (*watch)(const Options& options, Viewer* viewer, Error* error);
     void (*watch_best)(const std::string& best_run);
     void (*close)();
+    bool (*display_lost)();
 };
 
 }  // namespace host

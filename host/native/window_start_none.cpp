@@ -22,5 +22,6 @@ bool best_run_wanted() { return false; }
 bool watch_in_configured_window(const Options&, Viewer*, Error*) { return false; }
 void watch_best(const std::string&) {}
 void close_configured_window() {}
+bool display_lost() { return false; }
 
 }  // namespace host

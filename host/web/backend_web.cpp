@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/progress.h"
 #include "host/common/input/actions.h"
 #include "host/common/input/handheld_keys.h"
 #include "host/common/input/key_latch.h"
@@ -22,10 +23,9 @@
 #include "host/common/input/pause.h"
 #include "host/common/input/question.h"
 #include "host/common/input/stylus.h"
-#include "host/common/run/frame_pacer.h"
 #include "host/common/output/picture.h"
+#include "host/common/run/frame_pacer.h"
 #include "host/web/page_actions.h"
-#include "game/progress.h"
 #include "platform/port.h"
 #include "platform/screens.h"
 

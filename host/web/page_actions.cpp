@@ -53,7 +53,8 @@ bool key(const std::string& name, bool down, bool repeat) {
     Action action = Action::A;
     // While the pad pointer is on its keys move it and touch; one let go is
     // let go in the game too, where it was held before the pointer came on.
-    if (action_of_browser_key(name, while_pointing, &action) && is_pointer_move(action) && (page_pointer_on() || !down)) {
+    if (action_of_browser_key(name, while_pointing, &action) && is_pointer_move(action) &&
+        (page_pointer_on() || !down)) {
         page_pointer_key(action, down && page_pointer_on());
         if (down) {
             return true;
@@ -97,8 +98,8 @@ std::string keys_text(const char* const* keys) {
 // An action of the page by its name; false for none here.
 bool page_action(const char* name, Action* out) {
     const std::string text = text_of(name);
-    return text.size() <= longest_name && action_for_name(text, out) &&
-           static_cast<int>(*out) >= first_shell_action && (action_row(*out).hosts & in_page) != 0;
+    return text.size() <= longest_name && action_for_name(text, out) && static_cast<int>(*out) >= first_shell_action &&
+           (action_row(*out).hosts & in_page) != 0;
 }
 
 std::string reply;  // the text last handed to the page

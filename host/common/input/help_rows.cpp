@@ -46,8 +46,8 @@ std::string pad_text() {
         std::string place = pad_place(pad);
         std::string does = label;
         // A stick's four ways are one stick ("left stick: Circle Pad").
-        if (pad.kind == PadControl::Kind::Axis && last_word(place) == last_word(does) && place.find(' ') != place.npos &&
-            does.find(' ') != does.npos) {
+        if (pad.kind == PadControl::Kind::Axis && last_word(place) == last_word(does) &&
+            place.find(' ') != place.npos && does.find(' ') != does.npos) {
             place = before_last_word(place);
             does = before_last_word(does);
         }
