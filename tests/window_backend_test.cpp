@@ -457,6 +457,30 @@ TEST_F(WindowBackend, StartAsksBeforeQuitting) {
     EXPECT_EQ(read().keys, KEY_START);
 }
 
+// The question's own keys answer START whatever START is bound to: the
+// rebound key asks, naming it, and Return 0.1 s later is no answer either,
+// but 1 s later it is, and START reaches the game.
+TEST_F(WindowBackend, EnterAnswersStartWhereverStartIsBound) {
+    WindowConfig config;
+    config.bindings.keys[static_cast<int>(Action::Start)] = {SDLK_s};
+    reopen(config);
+    read();
+    ASSERT_TRUE(window_may_run(desktop_window()));
+    tap(SDLK_s);
+    handle_pending_events(desktop_window());
+    const std::vector<std::string> asked = centre_lines(desktop_window(), 80, 40);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], "Press S again to quit");
+    later_ms(100);
+    tap(SDLK_RETURN);
+    handle_pending_events(desktop_window());
+    EXPECT_FALSE(frame_may_run(desktop_window())) << "Return 0.1 s later is no answer: still asked";
+    EXPECT_EQ(read().keys, 0u);
+    later_ms(900);
+    EXPECT_TRUE(held_until([] { tap(SDLK_RETURN); })) << "held by the question until the answer";
+    EXPECT_EQ(read().keys, KEY_START) << "Return answered: START reaches the game";
+}
+
 // A pad's START asks first too; the pointer button turns the pad pointer
 // on: the right stick moves it over the bottom screen, the right trigger
 // touches there, and neither is the C-stick or ZR meanwhile.
@@ -888,6 +912,23 @@ TEST_F(WindowSurface, FollowsSizeLayoutAndFullscreen) {
     EXPECT_EQ(got.r, 255);
     EXPECT_EQ(got.g, 255);
     EXPECT_EQ(got.b, 255 - 200);
+
+    // Alt with either Enter key does what F11 does, whatever the bindings:
+    // out of fullscreen, as big as before, and back.
+    const auto alt_key = [](SDL_Keycode code) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = code;
+        event.key.keysym.mod = KMOD_LALT;
+        SDL_PushEvent(&event);
+    };
+    alt_key(SDLK_RETURN);
+    s = settle(1120, 480);
+    EXPECT_EQ(s->w, 1120) << "Alt+Return leaves fullscreen";
+    alt_key(SDLK_KP_ENTER);
+    s = settle(1280, 1024);
+    EXPECT_EQ(s->w, 1280) << "Alt+Keypad Enter goes back";
+    EXPECT_FALSE(leaving_asked(desktop_window())) << "and neither is START";
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST(HelpText, ReadsRightInNarrowWindows) {
             EXPECT_NE(all.find(room.columns >= 62 ? "Pad (by place)" : "Pad buttons by place: a south, b east"),
                       std::string::npos)
                 << all;
-            EXPECT_NE(all.find("Alt+Enter"), std::string::npos) << all;
+            EXPECT_NE(all.find("Alt+Return"), std::string::npos) << all;
             const int pages = page_count(help, room.rows);
             size_t seen = 0;
             for (int page = 0; page < pages; page++) {

@@ -68,8 +68,10 @@ std::vector<std::string> help_lines(const Bindings& bindings, const std::string&
             lines.push_back("");
         }
         std::string keys = key_names(bindings, action);
-        if (action == Action::Fullscreen) {
-            keys = (keys == "-" ? "" : keys + ", ") + "Alt+Enter";
+        // The keys with Alt go by the first, which the rest are like.
+        if (i >= first_shell_action && action_row(action).desktop_alt_keys[0] != nullptr) {
+            keys = (keys == "-" ? "" : keys + ", ") + "Alt+" +
+                   key_name(SDL_GetKeyFromName(action_row(action).desktop_alt_keys[0]));
         }
         row(action_label(action), keys, button_names(bindings, action));
     }

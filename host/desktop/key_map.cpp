@@ -92,6 +92,16 @@ void add_keys(std::vector<int32_t>* keys, const char* const* names, int count) {
     }
 }
 
+// Whether the key is one of a row's three, by SDL's names.
+bool among(const char* const* names, SDL_Keycode keycode) {
+    for (int i = 0; i < 3 && names[i] != nullptr; i++) {
+        if (SDL_GetKeyFromName(names[i]) == keycode) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string key_name(SDL_Keycode keycode) {
@@ -176,16 +186,29 @@ uint32_t keys_for_button(const Bindings& bindings, SDL_GameControllerButton butt
     return keys;
 }
 
+bool alt_action_for_keycode(SDL_Keycode keycode, Action* out) {
+    for (const ActionRow& row : action_rows) {
+        if ((row.hosts & in_window) != 0 && among(row.desktop_alt_keys, keycode)) {
+            *out = row.action;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool key_answers_question(SDL_Keycode keycode) {
+    const ActionRow& row = action_row(Action::Quit);
+    return (row.hosts & in_window) != 0 && (row.modes & while_asking) != 0 && among(row.desktop_keys, keycode);
+}
+
 bool viewer_action_for_keycode(const Bindings& bindings, SDL_Keycode keycode, Action* out) {
     for (const ActionRow& row : action_rows) {
         if ((row.hosts & in_window) == 0 || row.modes != while_watching) {
             continue;
         }
-        for (const char* name : row.desktop_keys) {
-            if (name != nullptr && SDL_GetKeyFromName(name) == keycode) {
-                *out = row.action;
-                return true;
-            }
+        if (among(row.desktop_keys, keycode)) {
+            *out = row.action;
+            return true;
         }
     }
     if (key_does(bindings, keycode, Action::Pause)) {

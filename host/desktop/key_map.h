@@ -36,6 +36,12 @@ uint32_t keys_for_button(const Bindings& bindings, SDL_GameControllerButton butt
 // While watching: the viewer's move a key does (by the action table), or
 // the viewer's play for a key bound to the pause; false for none.
 bool viewer_action_for_keycode(const Bindings& bindings, SDL_Keycode keycode, Action* out);
+// The window's action a key does with Alt held (by the action table,
+// whatever the bindings); false for none.
+bool alt_action_for_keycode(SDL_Keycode keycode, Action* out);
+// Whether the key answers START's question by the action table, whatever
+// START is bound to (the pad's answer is its START).
+bool key_answers_question(SDL_Keycode keycode);
 // Whether the key or button is bound to the action.
 bool key_does(const Bindings& bindings, SDL_Keycode keycode, Action action);
 bool button_does(const Bindings& bindings, SDL_GameControllerButton button, Action action);

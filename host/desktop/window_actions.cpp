@@ -187,8 +187,9 @@ bool window_actions(Window& w, Does does) {
     return any;
 }
 
-// While the question shows, the press that asked it (for START, Enter too,
-// whatever START is on) answers and anything else resumes.
+// While the question shows, the press that asked it (for START, the
+// question's own keys too, whatever START is on) answers and anything else
+// resumes.
 bool answer(Window& w, bool start, bool watch_best) {
     const Leaving what = w.controls.question.what();
     if ((what == Leaving::Quit && start) || (what == Leaving::WatchBest && watch_best)) {
@@ -237,16 +238,16 @@ bool action_key_down(Window& w, SDL_Keycode code, uint16_t modifiers, bool live)
         help_key(w, key_does(w.controls.bindings, code, Action::Controls));
         return true;
     }
-    const bool enter = code == SDLK_RETURN || code == SDLK_KP_ENTER;
-    if (enter && (modifiers & KMOD_ALT)) {
-        toggle_fullscreen(w);
+    Action alt = Action::A;
+    if ((modifiers & KMOD_ALT) != 0 && alt_action_for_keycode(code, &alt)) {
+        do_action(w, alt);
         return true;
     }
     const bool start = (keys_for_keycode(w.controls.bindings, code) & platform::KEY_START) != 0;
     w.controls.pressed = key_name(code);
     w.controls.live = live;
     if (w.controls.question.asking(window_clock_ns())) {
-        return answer(w, start || enter, key_does(w.controls.bindings, code, Action::WatchBest));
+        return answer(w, start || key_answers_question(code), key_does(w.controls.bindings, code, Action::WatchBest));
     }
     if (window_actions(w, [&](Action a) { return key_does(w.controls.bindings, code, a); })) {
         return true;

@@ -211,7 +211,9 @@ EMSCRIPTEN_KEEPALIVE void glimby_button(const char* name, int down) {
 // One of the page's controls, by its action's name: 1 when it is one.
 EMSCRIPTEN_KEEPALIVE int glimby_action(const char* name) {
     host::Action action = host::Action::A;
-    if (!host::page_action(name, &action) || !host::action_in(action, host::in_page, host::mode())) {
+    // The question's Quit shows only while the question stands.
+    if (!host::page_action(name, &action) ||
+        !host::action_in(action, host::in_page, host::mode() | host::while_asking)) {
         return 0;
     }
     // A control clicked while the viewer asks puts the question away first.

@@ -52,8 +52,8 @@ enum class Action : uint8_t {
     LoadState,
     Rewind,
     LeavePractice,
-    // Not in the configuration file: the page's answer to the question and
-    // its touch buttons shown or hidden, the pad pointer's moves by key, and
+    // Not in the configuration file: the answer to START's question, the
+    // page's touch buttons shown or hidden, the pad pointer's moves by key, and
     // the viewer's moves, as in every video player.
     Quit,
     TouchButtons,
@@ -92,7 +92,9 @@ constexpr int first_shell_action = static_cast<int>(Action::Pause);
 // do it. Pointing is the pad pointer switched on while playing: its keys
 // go before the handheld's.
 enum : uint8_t { in_window = 1, in_page = 2 };
-enum : uint8_t { while_playing = 1, while_watching = 2, while_pointing = 4 };
+// Asking is START's question standing (question.h), playing or watching:
+// its keys answer it.
+enum : uint8_t { while_playing = 1, while_watching = 2, while_pointing = 4, while_asking = 8 };
 
 struct ActionRow {
     Action action;
@@ -109,6 +111,10 @@ struct ActionRow {
     // What the page's touch controls have for it, for the help; null for
     // none.
     const char* touch;
+    // Keys that do it with Alt held in the window, by SDL's names, whatever
+    // the bindings (Alt+Return for fullscreen, as in most games); null after
+    // the last.
+    const char* desktop_alt_keys[3] = {};
 };
 
 // Every action that is no handheld key, in Action's order from Pause.
