@@ -64,9 +64,11 @@ void watch_x11_window(SDL_Window* window) {
         return;
     }
     display = info.info.x11.display;
-    watched = info.info.x11.window;
-    gone = false;
-    lost = false;
+    if (info.info.x11.window != watched) {
+        watched = info.info.x11.window;
+        gone = false;
+        lost = false;
+    }
     watching = true;
     XSetIOErrorExitHandler(display, on_io_exit, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

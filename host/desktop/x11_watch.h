@@ -14,7 +14,8 @@ namespace host {
 // back rather than Xlib's; errors about the gone window still reach SDL's
 // second connection then (its wake-up messages to a waiting window).
 void take_x11_errors();
-// Starts watching the window, when it is an X window.
+// Starts watching the window, when it is an X window; again for the same
+// window keeps what was seen of it, for another one starts afresh.
 void watch_x11_window(SDL_Window* window);
 // Whether an event tells that the watched window was destroyed.
 bool x11_destroyed(const SDL_Event& event);
