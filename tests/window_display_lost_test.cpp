@@ -80,7 +80,11 @@ TEST_F(WindowOnXvfb, DisplayLostWhileWatchingEndsTheViewer) {
     write_file(dir_ + "/flight.replay", test_support::scoring_flights(1));
     Process viewer({GLIMBY_BINARY, "--watch", dir_ + "/flight.replay"}, env(), dir_ + "/game.out",
                    dir_ + "/game.err");
-    ASSERT_FALSE(find_window().empty()) << read_file(dir_ + "/game.err");
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    // Killed once the run shows (the top screen's sky at its corner), not
+    // while SDL still makes the window: Xlib then says more of the break.
+    ASSERT_TRUE(wait_for_colour(window, 19, 19, "150,150,255"));
     xvfb_->signal(SIGKILL);
     ASSERT_NE(xvfb_->wait_for(60), -1);
     EXPECT_EQ(viewer.wait_for(60), display_lost_status);
