@@ -30,7 +30,7 @@ struct LostCase {
 
 void PrintTo(const LostCase& c, std::ostream* out) { *out << c.name; }
 
-class DisplayLost : public WindowOnXvfb, public ::testing::WithParamInterface<LostCase> {
+class XServerKilled : public WindowOnXvfb {
 protected:
     // The server dies as a crash kills it: no goodbye to its clients.
     void kill_display() {
@@ -38,6 +38,8 @@ protected:
         ASSERT_NE(xvfb_->wait_for(60), -1);
     }
 };
+
+class DisplayLost : public XServerKilled, public ::testing::WithParamInterface<LostCase> {};
 
 TEST_P(DisplayLost, EndsTheGameWithEverythingWritten) {
     if (GetParam().window_manager) {
@@ -76,13 +78,15 @@ INSTANTIATE_TEST_SUITE_P(Window, DisplayLost,
                          [](const ::testing::TestParamInfo<LostCase>& info) { return info.param.name; });
 
 // The viewer (--watch) writes nothing, but ends the same way.
-TEST_F(WindowOnXvfb, DisplayLostWhileWatchingEndsTheViewer) {
+TEST_F(XServerKilled, WhileWatchingEndsTheViewer) {
     write_file(dir_ + "/flight.replay", test_support::scoring_flights(1));
     Process viewer({GLIMBY_BINARY, "--watch", dir_ + "/flight.replay"}, env(), dir_ + "/game.out",
                    dir_ + "/game.err");
-    ASSERT_FALSE(find_window().empty()) << read_file(dir_ + "/game.err");
-    xvfb_->signal(SIGKILL);
-    ASSERT_NE(xvfb_->wait_for(60), -1);
+    const std::string window = find_window();
+    ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
+    // The sky left of the first pipes: the viewer shows the run.
+    ASSERT_TRUE(wait_for_colour(window, 100, 200, "150,150,255")) << "no frame shown";
+    kill_display();
     EXPECT_EQ(viewer.wait_for(60), display_lost_status);
     EXPECT_EQ(read_file(dir_ + "/game.err"), said_lost);
 }

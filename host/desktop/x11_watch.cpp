@@ -32,10 +32,12 @@ int on_x_error(Display* on, XErrorEvent* error) {
 // handlers say so and exit, from deep inside Xlib, past the recording, the
 // frame log and the saves. On the window's connection both only mark the
 // window gone and return: every later request on it is then refused at
-// once, and the loop ends the game as for a closed window. SDL's other
-// connection (closed by SDL_Quit, which is not called then) sees the break
-// only if it is written to meanwhile; Xlib still exits then, which the
-// program's threads survive, and the reason is said.
+// once, and the loop ends the game as for a closed window, touching
+// nothing of the window any more (SDL would trip over what Xlib then
+// leaves unmade). Before the window is watched (as it opens), and on SDL's
+// other connection (closed by SDL_Quit, which is not called then), which
+// sees the break only if it is written to meanwhile, Xlib still exits:
+// the reason is said, and the program's threads end soundly.
 void on_io_exit(Display* /*on*/, void* /*data*/) {}
 
 int on_io_error(Display* on) {
@@ -50,6 +52,7 @@ int on_io_error(Display* on) {
 }  // namespace
 
 void take_x11_errors() {
+    lost = false;
     if (!taking_errors) {
         xlib_handler = XSetErrorHandler(on_x_error);
         xlib_io_handler = XSetIOErrorHandler(on_io_error);
@@ -66,7 +69,6 @@ void watch_x11_window(SDL_Window* window) {
     display = info.info.x11.display;
     watched = info.info.x11.window;
     gone = false;
-    lost = false;
     watching = true;
     XSetIOErrorExitHandler(display, on_io_exit, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

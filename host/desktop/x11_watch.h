@@ -14,7 +14,8 @@ namespace host {
 // back rather than Xlib's; errors about the gone window still reach SDL's
 // second connection then (its wake-up messages to a waiting window).
 void take_x11_errors();
-// Starts watching the window, when it is an X window.
+// Starts watching the window, when it is an X window: from then on a broken
+// connection to the X server ends the game through the loop.
 void watch_x11_window(SDL_Window* window);
 // Whether an event tells that the watched window was destroyed.
 bool x11_destroyed(const SDL_Event& event);
@@ -23,7 +24,7 @@ bool x11_destroyed(const SDL_Event& event);
 bool x11_window_gone();
 // Whether the connection to the X server broke (the server ended): the
 // window is gone then too. Stays true after stop_watching_x11, until the
-// next window is watched, so the program can say why the game ended.
+// next window is opened, so the program can say why the game ended.
 bool x11_display_lost();
 // Called just before the window is destroyed. SDL then waits for the X
 // server to say that the window is unmapped, which it never says of a
