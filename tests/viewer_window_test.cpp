@@ -279,12 +279,7 @@ public:
         game_->signal(signal_number);
         return game_->wait_for(60);
     }
-    window_test::Image capture(const std::string& id) {
-        const std::string path = dir.file("shot.ppm");
-        std::remove(path.c_str());
-        if (tool({"import", "-window", id, "-depth", "8", "ppm:" + path}) != 0) return {};
-        return window_test::read_ppm(path);
-    }
+    window_test::Image capture(const std::string& id) { return window_test::capture_window(id, dir.path(), env()); }
     // Whether the window shows the viewer's line at its top edge: a dark
     // panel where the top screen shows sky or pipes.
     bool shows_viewer_line(const std::string& id) {

@@ -274,20 +274,29 @@ TEST_F(WindowBackend, FocusLossNeedNotPause) {
     ASSERT_TRUE(window_may_run(desktop_window()));
     push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
     push_window_event(SDL_WINDOWEVENT_MINIMIZED);
+    // Only a hold that lasts is ended from outside, as the test fails then.
+    std::atomic<bool> returned{false};
     std::atomic<bool> stopped{false};
     std::thread stop([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        stopped = true;
-        request_stop(SIGTERM);
+        if (!eventually([&] { return returned.load(); })) {
+            stopped = true;
+            request_stop(SIGTERM);
+        }
     });
     EXPECT_TRUE(window_may_run(desktop_window()));
-    EXPECT_FALSE(stopped) << "paused although configured not to";
+    returned = true;
     stop.join();
+    EXPECT_FALSE(stopped) << "paused although configured not to";
 }
 
-// Fast-forward without a limit runs frames without waiting for them to be
-// due; let go, the pace is the handheld's again. 30 frames are half a
-// second at that pace.
+bool same_rate(const FrameRate& a, const FrameRate& b) {
+    return a.numerator == b.numerator && a.denominator == b.denominator;
+}
+
+// Fast-forward without a limit paces no frame (the rate {0, 1}: each one
+// as soon as the one before is done); let go, the pace is the handheld's
+// again, at which 30 frames take half a second: never less, as a frame is
+// never early, however busy the machine.
 TEST_F(WindowBackend, FastForwardWhileHeld) {
     WindowConfig config;
     config.fast_forward_rate = unlimited_rate;
@@ -301,14 +310,14 @@ TEST_F(WindowBackend, FastForwardWhileHeld) {
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     push_key(SDL_KEYDOWN, SDLK_TAB);
-    EXPECT_LT(thirty_frames(), 0.3);
+    ASSERT_TRUE(window_may_run(desktop_window()));
+    EXPECT_TRUE(same_rate(window_frame_rate(desktop_window()), FrameRate{0, 1}));
+    thirty_frames();
+    EXPECT_TRUE(same_rate(window_frame_rate(desktop_window()), FrameRate{0, 1})) << "while held";
     EXPECT_EQ(read().keys, 0u) << "the fast-forward key is no handheld key";
     push_key(SDL_KEYUP, SDLK_TAB);
     EXPECT_GT(thirty_frames(), 0.4);
-}
-
-bool same_rate(const FrameRate& a, const FrameRate& b) {
-    return a.numerator == b.numerator && a.denominator == b.denominator;
+    EXPECT_TRUE(same_rate(window_frame_rate(desktop_window()), handheld_rate));
 }
 
 // Fast-forward at its rate (3x by default, 2x to 10x in the configuration)
@@ -742,12 +751,7 @@ TEST_F(WindowBackend, ClosingTheWindowEndsTheRun) {
     close.xclient.data.l[1] = CurrentTime;
     ASSERT_NE(XSendEvent(x, info.info.x11.window, False, NoEventMask, &close), 0);
     XFlush(x);
-    bool running = true;
-    for (int i = 0; i < 200 && running; i++) {
-        running = window_may_run(desktop_window());
-        if (running) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_FALSE(running);
+    EXPECT_TRUE(eventually([] { return !window_may_run(desktop_window()); }));
 }
 
 // The window drawn by the processor: what it puts in the window's surface
@@ -840,13 +844,11 @@ TEST_F(WindowSurface, FollowsSizeLayoutAndFullscreen) {
     };
     // Events handled until the surface has the size, and the frame shown.
     const auto settle = [&](int width, int height) {
-        SDL_Surface* s = nullptr;
-        for (int i = 0; i < 200; i++) {
+        eventually([&] {
             window_may_run(desktop_window());
-            s = SDL_GetWindowSurface(w);
-            if (s != nullptr && s->w == width && s->h == height) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+            const SDL_Surface* s = SDL_GetWindowSurface(w);
+            return s != nullptr && s->w == width && s->h == height;
+        });
         backend_->show(top.data(), bottom.data());
         return SDL_GetWindowSurface(w);
     };

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/port.h"
 #include "tests/window_fixture.h"
 
 namespace {
@@ -21,55 +20,6 @@ class WindowOnLaptop : public WindowOnXvfb {
 protected:
     std::string screen() const override { return "1366x768x24"; }
 };
-
-// A panel of text over the screens as the window shows it, read back from
-// a capture: where it is, at which factor it is drawn, and its rows as
-// text, each cell matched against the console's font pixel for pixel.
-struct ShownPanel {
-    int x = 0, y = 0, k = 0, w = 0, h = 0;
-    std::vector<std::string> rows;
-};
-
-// The panel whose grey border has its top left corner highest and
-// leftmost at or below `from_y`; k 0 when there is none.
-ShownPanel read_panel(const Image& shot, int from_y = 0) {
-    const std::string border = "96,96,112";
-    ShownPanel p;
-    for (int y = from_y; y < shot.h && p.k == 0; y++) {
-        for (int x = 0; x < shot.w && p.k == 0; x++) {
-            if (shot.at(x, y) == border && shot.at(x + 1, y) == border && shot.at(x, y + 1) == border) {
-                p.x = x;
-                p.y = y;
-                p.k = shot.at(x + 1, y + 1) == border ? 2 : 1;
-            }
-        }
-    }
-    if (p.k == 0) return p;
-    while (shot.at(p.x + p.w, p.y) == border) p.w++;
-    while (shot.at(p.x, p.y + p.h) == border) p.h++;
-    const int columns = (p.w / p.k - 12) / 8, rows = (p.h / p.k - 12 + 2) / 10;
-    for (int row = 0; row < rows; row++) {
-        std::string text;
-        for (int column = 0; column < columns; column++) {
-            char seen = '?';
-            for (int c = 32; c < 127 && seen == '?'; c++) {
-                const uint8_t* glyph = platform::console_glyph(static_cast<char>(c));
-                bool same = true;
-                for (int gy = 0; gy < 8 && same; gy++) {
-                    for (int gx = 0; gx < 8 && same; gx++) {
-                        const bool ink = shot.at(p.x + (6 + column * 8 + gx) * p.k, p.y + (6 + row * 10 + gy) * p.k) ==
-                                         "255,255,255";
-                        same = ink == ((glyph[gy] & (0x80 >> gx)) != 0);
-                    }
-                }
-                if (same) seen = static_cast<char>(c);
-            }
-            text += seen;
-        }
-        p.rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
-    }
-    return p;
-}
 
 class WindowOnSmallLaptop : public WindowOnXvfb {
 protected:
@@ -242,8 +192,7 @@ TEST_F(WindowOnXvfb, ControlsPageAndEveryFeatureReplayAlike) {
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "n", "F9", "n"}), 0);
     ASSERT_EQ(tool({"xdotool", "keydown", "shift", "sleep", "0.5", "keyup", "shift"}), 0);
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "n", "F10", "n", "Return", "y", "n"}), 0);
-    // The answer comes at least half a second after the question.
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
+    ASSERT_TRUE(quit_by_start(window));
     ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
     const std::string recording = read_file(dir_ + "/live.replay");
     EXPECT_TRUE(recording.find("\nB ") != std::string::npos || recording.find("\nB\n") != std::string::npos)
@@ -267,8 +216,7 @@ TEST_F(WindowOnXvfb, KeyClashIsSaidAndTheLaterEntryWins) {
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "space"}), 0);
     ASSERT_EQ(tool({"xdotool", "mousemove", "--window", window, "200", "100", "click", "1"}), 0);
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a"}), 0);
-    // The answer comes at least half a second after the question.
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
+    ASSERT_TRUE(quit_by_start(window));
     ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
     const std::string recording = read_file(dir_ + "/live.replay");
     int a_lines = 0;
@@ -379,7 +327,11 @@ TEST_F(WindowOnXvfb, ControlsPageKeepsThePlayersFile) {
                   .find("the controls are not kept: " + ini + " is read-only; they last until the game ends"),
               std::string::npos)
         << read_file(dir_ + "/game.err");
-    const ShownPanel notice = read_panel(capture(window), 240);
+    ShownPanel notice;
+    eventually([&] {
+        notice = read_panel(capture(window), 240);
+        return !notice.rows.empty() && notice.rows[0].rfind("Read-only file", 0) == 0;
+    });
     ASSERT_FALSE(notice.rows.empty()) << "no notice";
     EXPECT_EQ(notice.rows[0].rfind("Read-only file", 0), 0u) << notice.rows[0];
     EXPECT_EQ(read_file(ini), kept);
@@ -428,20 +380,16 @@ TEST_F(WindowOnXvfb, PauseBoxAndNoticesHideNoPlay) {
     ASSERT_EQ(wait_for_geometry(window, "400x480"), "400x480");
     ASSERT_EQ(tool({"xdotool", "key", "--window", window, "p", "period", "period"}), 0);
     ShownPanel box;
-    for (int i = 0; i < 50 && (box.rows.empty() || box.rows[0] != "Paused"); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        box = read_panel(capture(window));
-    }
+    eventually([&] { return !(box = read_panel(capture(window))).rows.empty() && box.rows[0] == "Paused"; });
     ASSERT_FALSE(box.rows.empty());
     EXPECT_EQ(box.rows[0], "Paused");
     EXPECT_GE(box.y, 240) << "the pause box on the bottom screen";
     EXPECT_LE(box.y + box.h, 480);
     ASSERT_EQ(tool({"xdotool", "key", "--window", window, "p", "F12"}), 0);
     ShownPanel notice;
-    for (int i = 0; i < 50 && (notice.rows.empty() || notice.rows[0] != "Screenshot saved to"); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        notice = read_panel(capture(window));
-    }
+    eventually([&] {
+        return !(notice = read_panel(capture(window))).rows.empty() && notice.rows[0] == "Screenshot saved to";
+    });
     ASSERT_FALSE(notice.rows.empty());
     EXPECT_GE(notice.y, 240);
     EXPECT_LE(notice.y + notice.h, 240 + 215) << "clear of \"Tap here to break the game\"";
@@ -462,12 +410,11 @@ TEST_F(WindowOnXvfb, ViewerLinesHideNoPlayAndTheSeekBarSeeks) {
     ShownPanel lines;
     const auto status_with = [&](const std::string& text) {
         std::string status;
-        for (int i = 0; i < 50; i++) {
+        eventually([&] {
             lines = read_panel(capture(window));
             status = lines.rows.size() > 2 ? lines.rows[1] + lines.rows[2] : "";
-            if (status.find(text) != std::string::npos) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+            return status.find(text) != std::string::npos;
+        });
         return status;
     };
     // Playing once the first pass is done.

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,12 +80,12 @@ INSTANTIATE_TEST_SUITE_P(Window, DisplayLost,
 // The viewer (--watch) writes nothing, but ends the same way.
 TEST_F(XServerKilled, WhileWatchingEndsTheViewer) {
     write_file(dir_ + "/flight.replay", test_support::scoring_flights(1));
-    Process viewer({GLIMBY_BINARY, "--watch", dir_ + "/flight.replay"}, env(), dir_ + "/game.out",
-                   dir_ + "/game.err");
+    Process viewer({GLIMBY_BINARY, "--watch", dir_ + "/flight.replay"}, env(), dir_ + "/game.out", dir_ + "/game.err");
     const std::string window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
-    // The sky left of the first pipes: the viewer shows the run.
-    ASSERT_TRUE(wait_for_colour(window, 100, 200, "150,150,255")) << "no frame shown";
+    // Killed once the run shows (the top screen's sky at its corner), not
+    // while SDL still makes the window: Xlib then exits, with status 1.
+    ASSERT_TRUE(wait_for_colour(window, 19, 19, "150,150,255"));
     kill_display();
     EXPECT_EQ(viewer.wait_for(60), display_lost_status);
     EXPECT_EQ(read_file(dir_ + "/game.err"), said_lost);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/port.h"
 #include "tests/window_support.h"
 
 namespace window_test {
@@ -29,19 +30,90 @@ struct Image {
     }
 };
 
-// A binary PPM as ImageMagick writes it.
+// A binary PPM as ImageMagick writes it, with any comment lines in its
+// header (the window's name, from an X window dump).
 inline Image read_ppm(const std::string& path) {
     Image image;
     const std::string data = read_file(path);
     std::istringstream in(data);
+    const auto field = [&](auto* value) {
+        while (in >> std::ws && in.peek() == '#') in.ignore(data.size(), '\n');
+        in >> *value;
+    };
     std::string magic;
     int maxval = 0;
-    in >> magic >> image.w >> image.h >> maxval;
+    field(&magic);
+    field(&image.w);
+    field(&image.h);
+    field(&maxval);
     if (magic != "P6" || maxval != 255) return Image{};
     in.get();
     image.rgb = data.substr(static_cast<size_t>(in.tellg()));
     if (image.rgb.size() < static_cast<size_t>(image.w) * image.h * 3) return Image{};
     return image;
+}
+
+// What the window shows, read from the X server into dir; empty when the
+// window is not there. ImageMagick's import, asked for a window that is
+// gone, waits for the user to pick another by hand: xwd fails at once.
+inline Image capture_window(const std::string& window, const std::string& dir, const std::vector<std::string>& env) {
+    const std::string dump = dir + "/shot.xwd", path = dir + "/shot.ppm";
+    std::remove(path.c_str());
+    Process xwd({"xwd", "-silent", "-id", window, "-out", dump}, env, dir + "/xwd.out", dir + "/xwd.err");
+    if (xwd.wait_for(60) != 0) return Image{};
+    Process convert({"convert", "xwd:" + dump, "-depth", "8", "ppm:" + path}, env, dir + "/convert.out",
+                    dir + "/convert.err");
+    if (convert.wait_for(60) != 0) return Image{};
+    return read_ppm(path);
+}
+
+// A panel of text over the screens as the window shows it, read back from
+// a capture: where it is, at which factor it is drawn, and its rows as
+// text, each cell matched against the console's font pixel for pixel.
+struct ShownPanel {
+    int x = 0, y = 0, k = 0, w = 0, h = 0;
+    std::vector<std::string> rows;
+};
+
+// The panel whose grey border has its top left corner highest and
+// leftmost at or below `from_y`; k 0 when there is none.
+inline ShownPanel read_panel(const Image& shot, int from_y = 0) {
+    const std::string border = "96,96,112";
+    ShownPanel p;
+    for (int y = from_y; y < shot.h && p.k == 0; y++) {
+        for (int x = 0; x < shot.w && p.k == 0; x++) {
+            if (shot.at(x, y) == border && shot.at(x + 1, y) == border && shot.at(x, y + 1) == border) {
+                p.x = x;
+                p.y = y;
+                p.k = shot.at(x + 1, y + 1) == border ? 2 : 1;
+            }
+        }
+    }
+    if (p.k == 0) return p;
+    while (shot.at(p.x + p.w, p.y) == border) p.w++;
+    while (shot.at(p.x, p.y + p.h) == border) p.h++;
+    const int columns = (p.w / p.k - 12) / 8, rows = (p.h / p.k - 12 + 2) / 10;
+    for (int row = 0; row < rows; row++) {
+        std::string text;
+        for (int column = 0; column < columns; column++) {
+            char seen = '?';
+            for (int c = 32; c < 127 && seen == '?'; c++) {
+                const uint8_t* glyph = platform::console_glyph(static_cast<char>(c));
+                bool same = true;
+                for (int gy = 0; gy < 8 && same; gy++) {
+                    for (int gx = 0; gx < 8 && same; gx++) {
+                        const bool ink = shot.at(p.x + (6 + column * 8 + gx) * p.k, p.y + (6 + row * 10 + gy) * p.k) ==
+                                         "255,255,255";
+                        same = ink == ((glyph[gy] & (0x80 >> gx)) != 0);
+                    }
+                }
+                if (same) seen = static_cast<char>(c);
+            }
+            text += seen;
+        }
+        p.rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    return p;
 }
 
 class WindowOnXvfb : public ::testing::Test {
@@ -108,12 +180,7 @@ protected:
         return out.substr(0, out.find('\n'));
     }
 
-    Image capture(const std::string& window) {
-        const std::string path = dir_ + "/shot.ppm";
-        std::remove(path.c_str());
-        if (tool({"import", "-window", window, "-depth", "8", "ppm:" + path}) != 0) return Image{};
-        return read_ppm(path);
-    }
+    Image capture(const std::string& window) { return capture_window(window, dir_, env()); }
 
     // The window's size as the X server has it, "WxH".
     std::string geometry(const std::string& window) {
@@ -170,6 +237,35 @@ protected:
         const std::string sky = "150,150,255";
         return wait_for_colour(window, x, y, sky) && tool({"xdotool", "key", "--window", window, "p"}) == 0 &&
                eventually([&] { return capture(window).at(x, y) != sky; });
+    }
+
+    // Whether the window asks "Press Return again to quit".
+    bool asks_to_quit(const std::string& window) {
+        for (const std::string& row : read_panel(capture(window)).rows) {
+            if (row.find("Press Return again to quit") != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    // START (Enter) pressed after `before` (xdotool key's arguments) and
+    // answered, as a player does: the second Enter once the window asks
+    // and half a second has gone by, the least the question takes (it
+    // asked before it showed). The program judges by its own clock: an
+    // answer it takes up four seconds after asking or later, as it may on
+    // a loaded machine, only asks again, and the next is the answer.
+    // Whether the game ended.
+    bool quit_by_start(const std::string& window, std::vector<std::string> before = {}) {
+        before.insert(before.begin(), {"xdotool", "key"});
+        before.push_back("Return");
+        if (tool(before) != 0) return false;
+        return eventually([&] {
+            if (!eventually([&] { return game_->ended() || asks_to_quit(window); })) return false;
+            if (game_->ended()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            return tool({"xdotool", "key", "Return"}) == 0 && eventually([&] {
+                       return game_->ended() || asks_to_quit(window);
+                   }) && game_->ended();
+        });
     }
 
     // openbox on the display, until the test ends.

@@ -99,6 +99,12 @@ public:
         }
         return -1;
     }
+    // Whether it has ended, leaving its status to wait_for.
+    bool ended() {
+        siginfo_t info{};
+        return pid_ <= 0 || (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                             info.si_pid == pid_);
+    }
     void signal(int number) {
         if (pid_ > 0) ::kill(pid_, number);
     }

@@ -393,8 +393,7 @@ TEST_F(WindowOnXvfb, LiveRecordingReplaysHeadlessFrameForFrame) {
     ASSERT_EQ(tool({"xdotool", "mousemove", "--window", window, "400", "700", "click", "1"}), 0);
     // START asks first; the second is the answer, the one that reaches the game.
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "Up", "q", "e", "l", "r"}), 0);
-    // The answer comes at least half a second after the question.
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
+    ASSERT_TRUE(quit_by_start(window));
     ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
 
     const std::string recording = read_file(dir_ + "/live.replay");
@@ -434,13 +433,14 @@ TEST_F(WindowOnXvfb, EscapePausesAndEnterIsStart) {
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
     ASSERT_TRUE(eventually([&] { return !read_file(dir_ + "/window.log").empty(); })) << "no frame ran";
     ASSERT_EQ(tool({"xdotool", "key", "Escape"}), 0);
-    const double paused_at = std::chrono::duration<double>(Clock::now() - started).count();
     // Dimmed, with the notice: the sky's 150,150,255 is darker everywhere.
-    EXPECT_TRUE(eventually([&] { return top_pixel(capture(window), 10, 10) != "150,150,255"; }));
+    // The game took the Escape before it showed that: no frame runs after.
+    ASSERT_TRUE(eventually([&] { return top_pixel(capture(window), 10, 10) != "150,150,255"; }));
+    const double paused_at = std::chrono::duration<double>(Clock::now() - started).count();
     // What would run of frames if the pause let them through.
     EXPECT_EQ(game_->wait_for(1.5), -1) << "Escape ended the game";
-    ASSERT_EQ(tool({"xdotool", "key", "p"}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
+    // Resumed, and at once START: it asks, and no frame runs until the answer.
+    ASSERT_TRUE(quit_by_start(window, {"--delay", "0", "p"}));
     ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
 
     std::istringstream log(read_file(dir_ + "/window.log"));
@@ -450,8 +450,9 @@ TEST_F(WindowOnXvfb, EscapePausesAndEnterIsStart) {
         if (!line.empty() && line[0] != '|') frames = std::stol(line);
     }
     EXPECT_GT(frames, 0);
-    // At 59.83 frames a second, what ran before the pause and the few after
-    // the resume; 1.5 s more (90 frames) if the pause let frames through.
+    // At 59.83 frames a second, at most what ran before the pause showed,
+    // and the few after the resume; 1.5 s more (90 frames) if the pause let
+    // frames through. A slow machine runs fewer frames, never more.
     EXPECT_LT(frames, static_cast<long>(paused_at * 60) + 30) << "paused after " << paused_at << " s";
     const std::string recording = read_file(dir_ + "/live.replay");
     EXPECT_EQ(recording.find("START"), recording.rfind("START")) << "START only once, at the end: " << recording;
@@ -500,8 +501,7 @@ TEST_F(WindowOnXvfb, ConfigurationFileRebindsKeys) {
               "glimby-pixel: " + ini + ":" + std::to_string(line) + ": B = Nope: no key called 'Nope'\n");
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
     ASSERT_EQ(tool({"xdotool", "key", "--delay", "300", "a", "space", "k"}), 0);
-    // The answer comes at least half a second after the question.
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);
+    ASSERT_TRUE(quit_by_start(window));
     ASSERT_EQ(game_->wait_for(60), 0) << read_file(dir_ + "/game.err");
     const std::vector<bool> a = a_held_per_frame(read_file(dir_ + "/live.replay"));
     int presses = 0;
@@ -544,7 +544,7 @@ TEST_F(WindowOnXvfb, FailedOutputIsSaidOnceAndTheGameGoesOn) {
     EXPECT_EQ(said.rfind("glimby-pixel: /dev/full: cannot write the frame log", 0), 0u) << said;
     EXPECT_EQ(game_->wait_for(2), -1) << "the game goes on";
     ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}), 0);
-    ASSERT_EQ(tool({"xdotool", "key", "--delay", "600", "Return", "Return"}), 0);  // START, asked and answered
+    ASSERT_TRUE(quit_by_start(window));
     EXPECT_EQ(game_->wait_for(60), 1);
     EXPECT_EQ(read_file(dir_ + "/game.err"), said) << "said once";
 }

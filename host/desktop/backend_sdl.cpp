@@ -133,13 +133,17 @@ bool open(const WindowConfig& config, Error* error) {
         close();
         return false;
     }
+    // From the start: the window may be destroyed from outside as soon as
+    // it shows, before anything is drawn in it.
+    watch_x11_window(made);
     set_icon(made);
     if (!view_open(window, made, choice, error)) {
         close();
         return false;
     }
-    // After the renderer, which may have made the window anew for OpenGL.
+    // Again after the renderer, which may have made the window anew.
     watch_x11_window(window.view.window);
+    keep_x11_connection();
     sizing_attach(window);
     loop_open(window, config);
     if (config.fullscreen) {

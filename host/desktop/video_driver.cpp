@@ -82,7 +82,7 @@ bool opengl_is_software(SDL_Window* window) {
     return software;
 }
 
-Uint32 probe_window_flags(RendererChoice choice) { return choice == RendererChoice::Automatic ? SDL_WINDOW_OPENGL : 0; }
+Uint32 probe_window_flags(RendererChoice choice) { return choice == RendererChoice::Software ? 0 : SDL_WINDOW_OPENGL; }
 
 SDL_Renderer* chosen_renderer(SDL_Window* window, RendererChoice choice) {
     if (choice == RendererChoice::Software || (choice == RendererChoice::Automatic && opengl_is_software(window))) {

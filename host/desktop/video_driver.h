@@ -37,9 +37,11 @@ bool renderer_is_software(SDL_Renderer* renderer);
 // string of a context made and dropped for the purpose; true when the
 // window has no OpenGL at all.
 bool opengl_is_software(SDL_Window* window);
-// For the choice, the window flags that let the probe above work: left to
-// choose, an OpenGL window, whose renderer string tells whether a GPU draws
-// before any renderer is made.
+// For the choice, the window flags: an OpenGL window unless the surface is
+// asked for. Left to choose, its renderer string tells whether a GPU draws
+// before any renderer is made; for SDL's renderer, SDL need not destroy the
+// window and make another for OpenGL, which a test or a window manager that
+// found the first would be left holding.
 Uint32 probe_window_flags(RendererChoice choice);
 // SDL's renderer for the window, or null for the window's surface (or when
 // no renderer can be had).

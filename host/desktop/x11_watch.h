@@ -14,9 +14,12 @@ namespace host {
 // back rather than Xlib's; errors about the gone window still reach SDL's
 // second connection then (its wake-up messages to a waiting window).
 void take_x11_errors();
-// Starts watching the window, when it is an X window: from then on a broken
-// connection to the X server ends the game through the loop.
+// Starts watching the window, when it is an X window; again for the same
+// window keeps what was seen of it, for another one starts afresh.
 void watch_x11_window(SDL_Window* window);
+// Called once the window can be drawn on: from then on a broken connection
+// to the X server ends the game through the loop. Before, Xlib exits.
+void keep_x11_connection();
 // Whether an event tells that the watched window was destroyed.
 bool x11_destroyed(const SDL_Event& event);
 // Whether the watched window is gone: destroyed, or the X server refuses

@@ -8,33 +8,32 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import test, {after, before} from 'node:test';
+import test from 'node:test';
 
 import {engines, heldDate, nativeBinary, newContext, openPage, run, untilTitle, waitForState, webDir} from './harness.mjs';
 import {flyToGameOver} from './screens.mjs';
 
-let server;
-let url;
-let work;
-
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'glimby-web-scores-'));
-  server = spawn(path.join(path.dirname(nativeBinary), 'glimby-pixel-server'),
-                 ['--site', webDir, '--db', path.join(work, 'scores.sqlite'), '--listen', '127.0.0.1:0'],
-                 {stdio: ['ignore', 'pipe', 'inherit']});
+// A server of the test's own, on a SQLite file of its own, stopped as the
+// test ends: nothing between the tests (the other files' hooks and
+// browsers) bears on it.
+const startServer = async t => {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'glimby-web-scores-'));
+  const server = spawn(path.join(path.dirname(nativeBinary), 'glimby-pixel-server'),
+                       ['--site', webDir, '--db', path.join(work, 'scores.sqlite'), '--listen', '127.0.0.1:0'],
+                       {stdio: ['ignore', 'pipe', 'inherit']});
+  t.after(() => {
+    server.kill('SIGTERM');
+    fs.rmSync(work, {recursive: true, force: true});
+  });
   const [line] = await readline.createInterface({input: server.stdout})[Symbol.asyncIterator]().next()
     .then(({value}) => [value]);
   assert.match(line, /^listening on http:\/\/127\.0\.0\.1:\d+\/$/);
-  url = line.slice('listening on '.length);
-});
-
-after(() => {
-  server?.kill('SIGTERM');
-  fs.rmSync(work, {recursive: true, force: true});
-});
+  return line.slice('listening on '.length);
+};
 
 for (const engine of engines) {
-  test(`${engine}: a flight submitted after its game over is found in Scores, marked, and watched`, {timeout: 120000}, async () => {
+  test(`${engine}: a flight submitted after its game over is found in Scores, marked, and watched`, {timeout: 120000}, async t => {
+    const url = await startServer(t);
     const context = await newContext(engine);
     try {
       const page = await openPage(context);
