@@ -2,6 +2,7 @@
 // the live clock, the names, the tickets and the token bucket.
 #include <sodium.h>
 
+#include "host/common/run/run.h"
 #include "host/server/clock_rule.h"
 #include "host/server/player_name.h"
 #include "host/server/rate_limit.h"
@@ -108,6 +109,56 @@ TEST(ServerRules, PlaysTheHandWrittenRunAsItsCommentsSay) {
     const Judgement judgement = judge(record);
     EXPECT_FALSE(judgement.ranks);
     EXPECT_EQ(judgement.refusal, "the clock goes backward in flight 1 at frame 52");
+}
+
+// The check is a run of the process's one session: another run before it,
+// a refused check or the last check's flights must not reach the next.
+TEST(ServerRules, ChecksARunAlikeAfterOtherRunsInTheProcess) {
+    const std::string text =
+        test_support::read_file(std::string(GLIMBY_SOURCE_DIR) + "/tests/replays/second_run.replay");
+    const auto checked = [&] {
+        RunRecord record;
+        std::string decoded;
+        std::string error;
+        EXPECT_TRUE(check_replay(server_test::link_data(text), &record, &decoded, &error)) << error;
+        return record;
+    };
+    const auto same = [](const RunRecord& a, const RunRecord& b) {
+        if (a.frames != b.frames || a.flights.size() != b.flights.size()) return false;
+        for (size_t i = 0; i < a.flights.size(); i++) {
+            const Flight& x = a.flights[i];
+            const Flight& y = b.flights[i];
+            if (x.ended != y.ended || x.score != y.score || x.game_intact != y.game_intact ||
+                x.reads.size() != y.reads.size()) {
+                return false;
+            }
+            for (size_t j = 0; j < x.reads.size(); j++) {
+                if (x.reads[j].frame != y.reads[j].frame || x.reads[j].clock != y.reads[j].clock) return false;
+            }
+        }
+        return true;
+    };
+    const RunRecord first = checked();
+    ASSERT_FALSE(first.flights.empty());
+    {
+        // A run that reads the clock after the check's listener is gone.
+        host::Run other(host::Run::Mode::Check);
+        host::Error error;
+        ASSERT_TRUE(other.open_replay_text("other", text, &error)) << error.message;
+        const host::Backend none = {nullptr, nullptr, nullptr};
+        other.start(&none);
+        uint64_t frames = 0;
+        while (other.frame()) frames++;
+        bool complete = false;
+        EXPECT_TRUE(other.finish(&complete).empty());
+        EXPECT_EQ(frames, first.frames);
+    }
+    RunRecord refused;
+    std::string decoded;
+    std::string error;
+    EXPECT_FALSE(check_replay(server_test::link_data("A\nfly\n"), &refused, &decoded, &error));
+    EXPECT_TRUE(same(checked(), first));
+    EXPECT_TRUE(same(checked(), first));
 }
 
 TEST(ServerRules, RefusesRunsItCannotPlay) {

@@ -2,48 +2,61 @@
 
 #include <string_view>
 
-#include "game/frame_loop.h"
 #include "game/progress.h"
 #include "host/common/replay/replay.h"
 #include "host/common/replay/share_link.h"
-#include "platform/port.h"
+#include "host/common/run/run.h"
+#include "host/common/run/session.h"
 
 namespace host::server {
 
 namespace {
 
-// The one run this process plays, as the port's functions see it.
-ReplayReader* replay = nullptr;
-RunRecord* record = nullptr;
-uint64_t frame_index = 0;  // of the frame being played, from 0
-uint64_t frame_clock = 0;
-bool clock_read_this_frame = false;
+// No picture shown and no live input: the run ends with the replay, and
+// no one looks at the pictures, so the frames are not painted.
+const Backend no_backend = {nullptr, nullptr, nullptr};
 
-void present(uint64_t, const uint8_t*, const uint8_t*) {}
-bool running() { return !replay->exhausted(); }
+// The flights of the run as it plays: each clock read joins the flight on,
+// or opens the next one once the last has crashed.
+class FlightLog final : public ClockListener {
+public:
+    explicit FlightLog(RunRecord* record) : record_(record) {}
 
-void read_input(platform::HeldInput* held) {
-    *held = platform::HeldInput{};
-    frame_clock = 0;
-    replay->next(held, &frame_clock);
-    clock_read_this_frame = false;
-}
-
-uint64_t clock_ms() {
-    if (!clock_read_this_frame) {
-        clock_read_this_frame = true;
-        if (record->flights.empty() || record->flights.back().ended) {
-            record->flights.emplace_back();
+    void clock_read(uint64_t clock) override {
+        if (record_->flights.empty() || record_->flights.back().ended) {
+            record_->flights.emplace_back();
         }
-        record->flights.back().reads.push_back({frame_index, frame_clock});
+        record_->flights.back().reads.push_back({frame_, clock});
     }
-    return frame_clock;
-}
 
-// No one looks at the pictures: the frames are not painted.
-bool picture_wanted() { return false; }
+    // After each frame played: the flight on ends at its crash.
+    void frame_played() {
+        const game::Progress now = game::progress();
+        if (now.flight_over && !over_ && !record_->flights.empty() && !record_->flights.back().ended) {
+            Flight& flight = record_->flights.back();
+            flight.ended = true;
+            flight.score = now.score;
+            flight.game_intact = now.game_intact;
+        }
+        over_ = now.flight_over;
+        frame_++;
+    }
 
-const platform::Port check_port = {present, running, read_input, clock_ms, picture_wanted};
+    // Once the run is over: a flight still on scores what it has.
+    void run_over() {
+        if (!record_->flights.empty() && !record_->flights.back().ended) {
+            const game::Progress now = game::progress();
+            record_->flights.back().score = now.score;
+            record_->flights.back().game_intact = now.game_intact;
+        }
+        record_->frames = frame_;
+    }
+
+private:
+    RunRecord* record_;
+    uint64_t frame_ = 0;  // of the frame being played, from 0
+    bool over_ = false;
+};
 
 // The frames the replay holds, without playing it; false past the limit.
 bool frames_within_limit(std::string_view text) {
@@ -71,8 +84,14 @@ bool frames_within_limit(std::string_view text) {
 
 bool check_replay(const std::string& data, RunRecord* out, std::string* text, std::string* error) {
     Error refused;
-    ReplayReader reader;
-    if (!decode_share_link(data, text, &refused) || !reader.open_text("run", *text, &refused)) {
+    if (!decode_share_link(data, text, &refused)) {
+        *error = refused.message;
+        return false;
+    }
+    // No card: the run's flights score the same whatever highscore it
+    // says it began with, and nothing is written.
+    Run run(Run::Mode::Check);
+    if (!run.open_replay_text("run", *text, &refused)) {
         *error = refused.message;
         return false;
     }
@@ -81,36 +100,18 @@ bool check_replay(const std::string& data, RunRecord* out, std::string* text, st
         return false;
     }
     *out = RunRecord{};
-    replay = &reader;
-    record = out;
-    frame_index = 0;
-    // No card: the run's flights score the same whatever highscore it
-    // says it began with, and nothing is written.
-    platform::set_port(&check_port);
-    game::start();
-    bool over = false;
-    while (!reader.exhausted() && game::frame()) {
-        const game::Progress now = game::progress();
-        if (now.flight_over && !over && !out->flights.empty() && !out->flights.back().ended) {
-            Flight& flight = out->flights.back();
-            flight.ended = true;
-            flight.score = now.score;
-            flight.game_intact = now.game_intact;
-        }
-        over = now.flight_over;
-        frame_index++;
+    FlightLog log(out);
+    run.listen_to_clock(&log);
+    run.start(&no_backend);
+    while (run.frame()) {
+        log.frame_played();
     }
-    if (!out->flights.empty() && !out->flights.back().ended) {
-        const game::Progress now = game::progress();
-        out->flights.back().score = now.score;
-        out->flights.back().game_intact = now.game_intact;
-    }
-    out->frames = frame_index;
-    game::shut_down();
-    platform::set_port(nullptr);
-    replay = nullptr;
-    record = nullptr;
-    if (reader.changed()) {
+    log.run_over();
+    bool complete = false;
+    run.finish(&complete);
+    // The run opens no output: only a replay that changed leaves it
+    // incomplete.
+    if (!complete) {
         *error = "the run changed while it played";
         return false;
     }

@@ -1,5 +1,5 @@
 # host/server/: the leaderboard, glimby-pixel-server, beside the hosts. It
-# uses host/common and reaches the game through its frame function only;
+# uses host/common and plays the game only as a host::Run (run.h);
 # nothing else links it. Its worker, glimby-pixel-verify, plays one run a
 # process.
 find_package(PkgConfig REQUIRED)

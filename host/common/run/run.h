@@ -63,6 +63,9 @@ public:
     // Keeps the session's runs worth keeping through the keeper, which must
     // outlive the run.
     void keep_runs(RunKeeper* keeper);
+    // Tells the listener, which must outlive the run, the clock of each of
+    // the run's frames that reads it (session.h).
+    void listen_to_clock(ClockListener* listener) { set_clock_listener(listener); }
 
     // Puts the backend beneath the platform and runs the game's start-up.
     void start(const Backend* backend);

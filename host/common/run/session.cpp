@@ -14,7 +14,9 @@ ReplayReader* replay = nullptr;
 const ReplayTape* tape = nullptr;
 uint64_t tape_next = 0;  // the tape's frame the next scan reads
 Recorder* recorders[2] = {};
+ClockListener* clock_listener = nullptr;
 uint64_t frame_clock = 0;
+bool clock_told = false;  // the listener, of this frame's clock
 bool aside = false;
 OnDisplay on_display = {0, nullptr, nullptr};
 uint64_t show_from = UINT64_MAX;  // none but the backend looks
@@ -50,6 +52,7 @@ void read_input(HeldInput* held) {
         }
     }
     frame_clock = clock;
+    clock_told = false;
     for (Recorder* recorder : recorders) {
         if (recorder != nullptr && !aside) {
             recorder->frame(*held, clock);
@@ -63,6 +66,10 @@ uint64_t clock_ms() {
         if (recorder != nullptr && !aside) {
             recorder->clock_used();
         }
+    }
+    if (clock_listener != nullptr && !aside && !clock_told) {
+        clock_told = true;
+        clock_listener->clock_read(frame_clock);
     }
     return frame_clock;
 }
@@ -95,6 +102,7 @@ void set_tape(const ReplayTape* t) {
     tape_next = 0;
 }
 void add_recorder(Recorder* r) { (recorders[0] == nullptr ? recorders[0] : recorders[1]) = r; }
+void set_clock_listener(ClockListener* listener) { clock_listener = listener; }
 
 OnDisplay session_on_display() { return on_display; }
 void session_show_from(uint64_t frame) { show_from = frame; }
@@ -120,7 +128,9 @@ void session_reset_game() {
     tape = nullptr;
     tape_next = 0;
     recorders[0] = recorders[1] = nullptr;
+    clock_listener = nullptr;
     frame_clock = 0;
+    clock_told = false;
     aside = false;
     on_display = {0, nullptr, nullptr};
     show_from = UINT64_MAX;

@@ -27,6 +27,18 @@ void set_tape(const ReplayTape* tape);
 // Called before the game's main, for each recording of the session: the
 // one asked for and the run keeper's (run_keeper.h).
 void add_recorder(Recorder* recorder);
+// Told the clock of each frame that reads it, once a frame however often
+// the game asks, but of no frame aside: the leaderboard's check judges a
+// run's clock by these.
+class ClockListener {
+public:
+    virtual void clock_read(uint64_t clock) = 0;
+
+protected:
+    ~ClockListener() = default;
+};
+// Null for none. The listener must outlive the session's use of it.
+void set_clock_listener(ClockListener* listener);
 // Called before every frame: whether another may run. False once a stop
 // was asked for, or when there is no input for it (the replay or tape has
 // run out and the backend has no live input).
@@ -55,7 +67,7 @@ void session_show_from(uint64_t frame);
 // the one it started with no longer holds the session.
 uint64_t session_count();
 // Puts back the session's game side as at program start: no backend,
-// replay, tape, recorder or frames aside, and the platform's
+// replay, tape, recorder, clock listener or frames aside, and the platform's
 // state. The frame output and the stop request stay as they are: the host
 // of a viewer keeps them over it.
 void session_reset_game();
