@@ -931,4 +931,23 @@ TEST_F(WindowSurface, FollowsSizeLayoutAndFullscreen) {
     EXPECT_FALSE(leaving_asked(desktop_window())) << "and neither is START";
 }
 
+// The help asked for before the first frame holds the frames: it shows on
+// black all the same, in its grey border, as the controls page does.
+TEST_F(WindowSurface, HelpShowsBeforeTheFirstFrame) {
+    tap(SDLK_F1);
+    handle_pending_events(desktop_window());
+    SDL_Surface* s = SDL_GetWindowSurface(window());
+    ASSERT_NE(s, nullptr);
+    int border = 0;
+    for (int y = 0; y < s->h; y++) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; x++) {
+            Colour c{};
+            SDL_GetRGB(row[x], s->format, &c.r, &c.g, &c.b);
+            border += c.r == 96 && c.g == 96 && c.b == 112;
+        }
+    }
+    EXPECT_GT(border, 0) << "no help on the window";
+}
+
 }  // namespace

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,7 +30,7 @@ struct LostCase {
 
 void PrintTo(const LostCase& c, std::ostream* out) { *out << c.name; }
 
-class DisplayLost : public WindowOnXvfb, public ::testing::WithParamInterface<LostCase> {
+class XServerKilled : public WindowOnXvfb {
 protected:
     // The server dies as a crash kills it: no goodbye to its clients.
     void kill_display() {
@@ -38,6 +38,8 @@ protected:
         ASSERT_NE(xvfb_->wait_for(60), -1);
     }
 };
+
+class DisplayLost : public XServerKilled, public ::testing::WithParamInterface<LostCase> {};
 
 TEST_P(DisplayLost, EndsTheGameWithEverythingWritten) {
     if (GetParam().window_manager) {
@@ -76,17 +78,15 @@ INSTANTIATE_TEST_SUITE_P(Window, DisplayLost,
                          [](const ::testing::TestParamInfo<LostCase>& info) { return info.param.name; });
 
 // The viewer (--watch) writes nothing, but ends the same way.
-TEST_F(WindowOnXvfb, DisplayLostWhileWatchingEndsTheViewer) {
+TEST_F(XServerKilled, WhileWatchingEndsTheViewer) {
     write_file(dir_ + "/flight.replay", test_support::scoring_flights(1));
-    Process viewer({GLIMBY_BINARY, "--watch", dir_ + "/flight.replay"}, env(), dir_ + "/game.out",
-                   dir_ + "/game.err");
+    Process viewer({GLIMBY_BINARY, "--watch", dir_ + "/flight.replay"}, env(), dir_ + "/game.out", dir_ + "/game.err");
     const std::string window = find_window();
     ASSERT_FALSE(window.empty()) << read_file(dir_ + "/game.err");
     // Killed once the run shows (the top screen's sky at its corner), not
-    // while SDL still makes the window: Xlib then says more of the break.
+    // while SDL still makes the window: Xlib then exits, with status 1.
     ASSERT_TRUE(wait_for_colour(window, 19, 19, "150,150,255"));
-    xvfb_->signal(SIGKILL);
-    ASSERT_NE(xvfb_->wait_for(60), -1);
+    kill_display();
     EXPECT_EQ(viewer.wait_for(60), display_lost_status);
     EXPECT_EQ(read_file(dir_ + "/game.err"), said_lost);
 }

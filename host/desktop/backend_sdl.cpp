@@ -143,6 +143,7 @@ bool open(const WindowConfig& config, Error* error) {
     }
     // Again after the renderer, which may have made the window anew.
     watch_x11_window(window.view.window);
+    keep_x11_connection();
     sizing_attach(window);
     loop_open(window, config);
     if (config.fullscreen) {

@@ -180,12 +180,21 @@ SDL_Surface* SurfaceView::surface() {
 
 void SurfaceView::resize() { whole_ = true; }
 
-void SurfaceView::clear() {
+void SurfaceView::clear(const Overlay& overlay) {
     SDL_Surface* s = surface();
     if (s == nullptr) {
         return;
     }
     SDL_FillRect(s, nullptr, black());
+    if (!overlay.empty()) {
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+            return;
+        }
+        draw_overlay(s, overlay);
+        if (SDL_MUSTLOCK(s)) {
+            SDL_UnlockSurface(s);
+        }
+    }
     SDL_UpdateWindowSurface(window_);
     // Whatever comes next is drawn on black in full.
     whole_ = true;

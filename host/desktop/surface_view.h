@@ -29,8 +29,10 @@ public:
     // The window's size or contents changed: the next present (or clear)
     // draws and sends everything.
     void resize();
-    // The whole window black, before there is a frame to show.
-    void clear();
+    // The whole window black, before there is a frame to show, with the
+    // overlay on it: the help or the controls page asked for before the
+    // first frame holds the frames, and must show all the same.
+    void clear(const Overlay& overlay = {});
 
 private:
     SDL_Surface* surface();

@@ -123,7 +123,9 @@ void handle(Window& w, const SDL_Event& event) {
 
 void handle_pending_events(Window& w) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    // Events still queued when the display went away are about a window
+    // that is no more.
+    while (SDL_PollEvent(&event) && !x11_display_lost()) {
         handle(w, event);
     }
     if (x11_window_gone()) ask_quit(w);
@@ -132,7 +134,7 @@ void handle_pending_events(Window& w) {
 
 void wait_for_event(Window& w, int timeout_ms) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
+    if (SDL_WaitEventTimeout(&event, timeout_ms) && !x11_display_lost()) {
         handle(w, event);
     }
     if (x11_window_gone()) ask_quit(w);

@@ -131,7 +131,7 @@ void redraw_window(Window& w) {
     }
     if (w.view.surface != nullptr) {
         if (w.view.top == nullptr) {
-            w.view.surface->clear();
+            w.view.surface->clear(overlay);
         } else {
             w.view.surface->present(at, w.view.top, w.view.bottom, overlay);
         }

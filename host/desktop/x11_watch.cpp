@@ -17,6 +17,7 @@ Display* display = nullptr;
 Window watched = 0;
 bool gone = false;
 bool lost = false;
+bool kept = false;  // the watched connection's break goes to the loop
 
 // Errors about the watched window, and every error once it is gone (its
 // drawing surfaces go with it), only mark it gone; others go to Xlib.
@@ -32,16 +33,18 @@ int on_x_error(Display* on, XErrorEvent* error) {
 // handlers say so and exit, from deep inside Xlib, past the recording, the
 // frame log and the saves. On the window's connection both only mark the
 // window gone and return: every later request on it is then refused at
-// once, and the loop ends the game as for a closed window. SDL's other
-// connection (closed by SDL_Quit, which is not called then) sees the break
-// only if it is written to meanwhile; Xlib still exits then, which the
-// program's threads survive, and the reason is said.
+// once, and the loop ends the game as for a closed window, touching
+// nothing of the window any more (SDL would trip over what Xlib then
+// leaves unmade). Before the window can be drawn on (as it opens), and on
+// SDL's other connection (closed by SDL_Quit, which is not called then),
+// which sees the break only if it is written to meanwhile, Xlib still
+// exits: the reason is said, and the program's threads end soundly.
 void on_io_exit(Display* /*on*/, void* /*data*/) {}
 
 int on_io_error(Display* on) {
     lost = true;
     gone = true;
-    if (on != display) {
+    if (on != display || !kept) {
         report("the display went away");
     }
     return 0;
@@ -50,6 +53,7 @@ int on_io_error(Display* on) {
 }  // namespace
 
 void take_x11_errors() {
+    lost = false;
     if (!taking_errors) {
         xlib_handler = XSetErrorHandler(on_x_error);
         xlib_io_handler = XSetIOErrorHandler(on_io_error);
@@ -67,11 +71,16 @@ void watch_x11_window(SDL_Window* window) {
     if (info.info.x11.window != watched) {
         watched = info.info.x11.window;
         gone = false;
-        lost = false;
     }
     watching = true;
-    XSetIOErrorExitHandler(display, on_io_exit, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void keep_x11_connection() {
+    if (watching) {
+        XSetIOErrorExitHandler(display, on_io_exit, nullptr);
+        kept = true;
+    }
 }
 
 bool x11_destroyed(const SDL_Event& event) {
@@ -117,6 +126,7 @@ void stop_watching_x11() {
     display = nullptr;
     watched = 0;
     gone = false;
+    kept = false;
     xlib_handler = nullptr;
     xlib_io_handler = nullptr;
 }

@@ -17,6 +17,9 @@ void take_x11_errors();
 // Starts watching the window, when it is an X window; again for the same
 // window keeps what was seen of it, for another one starts afresh.
 void watch_x11_window(SDL_Window* window);
+// Called once the window can be drawn on: from then on a broken connection
+// to the X server ends the game through the loop. Before, Xlib exits.
+void keep_x11_connection();
 // Whether an event tells that the watched window was destroyed.
 bool x11_destroyed(const SDL_Event& event);
 // Whether the watched window is gone: destroyed, or the X server refuses
@@ -24,7 +27,7 @@ bool x11_destroyed(const SDL_Event& event);
 bool x11_window_gone();
 // Whether the connection to the X server broke (the server ended): the
 // window is gone then too. Stays true after stop_watching_x11, until the
-// next window is watched, so the program can say why the game ended.
+// next window is opened, so the program can say why the game ended.
 bool x11_display_lost();
 // Called just before the window is destroyed. SDL then waits for the X
 // server to say that the window is unmapped, which it never says of a
