@@ -179,6 +179,18 @@ TEST(HelpText, ShowsTheControlsAsBound) {
     EXPECT_FALSE(has_line("A ", "Space"));
     EXPECT_TRUE(has_line("START (ends the game)", "Return, Keypad Enter"));
     EXPECT_TRUE(has_line("Pause / resume", "Pause"));
+    // The viewer's keys from the action table, and the pause's as bound,
+    // read as one text across the wrapped lines.
+    std::string all;
+    for (const std::string& line : help) {
+        const bool goes_on = line.rfind("  ", 0) == 0;
+        all += goes_on ? ' ' : '\n';
+        all.append(line, goes_on ? 2 : 0);
+    }
+    EXPECT_NE(all.find("\nWhile watching: K Space play/pause  , . frame  [ ] 10 s  - = speed  Home End 0-9 or the "
+                       "bar: seek; Pause play/pause too\n"),
+              std::string::npos)
+        << all;
     EXPECT_TRUE(has_line("Highscore:", "/home/player/.local/share/glimby-pixel"));
     EXPECT_TRUE(has_line("Screenshots:", "/pics"));
     const std::vector<std::string> paused = pause_lines(bindings);

@@ -3,6 +3,7 @@
 #include <SDL_gamecontroller.h>
 #include <SDL_keyboard.h>
 
+#include "host/common/input/actions.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/overlay.h"
 
@@ -22,7 +23,56 @@ std::string joined(const std::vector<std::string>& names) {
     return text.empty() ? "-" : text;
 }
 
+// The viewer's moves in groups, each by the first key of its moves ("[ ]"),
+// the tenths as "0-9".
+struct HintGroup {
+    Action first, last;
+    const char* words;
+};
+constexpr HintGroup hint_groups[] = {
+    {Action::ViewerPlay, Action::ViewerPlay, "play/pause"},
+    {Action::ViewerBack, Action::ViewerForward, "frame"},
+    {Action::ViewerSkipBack, Action::ViewerSkipForward, "10 s"},
+    {Action::ViewerSlower, Action::ViewerFaster, "speed"},
+    {Action::ViewerFirst, Action::ViewerTenth9, "or the bar: seek"},
+};
+
+void add_key(std::string* keys, const std::string& key) {
+    if (!keys->empty()) {
+        keys->push_back(' ');
+    }
+    keys->append(key);
+}
+
 }  // namespace
+
+std::string viewer_key_hint() {
+    std::string line;
+    for (const HintGroup& group : hint_groups) {
+        std::string keys;
+        if (group.first == group.last) {
+            for (const char* key : action_row(group.first).desktop_keys) {
+                if (key != nullptr) {
+                    add_key(&keys, key);
+                }
+            }
+        }
+        for (int i = static_cast<int>(group.first); group.first != group.last && i <= static_cast<int>(group.last);
+             i++) {
+            if (static_cast<Action>(i) == Action::ViewerTenth0) {
+                add_key(&keys, std::string(action_row(Action::ViewerTenth0).desktop_keys[0]) + "-" +
+                                   action_row(Action::ViewerTenth9).desktop_keys[0]);
+                break;
+            }
+            add_key(&keys, action_row(static_cast<Action>(i)).desktop_keys[0]);
+        }
+        if (!line.empty()) {
+            line.append("  ");
+        }
+        line.append(keys).append(" ").append(group.words);
+    }
+    return line;
+}
 
 std::string key_names(const Bindings& bindings, Action action) {
     std::vector<std::string> names;
@@ -80,6 +130,10 @@ std::vector<std::string> help_lines(const Bindings& bindings, const std::string&
     row("Stylus", "left mouse button or a finger on the bottom screen", "");
     row("Pad pointer", "", "right stick moves it, right trigger touches");
     row("Quit", "START, then START again (or close the window)", "");
+    // While watching, the viewer takes the keys, and the pause's play and
+    // pause the run.
+    lines.push_back("While watching: " + viewer_key_hint() + "; " + key_names(bindings, Action::Pause) +
+                    " play/pause too");
     lines.push_back("");
     lines.push_back(pacing.empty() ? "" : pacing);
     lines.push_back("Highscore:   " + (save_dir.empty() ? std::string("not kept") : save_dir));

@@ -16,11 +16,14 @@ std::string key_names(const Bindings& bindings, Action action);
 std::string button_names(const Bindings& bindings, Action action);
 
 // The help: every handheld button and window action with its keys and pad
-// buttons, then how the frames are paced (and why), where the highscore and
+// buttons, the viewer's keys, then how the frames are paced (and why), where the highscore and
 // the screenshots go; laid out for lines of `columns` characters.
 std::vector<std::string> help_lines(const Bindings& bindings, const std::string& save_dir,
                                     const std::string& screenshot_dir, const std::string& pacing = "",
                                     int columns = 80);
+// The viewer's keys in a line, from the action table ("K Space
+// play/pause  , . frame ..."): under the viewer, and in the help.
+std::string viewer_key_hint();
 // While paused: how to resume, step, run fast or slow, quit and get help.
 std::vector<std::string> pause_lines(const Bindings& bindings, int columns = 80);
 // The question before leaving (question.h), and how to go back instead.

@@ -9,6 +9,7 @@
 #include "host/common/run/frame_pacer.h"
 #include "host/common/run/viewer_moves.h"
 #include "host/desktop/backend_sdl.h"
+#include "host/desktop/help_text.h"
 #include "host/desktop/key_map.h"
 #include "host/desktop/window_loop.h"
 #include "host/desktop/window_view.h"
@@ -23,56 +24,6 @@ constexpr uint64_t first_pass_slice = 1024;
 
 WindowViewer* active = nullptr;
 Viewer* watched = nullptr;
-
-// The keys of the viewer's moves, from the action table, in a line: the
-// moves of one group by the first key of each ("[ ]"), the tenths as
-// "0-9".
-struct HintGroup {
-    Action first, last;
-    const char* words;
-};
-constexpr HintGroup hint_groups[] = {
-    {Action::ViewerPlay, Action::ViewerPlay, "play/pause"},
-    {Action::ViewerBack, Action::ViewerForward, "frame"},
-    {Action::ViewerSkipBack, Action::ViewerSkipForward, "10 s"},
-    {Action::ViewerSlower, Action::ViewerFaster, "speed"},
-    {Action::ViewerFirst, Action::ViewerTenth9, "or the bar: seek"},
-};
-
-void add_key(std::string* keys, const std::string& key) {
-    if (!keys->empty()) {
-        keys->push_back(' ');
-    }
-    keys->append(key);
-}
-
-std::string key_hint() {
-    std::string line;
-    for (const HintGroup& group : hint_groups) {
-        std::string keys;
-        if (group.first == group.last) {
-            for (const char* key : action_row(group.first).desktop_keys) {
-                if (key != nullptr) {
-                    add_key(&keys, key);
-                }
-            }
-        }
-        for (int i = static_cast<int>(group.first); group.first != group.last && i <= static_cast<int>(group.last);
-             i++) {
-            if (static_cast<Action>(i) == Action::ViewerTenth0) {
-                add_key(&keys, std::string(action_row(Action::ViewerTenth0).desktop_keys[0]) + "-" +
-                                   action_row(Action::ViewerTenth9).desktop_keys[0]);
-                break;
-            }
-            add_key(&keys, action_row(static_cast<Action>(i)).desktop_keys[0]);
-        }
-        if (!line.empty()) {
-            line.append("  ");
-        }
-        line.append(keys).append(" ").append(group.words);
-    }
-    return line;
-}
 
 // The seek bar, the viewer's first line: its cells between brackets, those
 // played so far filled.
@@ -104,7 +55,7 @@ bool on_key(int32_t code) {
     return true;
 }
 
-std::vector<std::string> lines() { return {seek_bar(*watched), watched->status_line(), key_hint()}; }
+std::vector<std::string> lines() { return {seek_bar(*watched), watched->status_line(), viewer_key_hint()}; }
 
 // A press on the seek bar goes to its frame; dragged, the frame follows.
 // The bar's ends take the first and the last frame.
