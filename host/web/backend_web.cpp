@@ -360,11 +360,21 @@ bool may_run() {
     return true;
 }
 
+// The page's clock went on by `elapsed_ns`. A question whose time is up
+// goes, and the game stays paused, as the window holds it.
+void clock_passed(int64_t elapsed_ns) {
+    page.clock_ns += elapsed_ns;
+    if (page.question.expired(page.clock_ns)) {
+        page.question.dismiss();
+        page_question("");
+    }
+}
+
 }  // namespace
 
 int page_refresh(Run* run, double refresh_ms) {
     if (page.last_refresh_ms >= 0 && refresh_ms > page.last_refresh_ms) {
-        page.clock_ns += std::llround((refresh_ms - page.last_refresh_ms) * 1e6);
+        clock_passed(std::llround((refresh_ms - page.last_refresh_ms) * 1e6));
     }
     page.last_refresh_ms = refresh_ms;
     if (!may_run()) {
@@ -399,7 +409,7 @@ int page_refresh(Run* run, double refresh_ms) {
 }
 
 int page_steps(Run* run, int count) {
-    page.clock_ns += frame_offset_ns(static_cast<uint64_t>(std::max(count, 0)));
+    clock_passed(frame_offset_ns(static_cast<uint64_t>(std::max(count, 0))));
     int frames = 0;
     while (frames < count && may_run()) {
         if (!run->frame()) {

@@ -66,6 +66,16 @@ for (const engine of engines) {
       await page.keyboard.press('Escape');
       assert.equal(await run(page, 5), 5, 'Escape goes on');
       assert.ok(!(await page.getByText('Press Enter again to quit').isVisible()));
+      // Unanswered for 4 s (240 frames), the question goes; the game stays
+      // paused until the player goes on.
+      await page.keyboard.press('Enter');
+      assert.equal(await run(page, 230), 0);
+      assert.ok(await page.getByText('Press Enter again to quit').isVisible(), 'the question stands for 4 s');
+      assert.equal(await run(page, 15), 0);
+      assert.ok(!(await page.getByText('Press Enter again to quit').isVisible()), 'and then goes');
+      assert.equal(await run(page, 5), 0, 'the game stays paused');
+      await page.keyboard.press('Escape');
+      assert.equal(await run(page, 5), 5, 'until Escape goes on');
       // A second START 0.1 s (6 frames) after the first is no answer, a
       // double tap or a bounce; one 1 s after the first ends the game.
       await page.keyboard.press('Enter');
