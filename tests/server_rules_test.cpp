@@ -88,8 +88,8 @@ TEST(ServerRules, PlaysTheHandWrittenRunAsItsCommentsSay) {
         test_support::read_file(std::string(GLIMBY_SOURCE_DIR) + "/tests/replays/first_run.replay");
     RunRecord record;
     std::string decoded;
-    std::string error;
-    ASSERT_TRUE(check_replay(server_test::link_data(text), &record, &decoded, &error)) << error;
+    host::Error error;
+    ASSERT_TRUE(check_replay(server_test::link_data(text), &record, &decoded, &error)) << error.message;
     EXPECT_EQ(decoded, text);
     EXPECT_EQ(record.frames, 381u);
     ASSERT_EQ(record.flights.size(), 2u);
@@ -119,8 +119,8 @@ TEST(ServerRules, ChecksARunAlikeAfterOtherRunsInTheProcess) {
     const auto checked = [&] {
         RunRecord record;
         std::string decoded;
-        std::string error;
-        EXPECT_TRUE(check_replay(server_test::link_data(text), &record, &decoded, &error)) << error;
+        host::Error error;
+        EXPECT_TRUE(check_replay(server_test::link_data(text), &record, &decoded, &error)) << error.message;
         return record;
     };
     const auto same = [](const RunRecord& a, const RunRecord& b) {
@@ -155,7 +155,7 @@ TEST(ServerRules, ChecksARunAlikeAfterOtherRunsInTheProcess) {
     }
     RunRecord refused;
     std::string decoded;
-    std::string error;
+    host::Error error;
     EXPECT_FALSE(check_replay(server_test::link_data("A\nfly\n"), &refused, &decoded, &error));
     EXPECT_TRUE(same(checked(), first));
     EXPECT_TRUE(same(checked(), first));
@@ -170,9 +170,9 @@ TEST(ServerRules, RefusesRunsItCannotPlay) {
     for (const auto& [data, said] : cases) {
         RunRecord record;
         std::string text;
-        std::string error;
+        host::Error error;
         EXPECT_FALSE(check_replay(data, &record, &text, &error)) << said;
-        EXPECT_NE(error.find(said), std::string::npos) << error;
+        EXPECT_NE(error.message.find(said), std::string::npos) << error.message;
     }
     EXPECT_EQ(max_run_frames, 430784u);  // two hours at 268111856 / 4481136 frames a second
 }
@@ -200,8 +200,8 @@ TEST(ServerRules, TakesNamesOfOneToSixteenPrintableCharacters) {
         {"\xe2\x82", false},  // cut short
     };
     for (const auto& [name, good] : names) {
-        std::string error;
-        EXPECT_EQ(check_player_name(name, &error), good) << "'" << name << "': " << error;
+        host::Error error;
+        EXPECT_EQ(check_player_name(name, &error), good) << "'" << name << "': " << error.message;
     }
 }
 
@@ -212,8 +212,8 @@ TEST(ServerRules, TicketsAreSignedTimedAndOfThisServer) {
     const int64_t now = 1'800'000'000'000;
     const std::string ticket = signer.issue(now);
     Ticket read;
-    std::string error;
-    ASSERT_TRUE(signer.check(ticket, now + 1000, &read, &error)) << error;
+    host::Error error;
+    ASSERT_TRUE(signer.check(ticket, now + 1000, &read, &error)) << error.message;
     EXPECT_EQ(read.issued_ms, now);
     EXPECT_EQ(read.nonce.size(), 32u);
     Ticket second;
@@ -221,7 +221,7 @@ TEST(ServerRules, TicketsAreSignedTimedAndOfThisServer) {
     EXPECT_NE(second.nonce, read.nonce);
     EXPECT_FALSE(other.check(ticket, now, &read, &error));
     EXPECT_FALSE(signer.check(ticket, now + ticket_life_ms + 1, &read, &error));
-    EXPECT_NE(error.find("expired"), std::string::npos);
+    EXPECT_NE(error.message.find("expired"), std::string::npos);
     EXPECT_FALSE(signer.check(signer.issue(now + 60'000), now, &read, &error));
     EXPECT_FALSE(signer.check(ticket + "A", now, &read, &error));
     EXPECT_FALSE(signer.check(ticket.substr(1), now, &read, &error));

@@ -21,7 +21,7 @@ std::string program_directory() {
 
 }  // namespace
 
-const void* program_module_entry(const char* name, const char* entry, std::string* problem) {
+const void* program_module_entry(const char* name, const char* entry, Error* problem) {
     const std::string directory = program_directory();
     for (const std::string& path : {directory + "/" + name, directory + "/" GLIMBY_MODULE_DIR "/" + name}) {
         if (access(path.c_str(), F_OK) != 0) {
@@ -29,17 +29,17 @@ const void* program_module_entry(const char* name, const char* entry, std::strin
         }
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr) {
-            *problem = dlerror();
+            problem->message = dlerror();
             return nullptr;
         }
         const void* symbol = dlsym(module, entry);
         if (symbol == nullptr) {
-            *problem = path + ": no " + entry + " in it";
+            problem->message = path + ": no " + entry + " in it";
             return nullptr;
         }
         return symbol;
     }
-    *problem = std::string(name) + " is not installed beside the program";
+    problem->message = std::string(name) + " is not installed beside the program";
     return nullptr;
 }
 

@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "host/common/files/report.h"
+
 namespace host {
 
 // The symbol `entry` of the module `name` (such as "glimby-pixel-window.so"),
 // looked for beside the program (the build tree), then where the
 // installation puts the modules (GLIMBY_MODULE_DIR, relative to the
 // program); null with why in *problem.
-const void* program_module_entry(const char* name, const char* entry, std::string* problem);
+const void* program_module_entry(const char* name, const char* entry, Error* problem);
 
 }  // namespace host

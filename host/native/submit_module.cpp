@@ -10,11 +10,11 @@
 namespace host {
 
 int submit_run(const SubmitRequest& request) {
-    std::string problem;
+    Error problem;
     const auto* entry = static_cast<const SubmitEntry*>(
         program_module_entry("glimby-pixel-submit.so", "glimby_submit_entry", &problem));
     if (entry == nullptr) {
-        report("--submit: the leaderboard's client cannot be loaded: " + problem);
+        report("--submit: the leaderboard's client cannot be loaded: " + problem.message);
         return 1;
     }
     return entry->submit_run(request);

@@ -13,7 +13,7 @@ const bool window_built = true;
 
 namespace {
 
-std::string problem;
+Error problem;
 
 const WindowEntry* window() {
     static const WindowEntry* const entry = static_cast<const WindowEntry*>(
@@ -21,7 +21,7 @@ const WindowEntry* window() {
     return entry;
 }
 
-std::string cannot_load() { return "the window cannot be loaded: " + problem; }
+std::string cannot_load() { return "the window cannot be loaded: " + problem.message; }
 
 }  // namespace
 

@@ -129,9 +129,9 @@ void submit(const Services& services, const httplib::Request& req, httplib::Resp
         return;
     }
     const std::string& name = body["name"].get_ref<const std::string&>();
-    std::string problem;
+    Error problem;
     if (!check_player_name(name, &problem)) {
-        refuse(req, res, 400, problem);
+        refuse(req, res, 400, problem.message);
         return;
     }
     Ticket ticket;
@@ -142,7 +142,7 @@ void submit(const Services& services, const httplib::Request& req, httplib::Resp
             return;
         }
         if (!services.tickets->check(body["ticket"].get<std::string>(), received, &ticket, &problem)) {
-            refuse(req, res, 400, problem);
+            refuse(req, res, 400, problem.message);
             return;
         }
     }
@@ -153,7 +153,7 @@ void submit(const Services& services, const httplib::Request& req, httplib::Resp
             res.set_header("Retry-After", "1");
             refuse(req, res, 503, "every worker is busy: try again in a second");
             return;
-        case WorkerPool::Outcome::failed: refuse(req, res, 422, problem); return;
+        case WorkerPool::Outcome::failed: refuse(req, res, 422, problem.message); return;
         case WorkerPool::Outcome::played: break;
     }
     if (!verdict.ranks) {

@@ -51,29 +51,29 @@ bool invisible(uint32_t c) {
 
 }  // namespace
 
-bool check_player_name(std::string_view name, std::string* error) {
+bool check_player_name(std::string_view name, Error* error) {
     size_t at = 0;
     size_t characters = 0;
     bool only_blanks = true;
     while (at < name.size()) {
         uint32_t c = 0;
         if (!next_code_point(name, &at, &c)) {
-            *error = "the name is not UTF-8";
+            error->message = "the name is not UTF-8";
             return false;
         }
         if (invisible(c)) {
-            *error = "the name holds a control or invisible character";
+            error->message = "the name holds a control or invisible character";
             return false;
         }
         only_blanks = only_blanks && (c == ' ' || c == 0xa0 || c == 0x3000);
         characters++;
     }
     if (characters == 0 || only_blanks) {
-        *error = "the name is empty";
+        error->message = "the name is empty";
         return false;
     }
     if (characters > max_name_characters) {
-        *error = "the name is longer than 16 characters";
+        error->message = "the name is longer than 16 characters";
         return false;
     }
     return true;

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/files/report.h"
+
 namespace host::server {
 
 constexpr size_t max_name_characters = 16;
 
 // False with why in *error.
-bool check_player_name(std::string_view name, std::string* error);
+bool check_player_name(std::string_view name, Error* error);
 
 }  // namespace host::server

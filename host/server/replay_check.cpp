@@ -82,21 +82,21 @@ bool frames_within_limit(std::string_view text) {
 
 }  // namespace
 
-bool check_replay(const std::string& data, RunRecord* out, std::string* text, std::string* error) {
+bool check_replay(const std::string& data, RunRecord* out, std::string* text, Error* error) {
     Error refused;
     if (!decode_share_link(data, text, &refused)) {
-        *error = refused.message;
+        *error = refused;
         return false;
     }
     // No card: the run's flights score the same whatever highscore it
     // says it began with, and nothing is written.
     Run run(Run::Mode::Check);
     if (!run.open_replay_text("run", *text, &refused)) {
-        *error = refused.message;
+        *error = refused;
         return false;
     }
     if (!frames_within_limit(*text)) {
-        *error = "the run is longer than two hours";
+        error->message = "the run is longer than two hours";
         return false;
     }
     *out = RunRecord{};
@@ -112,7 +112,7 @@ bool check_replay(const std::string& data, RunRecord* out, std::string* text, st
     // The run opens no output: only a replay that changed leaves it
     // incomplete.
     if (!complete) {
-        *error = "the run changed while it played";
+        error->message = "the run changed while it played";
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/common/files/report.h"
 #include "host/server/run_record.h"
 
 namespace host::server {
@@ -16,6 +17,6 @@ constexpr uint64_t max_run_frames = 7200ull * 268111856 / 4481136;
 
 // False with what is wrong in *error: DATA that is no share link, a replay
 // that is bad, or one longer than max_run_frames.
-bool check_replay(const std::string& data, RunRecord* record, std::string* text, std::string* error);
+bool check_replay(const std::string& data, RunRecord* record, std::string* text, Error* error);
 
 }  // namespace host::server

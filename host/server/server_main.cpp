@@ -41,9 +41,9 @@ bool is_directory(const std::string& path) {
 int main(int argc, char** argv) {
     ServerOptions options;
     bool help = false;
-    std::string error;
+    host::Error error;
     if (!parse_server_options(argc, argv, &options, &help, &error)) {
-        log_line(error);
+        log_line(error.message);
         std::fputs(server_usage(), stderr);
         return 2;
     }

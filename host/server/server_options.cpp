@@ -52,7 +52,7 @@ const char* server_usage() {
            "  --help\n";
 }
 
-bool parse_server_options(int argc, char** argv, ServerOptions* out, bool* help, std::string* error) {
+bool parse_server_options(int argc, char** argv, ServerOptions* out, bool* help, Error* error) {
     *help = false;
     bool listen_given = false;
     for (int i = 1; i < argc; i++) {
@@ -66,7 +66,7 @@ bool parse_server_options(int argc, char** argv, ServerOptions* out, bool* help,
             continue;
         }
         if (i + 1 >= argc) {
-            *error = std::string(option) + ": unknown option, or its value is missing";
+            error->message = std::string(option) + ": unknown option, or its value is missing";
             return false;
         }
         const std::string_view value = argv[++i];
@@ -97,16 +97,16 @@ bool parse_server_options(int argc, char** argv, ServerOptions* out, bool* help,
         } else if (option == "--run-memory") {
             good = number(value, 64u, 65536u, &out->run_memory_mb);
         } else {
-            *error = std::string(option) + ": unknown option";
+            error->message = std::string(option) + ": unknown option";
             return false;
         }
         if (!good) {
-            *error = std::string(option) + ": bad value " + host::shown_token(value);
+            error->message = std::string(option) + ": bad value " + host::shown_token(value);
             return false;
         }
     }
     if (out->site.empty() || out->db.empty() || !listen_given) {
-        *error = "--site, --db and --listen are needed";
+        error->message = "--site, --db and --listen are needed";
         return false;
     }
     return true;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "host/common/files/report.h"
+
 namespace host::server {
 
 struct ServerOptions {
@@ -24,7 +26,7 @@ struct ServerOptions {
 
 // Parses argv. False with a message in *error (status 2); *help is set for
 // --help, whose text usage() gives.
-bool parse_server_options(int argc, char** argv, ServerOptions* out, bool* help, std::string* error);
+bool parse_server_options(int argc, char** argv, ServerOptions* out, bool* help, Error* error);
 const char* server_usage();
 
 }  // namespace host::server

@@ -43,18 +43,18 @@ std::string TicketSigner::issue(int64_t now_ms) const {
     return text;
 }
 
-bool TicketSigner::check(const std::string& ticket, int64_t now_ms, Ticket* out, std::string* error) const {
+bool TicketSigner::check(const std::string& ticket, int64_t now_ms, Ticket* out, Error* error) const {
     unsigned char signed_note[note_bytes + crypto_sign_BYTES];
     size_t length = 0;
     const char* end = nullptr;
     if (sodium_base642bin(signed_note, sizeof signed_note, ticket.data(), ticket.size(), nullptr, &length, &end,
                           variant) != 0 ||
         end != ticket.data() + ticket.size() || length != sizeof signed_note) {
-        *error = "the ticket is not one of this server's";
+        error->message = "the ticket is not one of this server's";
         return false;
     }
     if (crypto_sign_verify_detached(signed_note + note_bytes, signed_note, note_bytes, public_key_.data()) != 0) {
-        *error = "the ticket's signature is not this server's";
+        error->message = "the ticket's signature is not this server's";
         return false;
     }
     uint64_t time = 0;
@@ -66,7 +66,7 @@ bool TicketSigner::check(const std::string& ticket, int64_t now_ms, Ticket* out,
     sodium_bin2hex(hex, sizeof hex, signed_note + 8, nonce_bytes);
     out->nonce = hex;
     if (out->issued_ms > now_ms + ticket_end_slack_ms || now_ms - out->issued_ms > ticket_life_ms) {
-        *error = "the ticket has expired";
+        error->message = "the ticket has expired";
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/common/files/report.h"
 #include "host/server/verdict.h"
 
 namespace host::server {
@@ -38,7 +39,7 @@ public:
     std::string issue(int64_t now_ms) const;
     // False with why in *error: not base64url, the wrong size, a signature
     // not this server's, or too old.
-    bool check(const std::string& ticket, int64_t now_ms, Ticket* out, std::string* error) const;
+    bool check(const std::string& ticket, int64_t now_ms, Ticket* out, Error* error) const;
 
 private:
     std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> public_key_{};

@@ -62,9 +62,9 @@ int main(int argc, char** argv) {
     host::server::Verdict verdict;
     host::server::RunRecord record;
     std::string text;
-    std::string error;
+    host::Error error;
     if (!host::server::check_replay(data, &record, &text, &error)) {
-        verdict.refusal = error;
+        verdict.refusal = error.message;
     } else {
         const host::server::Judgement judgement = host::server::judge(record);
         verdict.ranks = judgement.ranks;

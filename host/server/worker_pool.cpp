@@ -59,7 +59,7 @@ std::string how_it_ended(int status) {
 
 }  // namespace
 
-WorkerPool::Outcome WorkerPool::verify(const std::string& data, Verdict* verdict, std::string* problem) {
+WorkerPool::Outcome WorkerPool::verify(const std::string& data, Verdict* verdict, Error* problem) {
     {
         std::unique_lock lock(mutex_);
         if (in_hand_ >= config_.workers + config_.queue) {
@@ -84,11 +84,11 @@ unsigned WorkerPool::in_hand() {
     return in_hand_;
 }
 
-WorkerPool::Outcome WorkerPool::play(const std::string& data, Verdict* verdict, std::string* problem) {
+WorkerPool::Outcome WorkerPool::play(const std::string& data, Verdict* verdict, Error* problem) {
     Pipe input;
     Pipe output;
     if (!input.open() || !output.open()) {
-        *problem = std::string("no pipe for a worker: ") + std::strerror(errno);
+        problem->message = std::string("no pipe for a worker: ") + std::strerror(errno);
         return Outcome::failed;
     }
     posix_spawn_file_actions_t actions;
@@ -115,7 +115,7 @@ WorkerPool::Outcome WorkerPool::play(const std::string& data, Verdict* verdict, 
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
-        *problem = "the worker " + config_.program + " could not start: " + std::strerror(spawned);
+        problem->message = "the worker " + config_.program + " could not start: " + std::strerror(spawned);
         return Outcome::failed;
     }
     input.close_read();
@@ -166,15 +166,15 @@ WorkerPool::Outcome WorkerPool::play(const std::string& data, Verdict* verdict, 
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (late) {
-        *problem = "the run took too long to check";
+        problem->message = "the run took too long to check";
         return Outcome::failed;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        *problem = how_it_ended(status);
+        problem->message = how_it_ended(status);
         return Outcome::failed;
     }
     if (!parse_verdict(answer, verdict)) {
-        *problem = "checking the run failed (the worker said nothing sensible)";
+        problem->message = "checking the run failed (the worker said nothing sensible)";
         return Outcome::failed;
     }
     return Outcome::played;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/common/files/report.h"
 #include "host/server/verdict.h"
 
 namespace host::server {
@@ -32,13 +33,13 @@ public:
         failed,  // the worker crashed, hit a limit or said nothing sensible: *problem
     };
     // Blocks until a worker has played the run.
-    Outcome verify(const std::string& data, Verdict* verdict, std::string* problem);
+    Outcome verify(const std::string& data, Verdict* verdict, Error* problem);
 
     // The runs playing or waiting now.
     unsigned in_hand();
 
 private:
-    Outcome play(const std::string& data, Verdict* verdict, std::string* problem);
+    Outcome play(const std::string& data, Verdict* verdict, Error* problem);
 
     const PoolConfig config_;
     std::mutex mutex_;
