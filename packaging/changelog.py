@@ -54,13 +54,19 @@ def read_releases(path, version):
 
 
 def debian_changelog(releases, maintainer):
+    # Versions made on one day are an hour apart, in order, as dpkg and
+    # lintian want each entry later than the one before it.
+    later_same_day = {}
+    for _, date, _ in releases:
+        later_same_day[date] = later_same_day.get(date, -1) + 1
     out = []
     for version, date, items in releases:
         out.append(f'glimby-pixel ({version}) unstable; urgency=medium\n\n')
         for item in items:
             out.append(textwrap.fill(plain(item), width=78, initial_indent='  * ',
                                      subsequent_indent='    ', break_on_hyphens=False) + '\n')
-        when = datetime.datetime.combine(date, datetime.time(), datetime.timezone.utc)
+        when = datetime.datetime.combine(date, datetime.time(hour=later_same_day[date]), datetime.timezone.utc)
+        later_same_day[date] -= 1
         out.append(f'\n -- {maintainer}  {email.utils.format_datetime(when)}\n\n')
     return ''.join(out).rstrip('\n') + '\n'
 

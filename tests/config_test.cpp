@@ -252,9 +252,14 @@ TEST(Config, ClashesAreSaidAndTheLaterEntryWins) {
     EXPECT_EQ(key_names(config.bindings, Action::FrameAdvance), "Comma, Keypad Comma");
     EXPECT_EQ(button_names(config.bindings, Action::B), "-");
     EXPECT_EQ(keys_for_keycode(config.bindings, SDLK_SPACE), 0u) << "Space only pauses";
-    // The help lists each key once, where it counts.
+    // The help lists each key once among the bindings, where it counts; the
+    // viewer's line after them names Space again, as the viewer's own key
+    // and as the pause's.
     int spaces = 0;
     for (const std::string& line : help_lines(config.bindings, "", "")) {
+        if (line.starts_with("While watching")) {
+            break;
+        }
         spaces += line.find("Space") != std::string::npos;
     }
     EXPECT_EQ(spaces, 1);
