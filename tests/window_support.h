@@ -102,8 +102,8 @@ public:
     // Whether it has ended, leaving its status to wait_for.
     bool ended() {
         siginfo_t info{};
-        return pid_ <= 0 || (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                             info.si_pid == pid_);
+        return pid_ <= 0 ||
+               (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_);
     }
     void signal(int number) {
         if (pid_ > 0) ::kill(pid_, number);
@@ -149,17 +149,23 @@ inline std::string start_xvfb(std::unique_ptr<Process>* server, const std::strin
     return end == std::string::npos ? "" : ":" + number.substr(0, end);
 }
 
-// Starts openbox on the display and waits until it manages windows (its
-// check window is named on the root); null when it did not come up in time.
-// Its configuration and session stay under dir.
+// Starts openbox on the display and waits until it takes events; null when
+// it did not come up in time. Its configuration and session stay under dir.
+// Its check window on the root is not enough: openbox names it first, and a
+// window mapped before its event loop runs can have its map request read
+// and then left unhandled, so the window is never shown. The command given
+// to --startup runs just before that loop, and marks the root.
 inline std::unique_ptr<Process> start_window_manager(const std::string& display, const std::string& dir) {
     const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "DISPLAY=" + display, "HOME=" + dir,
                                           "XDG_CONFIG_HOME=" + dir + "/.wm-config"};
-    auto wm = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, env, dir + "/wm.out",
-                                        dir + "/wm.err");
+    const std::string mark = "GLIMBY_TEST_WM_RUNNING";
+    auto wm =
+        std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable", "--startup",
+                                                           "xprop -root -f " + mark + " 8s -set " + mark + " yes"},
+                                  env, dir + "/wm.out", dir + "/wm.err");
     const bool managing = eventually([&] {
-        Process query({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, env, dir + "/wm-query.out", "/dev/null");
-        return query.wait_for(60) == 0 && read_file(dir + "/wm-query.out").find("window id") != std::string::npos;
+        Process query({"xprop", "-root", mark}, env, dir + "/wm-query.out", "/dev/null");
+        return query.wait_for(60) == 0 && read_file(dir + "/wm-query.out").find("= \"yes\"") != std::string::npos;
     });
     return managing ? std::move(wm) : nullptr;
 }
