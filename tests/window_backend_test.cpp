@@ -549,7 +549,8 @@ TEST_F(WindowBackend, ControlsPageLeavesAFileThatIsNoFileAlone) {
     tap(SDLK_ESCAPE);
     handle_pending_events(desktop_window());
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "glimby-pixel: the controls are not kept: " + config.config_file + ": not a plain file; they last until the game ends\n");
+    EXPECT_EQ(said, "glimby-pixel: the controls are not kept: " + config.config_file +
+                        ": not a plain file; they last until the game ends\n");
     struct stat st;
     ASSERT_EQ(lstat(config.config_file.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -747,7 +748,10 @@ TEST_F(WindowBackend, PadMappingsThatAreNoFileAreSkipped) {
 TEST_F(WindowBackend, IdleCursorHides) {
     ASSERT_TRUE(window_may_run(desktop_window()));
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    later_ms(1990);
+    ASSERT_TRUE(window_may_run(desktop_window()));
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    later_ms(20);
     ASSERT_TRUE(window_may_run(desktop_window()));
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     SDL_Event event{};

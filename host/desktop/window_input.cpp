@@ -10,6 +10,7 @@
 #include "host/common/input/stylus.h"
 #include "host/common/run/frame_pacer.h"
 #include "host/desktop/key_map.h"
+#include "host/desktop/window_cover.h"
 #include "host/desktop/window_view.h"
 #include "platform/input.h"
 
@@ -114,7 +115,7 @@ void input_finger(Window& w, PointerStep step, const SDL_TouchFingerEvent& finge
 void input_mouse_left(Window& w) { on_pointer(w, &w.live.mouse, PointerStep::Move, -1, -1); }
 
 void input_mouse_moved(Window& w) {
-    w.live.last_motion_ns = monotonic_ns();
+    w.live.last_motion_ns = window_clock_ns();
     if (w.live.cursor_hidden) {
         SDL_ShowCursor(SDL_ENABLE);
         w.live.cursor_hidden = false;
@@ -143,7 +144,7 @@ void input_pad_removed(Window& w, SDL_JoystickID id) {
 void input_open(Window& w, const WindowConfig& config) {
     w.live = Live{};
     w.live.confirm_quit = config.confirm_quit;
-    w.live.last_motion_ns = monotonic_ns();
+    w.live.last_motion_ns = window_clock_ns();
 }
 
 void input_close(Window& w) {
@@ -176,7 +177,7 @@ void toggle_pad_pointer(Window& w) {
 }
 
 void hide_idle_cursor(Window& w) {
-    if (!w.live.cursor_hidden && monotonic_ns() - w.live.last_motion_ns > cursor_idle_ns) {
+    if (!w.live.cursor_hidden && window_clock_ns() - w.live.last_motion_ns > cursor_idle_ns) {
         SDL_ShowCursor(SDL_DISABLE);
         w.live.cursor_hidden = true;
     }
